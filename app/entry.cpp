@@ -1,0 +1,3 @@
+#include "app/entry.h"
+
+int run_program(int, char**) { return 0; }

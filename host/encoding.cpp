@@ -1,0 +1,111 @@
+// iconv between CP932 and the locale's code set (or UTF-8). Each direction
+// keeps one open conversion descriptor, reset before every use.
+#include "host/encoding.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string locale_codeset = "UTF-8";
+bool codeset_is_cp932 = false;
+
+struct Converter {
+  const char* to;
+  const char* from;
+  iconv_t descriptor;
+  bool opened;
+};
+
+// Descriptors are opened on first use and live for the whole run.
+Converter* converter(const char* to, const char* from) {
+  static Converter table[4] = {};
+  static std::string names[4][2];
+  for (int i = 0; i < 4; ++i) {
+    if (table[i].opened && names[i][0] == to && names[i][1] == from) return &table[i];
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (!table[i].opened) {
+      names[i][0] = to;
+      names[i][1] = from;
+      table[i].to = names[i][0].c_str();
+      table[i].from = names[i][1].c_str();
+      table[i].descriptor = iconv_open(to, from);
+      table[i].opened = true;
+      return &table[i];
+    }
+  }
+  return nullptr;
+}
+
+bool convert(const char* to, const char* from, std::string_view in, std::string& out) {
+  Converter* c = converter(to, from);
+  if (c == nullptr || c->descriptor == reinterpret_cast<iconv_t>(-1)) {
+    out.assign(in);
+    return false;
+  }
+  iconv(c->descriptor, nullptr, nullptr, nullptr, nullptr);
+  std::string result(in.size() * 4 + 16, '\0');
+  char* in_pointer = const_cast<char*>(in.data());
+  std::size_t in_left = in.size();
+  char* out_pointer = result.data();
+  std::size_t out_left = result.size();
+  std::size_t converted = iconv(c->descriptor, &in_pointer, &in_left, &out_pointer, &out_left);
+  if (converted == static_cast<std::size_t>(-1) || in_left != 0 ||
+      iconv(c->descriptor, nullptr, nullptr, &out_pointer, &out_left) == static_cast<std::size_t>(-1)) {
+    out.assign(in);
+    return false;
+  }
+  result.resize(result.size() - out_left);
+  out = std::move(result);
+  return true;
+}
+
+bool names_cp932(const char* codeset) {
+  return strcasecmp(codeset, "CP932") == 0 || strcasecmp(codeset, "SHIFT_JIS") == 0 ||
+         strcasecmp(codeset, "SJIS") == 0 || strcasecmp(codeset, "SHIFT-JIS") == 0 ||
+         strcasecmp(codeset, "WINDOWS-31J") == 0;
+}
+
+}  // namespace
+
+void encoding_init() {
+  const char* codeset = nl_langinfo(CODESET);
+  locale_codeset = (codeset != nullptr && codeset[0] != '\0') ? codeset : "UTF-8";
+  codeset_is_cp932 = names_cp932(locale_codeset.c_str());
+}
+
+bool locale_is_cp932() { return codeset_is_cp932; }
+
+bool cp932_to_locale(std::string_view cp932, std::string& out) {
+  if (codeset_is_cp932) {
+    out.assign(cp932);
+    return true;
+  }
+  return convert(locale_codeset.c_str(), "CP932", cp932, out);
+}
+
+bool locale_to_cp932(std::string_view text, std::string& out) {
+  if (codeset_is_cp932) {
+    out.assign(text);
+    return true;
+  }
+  return convert("CP932", locale_codeset.c_str(), text, out);
+}
+
+bool cp932_to_utf8(std::string_view cp932, std::string& out) { return convert("UTF-8", "CP932", cp932, out); }
+
+bool utf8_to_cp932(std::string_view utf8, std::string& out) { return convert("CP932", "UTF-8", utf8, out); }
+
+std::string sjis(std::string_view utf8) {
+  std::string out;
+  if (!utf8_to_cp932(utf8, out)) {
+    std::fprintf(stderr, "sjis: no Shift-JIS form for \"%.*s\"\n", static_cast<int>(utf8.size()), utf8.data());
+    std::abort();
+  }
+  return out;
+}

@@ -1,0 +1,62 @@
+// The services the viewer needs from the machine it runs on. There are two
+// implementations, chosen at link time: host/terminal drives a POSIX
+// terminal, host/test keeps an in-memory screen and a scripted keyboard for
+// the tests. Nothing else in the program knows which one it runs on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct HostDate {
+  int year_since_1900;  // 98 for 1998, 126 for 2026
+  int month;            // 1..12
+};
+
+// One key as the program sees it: a scan code of screen/text_screen.h and the
+// shift state held with it (SHIFT_BIT, CTRL_BIT).
+struct KeyEvent {
+  uint8_t scan;
+  uint8_t shift;
+};
+
+// Called once at the very start: locale, code set, signal handlers.
+void host_start();
+
+// Plain output before full-screen mode: Shift-JIS bytes that the console has
+// already stripped of control bytes other than \r, \n and \t.
+void host_write_stdout(const char* cp932, std::size_t length);
+
+// A diagnostic of the host itself, ASCII, to standard error.
+void host_write_stderr(const char* text);
+
+// True when standard input and standard output are both terminals.
+bool host_has_terminal();
+
+// The console has seen the first of the full-screen sequences: from now on
+// the terminal shows the grid.
+void host_enter_fullscreen();
+
+// The console has seen the first of the leaving sequences: the last frame
+// stays on the terminal, the cursor goes to (row, column) of the grid and the
+// terminal gets back the mode it was found in.
+void host_leave_fullscreen(int cursor_row, int cursor_column);
+
+// Shows the grid as it stands, then waits for the next key the program knows
+// (keys typed ahead first, oldest first).
+void host_wait_key(KeyEvent& key);
+
+// Drops every key typed ahead, including bytes the terminal has delivered
+// but the decoder has not read yet. Returns at once.
+void host_flush_keys();
+
+// Today's local date.
+HostDate host_today();
+
+// The one large block the program takes (the detail viewer's rows); null
+// when it cannot be had.
+void* host_allocate(std::size_t bytes);
+void host_release(void* block);
+
+// Ends the program with the given exit status; the terminal is restored
+// first if full-screen mode is on.
+[[noreturn]] void host_exit(int status);

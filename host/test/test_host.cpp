@@ -1,0 +1,189 @@
+// The host the tests link in place of the terminal: the grid stays in
+// memory, keys come from a script, standard output is captured and "today"
+// is whatever the test says.
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "host/encoding.h"
+#include "host/host.h"
+#include "host/test_host.h"
+#include "screen/console.h"
+#include "screen/text_screen.h"
+
+namespace {
+
+struct TestHost {
+  std::deque<KeyEvent> keys;
+  std::string out;
+  std::string err;
+  HostDate today{126, 12};
+  bool terminal = true;
+  bool fail_allocation = false;
+  bool fullscreen = false;
+  int flushes = 0;
+};
+
+TestHost host;
+
+KeyEvent parse_key(const std::string& word) {
+  std::string name = word;
+  uint8_t shift = 0;
+  if (name.rfind("C-S-", 0) == 0) {
+    shift = SHIFT_BIT | CTRL_BIT;
+    name = name.substr(4);
+  } else if (name.rfind("C-", 0) == 0) {
+    shift = CTRL_BIT;
+    name = name.substr(2);
+  } else if (name.rfind("S-", 0) == 0) {
+    shift = SHIFT_BIT;
+    name = name.substr(2);
+  }
+  static const struct {
+    const char* name;
+    ScanCode scan;
+  } names[] = {
+      {"ESC", SCAN_ESC},         {"TAB", SCAN_TAB},   {"RETURN", SCAN_RETURN}, {"SPACE", SCAN_SPACE},
+      {"ROLLUP", SCAN_ROLL_UP},  {"ROLLDOWN", SCAN_ROLL_DOWN},                 {"DEL", SCAN_DEL},
+      {"UP", SCAN_UP},           {"LEFT", SCAN_LEFT}, {"RIGHT", SCAN_RIGHT},   {"DOWN", SCAN_DOWN},
+  };
+  for (const auto& entry : names) {
+    if (name == entry.name) return KeyEvent{entry.scan, shift};
+  }
+  throw std::invalid_argument("unknown key in test script: " + word);
+}
+
+char attr_letter(uint8_t stored) {
+  if ((stored & 0x01) == 0) return ' ';
+  switch (stored ^ 0x01) {
+    case ATTR_BLANK: return ' ';
+    case ATTR_WHITE: return 'W';
+    case ATTR_YELLOW: return 'Y';
+    case ATTR_CYAN_REVERSE: return 'C';
+    case ATTR_WHITE_REVERSE: return 'R';
+    case ATTR_GREEN: return 'g';
+    case ATTR_CYAN: return 'c';
+    default: return '?';
+  }
+}
+
+}  // namespace
+
+// --- host.h ---------------------------------------------------------------
+
+void host_start() {}
+
+void host_write_stdout(const char* cp932, std::size_t length) { host.out.append(cp932, length); }
+
+void host_write_stderr(const char* text) { host.err.append(text); }
+
+bool host_has_terminal() { return host.terminal; }
+
+void host_enter_fullscreen() { host.fullscreen = true; }
+
+void host_leave_fullscreen(int, int) { host.fullscreen = false; }
+
+void host_wait_key(KeyEvent& key) {
+  if (host.keys.empty()) throw KeyScriptExhausted{};
+  key = host.keys.front();
+  host.keys.pop_front();
+}
+
+// Scripted keys are all "typed ahead", so a flush would drop the whole
+// script; the test host only counts flushes, which tests can check.
+void host_flush_keys() { ++host.flushes; }
+
+HostDate host_today() { return host.today; }
+
+void* host_allocate(std::size_t bytes) { return host.fail_allocation ? nullptr : std::malloc(bytes); }
+
+void host_release(void* block) { std::free(block); }
+
+void host_exit(int status) { throw HostExit{status}; }
+
+// --- test_host.h ----------------------------------------------------------
+
+void test_host_reset() {
+  host = TestHost{};
+  reset_text_screen();
+  console_reset();
+}
+
+void test_set_today(int year_since_1900, int month) { host.today = HostDate{year_since_1900, month}; }
+
+void test_push_keys(const char* script) {
+  std::string word;
+  for (const char* p = script;; ++p) {
+    if (*p == ' ' || *p == '\0') {
+      if (!word.empty()) host.keys.push_back(parse_key(word));
+      word.clear();
+      if (*p == '\0') break;
+    } else {
+      word.push_back(*p);
+    }
+  }
+}
+
+std::size_t test_pending_keys() { return host.keys.size(); }
+
+int test_flush_count() { return host.flushes; }
+
+const std::string& test_stdout() { return host.out; }
+
+const std::string& test_stderr() { return host.err; }
+
+void test_clear_output() {
+  host.out.clear();
+  host.err.clear();
+}
+
+void test_set_terminal(bool present) { host.terminal = present; }
+
+void test_fail_allocation(bool fail) { host.fail_allocation = fail; }
+
+bool test_in_fullscreen() { return host.fullscreen; }
+
+std::string test_screen_row(int row) {
+  CellGlyph cells[SCREEN_COLUMNS];
+  view_screen_row(text_screen(), row, cells);
+  std::string text;
+  for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+    const CellGlyph& cell = cells[column];
+    std::string utf8;
+    switch (cell.kind) {
+      case GLYPH_BLANK: text += ' '; break;
+      case GLYPH_SINGLE:
+        if (cp932_to_utf8(std::string_view(reinterpret_cast<const char*>(cell.bytes), 1), utf8)) text += utf8;
+        else text += '?';
+        break;
+      case GLYPH_DOUBLE:
+        if (cell.bytes[0] < 0xF0 &&
+            cp932_to_utf8(std::string_view(reinterpret_cast<const char*>(cell.bytes), 2), utf8))
+          text += utf8;
+        else text += "〓";
+        break;
+      case GLYPH_DOUBLE_RIGHT: break;
+    }
+  }
+  return text;
+}
+
+std::string test_screen_attrs(int row) {
+  std::string letters;
+  const TextScreen& screen = text_screen();
+  for (int column = 0; column < SCREEN_COLUMNS; ++column) letters += attr_letter(screen.attr[row - 1][column]);
+  return letters;
+}
+
+std::string test_screen_text() {
+  std::string all;
+  for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    std::string line = test_screen_row(row);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    all += line;
+    if (row < SCREEN_ROWS) all += '\n';
+  }
+  return all;
+}

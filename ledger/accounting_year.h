@@ -1,0 +1,15 @@
+// One accounting year read from its twelve month files into the summary's
+// tables: amounts per category, sub-category and month, the selected totals
+// and their balance, the month labels and the spending thresholds.
+#pragma once
+
+#include <cstdint>
+
+#include "ledger/ledger_types.h"
+
+// Returns the number of month files read (1..12), or 0 when none of them
+// opens, in which case nothing has been written or printed.
+int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
+                         const char* file_prefix, const CategoryInfo& info,
+                         SummaryMatrix& matrix, SelectedTotals& totals,
+                         OutlierThresholds& thresholds);

@@ -1,0 +1,27 @@
+// The emulated console: formatted text written "to standard output" lands in
+// the grid at the console cursor in the console's colour, and the escape
+// sequences the program prints (cursor placement, colours, erasing, line
+// deletion and insertion, cursor and function-key line) act on the grid.
+// Before full-screen mode the same text also goes to the real standard
+// output. Control bytes and unknown sequences never reach the terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+void console_write(const char* bytes, std::size_t length);
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+struct ConsoleState {
+  int row;            // 1..25
+  int column;         // 1..80
+  uint8_t attr;       // attribute code of console text (ATTR_WHITE normally)
+  bool cursor_hidden;         // ESC[>5h .. ESC[>5l
+  bool function_line_hidden;  // ESC[>1h .. ESC[>1l
+  bool fullscreen;            // the terminal shows the grid
+};
+const ConsoleState& console_state();
+
+// Cursor to row 1 column 1, normal colour, out of full-screen mode, parser
+// state cleared. Does not touch the grid.
+void console_reset();

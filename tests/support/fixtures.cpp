@@ -1,0 +1,56 @@
+#include "tests/support/fixtures.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+std::atomic<int> directory_number{0};
+}
+
+TempDir::TempDir() {
+  std::filesystem::path base = std::filesystem::path(LEDGRIX_TEST_TMP_DIR);
+  std::filesystem::create_directories(base);
+  for (;;) {
+    std::filesystem::path candidate =
+        base / ("t" + std::to_string(getpid()) + "-" + std::to_string(directory_number++));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = std::filesystem::absolute(candidate).string();
+      return;
+    }
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+void TempDir::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write fixture " + file(name));
+}
+
+void TempDir::make_directory(std::string_view name) const { std::filesystem::create_directories(file(name)); }
+
+void TempDir::remove(std::string_view name) const { std::filesystem::remove_all(file(name)); }
+
+std::string ledger_record(int month, int day, int category, int subcategory, int32_t amount,
+                          std::string_view note_cp932) {
+  char head[40];
+  std::snprintf(head, sizeof head, "%02d%02d%02d%02d%9ld", (month % 100 + 100) % 100, (day % 100 + 100) % 100, (category % 100 + 100) % 100,
+                (subcategory % 100 + 100) % 100, static_cast<long>(amount));
+  std::string record(head, 17);
+  std::string note(note_cp932.substr(0, 22));
+  note.resize(22, ' ');
+  record += note;
+  record += ' ';
+  return record;
+}

@@ -1,0 +1,38 @@
+// Fixtures the tests build for themselves: scratch directories under the
+// build tree and ledger files written byte by byte in Shift-JIS.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A new empty directory for one test, removed with everything in it when
+// the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // Absolute path, without a trailing "/".
+  const std::string& path() const { return path_; }
+  // path() + "/" + name.
+  std::string file(std::string_view name) const;
+  // The path as DataDir: with a trailing "/", in Shift-JIS (the path is ASCII).
+  std::string data_dir() const { return path_ + "/"; }
+
+  void write(std::string_view name, std::string_view bytes) const;
+  void make_directory(std::string_view name) const;
+  void remove(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// One 40-byte entry as the host ledger writes it: month and day as two
+// digits, category and sub-category as two digits, the amount right-aligned
+// in nine characters, the Shift-JIS note padded with spaces to 22 bytes, a
+// space in the reserved byte.
+std::string ledger_record(int month, int day, int category, int subcategory, int32_t amount,
+                          std::string_view note_cp932 = "");

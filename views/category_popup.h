@@ -1,0 +1,12 @@
+// All categories four months at a time over the summary, with the months of
+// unusually high spending marked on request.
+#pragma once
+
+#include <cstdint>
+
+#include "ledger/ledger_types.h"
+
+// thresholds[0] is the highlight switch. Returns 0 when DEL closes it.
+int show_category_popup(int first_month, const MonthLabels& labels, const CategoryInfo& info,
+                        const SummaryMatrix& matrix, const SelectedTotals& totals,
+                        const CategoryNames& names, const OutlierThresholds& thresholds);
