@@ -1,0 +1,89 @@
+// The three amount formatters: field widths, thousands groups, the sign on
+// the leading group only, and values too long for their field.
+#include "screen/amount_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host/test_host.h"
+
+namespace {
+
+struct Case {
+  int64_t value;
+  const char* signed_11;     // print_amount
+  const char* magnitude_11;  // print_amount_magnitude
+  const char* signed_12;     // format_amount
+};
+
+const Case CASES[] = {
+    {0, "          0", "          0", "           0"},
+    {999, "        999", "        999", "         999"},
+    {-999, "       -999", "        999", "        -999"},
+    {500, "        500", "        500", "         500"},
+    {-500, "       -500", "        500", "        -500"},
+    {1000, "      1,000", "      1,000", "       1,000"},
+    {-1000, "     -1,000", "      1,000", "      -1,000"},
+    {-1234, "     -1,234", "      1,234", "      -1,234"},
+    {999999, "    999,999", "    999,999", "     999,999"},
+    {1000000, "  1,000,000", "  1,000,000", "   1,000,000"},
+    {-1000000, " -1,000,000", "  1,000,000", "  -1,000,000"},
+    {1234567, "  1,234,567", "  1,234,567", "   1,234,567"},
+    {-1234567, " -1,234,567", "  1,234,567", "  -1,234,567"},
+    {123456789, "123,456,789", "123,456,789", " 123,456,789"},
+    {-123456789, "-123,456,789", "123,456,789", "-123,456,789"},
+    {-999999999, "-999,999,999", "999,999,999", "-999,999,999"},
+    {1000000000, "1000,000,000", "1000,000,000", "1000,000,000"},
+    {1234567890, "1234,567,890", "1234,567,890", "1234,567,890"},
+    {-1234567890, "-1234,567,890", "1234,567,890", "-1234,567,890"},
+    {INT32_MAX, "2147,483,647", "2147,483,647", "2147,483,647"},
+    {INT32_MIN, "-2147,483,648", "2147,483,648", "-2147,483,648"},
+    // Sums of a year can leave the 32-bit range; the leading group takes
+    // every high digit.
+    {int64_t{INT32_MAX} + 1, "2147,483,648", "2147,483,648", "2147,483,648"},
+    {-10000000000, "-10000,000,000", "10000,000,000", "-10000,000,000"},
+    {1002003004005, "1002003,004,005", "1002003,004,005", "1002003,004,005"},
+    {INT64_MAX, "9223372036854,775,807", "9223372036854,775,807", "9223372036854,775,807"},
+    {INT64_MIN, "-9223372036854,775,808", "9223372036854,775,808", "-9223372036854,775,808"},
+    {INT64_MIN + 1, "-9223372036854,775,807", "9223372036854,775,807",
+     "-9223372036854,775,807"},
+};
+
+std::string printed(void (*print)(int64_t), int64_t value) {
+  test_clear_output();
+  print(value);
+  return test_stdout();
+}
+
+class AmountFormat : public ::testing::Test {
+ protected:
+  void SetUp() override { test_host_reset(); }
+};
+
+TEST_F(AmountFormat, EveryFormatterMatchesTheTable) {
+  for (const Case& c : CASES) {
+    char buffer[AMOUNT_TEXT_BYTES];
+    format_amount(c.value, buffer);
+    EXPECT_EQ(std::string(buffer), c.signed_12) << c.value;
+    EXPECT_EQ(printed(print_amount, c.value), c.signed_11) << c.value;
+    EXPECT_EQ(printed(print_amount_magnitude, c.value), c.magnitude_11) << c.value;
+  }
+}
+
+TEST_F(AmountFormat, ALongAmountPushesTheNextOneRight) {
+  test_clear_output();
+  print_amount(-1234567890);
+  print_amount_magnitude(-7);
+  print_amount(12);
+  EXPECT_EQ(test_stdout(), "-1234,567,890          7         12");
+}
+
+TEST_F(AmountFormat, PrintedAmountsLandAtTheConsoleCursor) {
+  print_amount(-1234);
+  print_amount_magnitude(-1234567);
+  EXPECT_EQ(test_screen_row(1), std::string("     -1,234  1,234,567") + std::string(58, ' '));
+}
+
+}  // namespace
