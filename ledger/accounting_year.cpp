@@ -1,6 +1,189 @@
+// Reading one accounting year: the twelve month files from the start month
+// on are walked once each, entry by entry, into the summary's tables; then
+// every summary row gets its year total and every category the spending
+// threshold the category pop-up marks months against.
+//
+// A missing month file is a month without data. The caller keeps showing
+// the previous year when nothing of the requested one can be read, so a
+// result of 0 must leave every output exactly as it was.
 #include "ledger/accounting_year.h"
 
-int read_accounting_year(int16_t, int16_t, MonthLabels&, const char*, const CategoryInfo&,
-                         SummaryMatrix&, SelectedTotals&, OutlierThresholds&) {
-  return 0;
+#include <algorithm>
+#include <cmath>
+
+#include "ledger/month_file.h"
+#include "screen/console.h"
+
+namespace {
+
+inline constexpr int FIRST_MONTH_SLOT = 1;
+inline constexpr int LAST_MONTH_SLOT = 12;
+inline constexpr int MAX_SELECTED_CODES = 8;
+
+struct CalendarMonth {
+  int year_since_1900;
+  int month;  // 1..12
+};
+
+// Slot 1 is the start month of the fiscal year; each later slot is the next
+// calendar month, running on into the following year after December.
+CalendarMonth month_of_slot(int fiscal_year, int start_month, int slot) {
+  int k = start_month + slot - 2;
+  // Floor division keeps the month in 1..12 for any start month.
+  int years = k >= 0 ? k / 12 : -((11 - k) / 12);
+  return CalendarMonth{fiscal_year + years, k - years * 12 + 1};
+}
+
+// A name that does not fit the buffer names no file, so the month is read
+// as one without data.
+bool slot_file_name(PathBuffer& name, const char* prefix, CalendarMonth month) {
+  return form_month_file_name(name.data(), name.size(), prefix, month.year_since_1900,
+                              month.month);
+}
+
+int clamped(int value, int low, int high) { return std::clamp(value, low, high); }
+
+// Sums stay in 64 bits; a month file would need billions of entries to
+// reach the limit, and then the sum stops there instead of wrapping.
+void add_to(int64_t& sum, int64_t amount) {
+  if (__builtin_add_overflow(sum, amount, &sum)) sum = amount < 0 ? INT64_MIN : INT64_MAX;
+}
+
+void subtract_from(int64_t& sum, int64_t amount) {
+  if (__builtin_sub_overflow(sum, amount, &sum)) sum = amount > 0 ? INT64_MIN : INT64_MAX;
+}
+
+// Truncation toward zero, held to the int64_t range (2^63 is exact in a
+// double, so the comparisons are exact).
+int64_t truncate_to_int64(double value) {
+  constexpr double LIMIT = 9223372036854775808.0;
+  if (std::isnan(value)) return 0;
+  if (value >= LIMIT) return INT64_MAX;
+  if (value < -LIMIT) return INT64_MIN;
+  return static_cast<int64_t>(value);
+}
+
+// Slot 0 and slot 13 become the sum of the twelve months.
+int64_t total_row(AmountRow& row) {
+  int64_t total = 0;
+  for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) add_to(total, row[slot]);
+  row[0] = total;
+  row[YEAR_TOTAL_SLOT] = total;
+  return total;
+}
+
+// The truncated mean of the category's month totals less their truncated
+// population standard deviation, both over the months that were read.
+int64_t spending_threshold(const AmountRow& category_row, double sum_of_squares,
+                           int months_read) {
+  double mean = static_cast<double>(category_row[YEAR_TOTAL_SLOT]) / months_read;
+  double ssd = sum_of_squares - (mean * months_read) * mean;
+  int64_t threshold = truncate_to_int64(mean);
+  if (ssd > 0) {
+    double sd = std::sqrt(ssd / months_read);
+    subtract_from(threshold, truncate_to_int64(sd));
+  }
+  return threshold;
+}
+
+bool is_table_index(int code) { return code >= 0 && code < CATEGORY_SLOTS; }
+
+// One month file into slot `slot` of the tables.
+void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
+                SummaryMatrix& matrix, SelectedTotals& totals) {
+  LedgerRecord record;
+  while (reader.next(record)) {
+    DecodedEntry entry = decode_ledger_record(record);
+    // Damaged codes name no row of the tables: such entries are left out.
+    if (!is_table_index(entry.category) || !is_table_index(entry.subcategory)) continue;
+    int64_t amount = entry.amount;
+    auto& category = matrix[entry.category];
+    add_to(category[entry.subcategory][slot], amount);
+    // Sub-category 0 is the category's total row itself: added once.
+    if (entry.subcategory != 0) add_to(category[0][slot], amount);
+    const CategoryRecord& record_info = info[entry.category];
+    if (record_info.in_summary != 0) {
+      add_to(totals[record_info.sign == 1 ? 1 : 0][slot], amount);
+    }
+  }
+}
+
+// Each selected category's month total leaves the expense row and enters
+// the income row; the balance is unchanged. Done whether or not the
+// category is counted into the selected rows.
+void transfer_selected(int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
+                       SelectedTotals& totals) {
+  int selected_count = clamped(info[0].selected, 0, MAX_SELECTED_CODES);
+  for (int k = 1; k <= selected_count; ++k) {
+    int code = info[k].selected;
+    if (code < 1 || code > MAX_CATEGORIES) continue;
+    int64_t month_total = matrix[code][0][slot];
+    add_to(totals[0][slot], month_total);
+    subtract_from(totals[1][slot], month_total);
+  }
+}
+
+}  // namespace
+
+int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
+                         const char* file_prefix, const CategoryInfo& info,
+                         SummaryMatrix& matrix, SelectedTotals& totals,
+                         OutlierThresholds& thresholds) {
+  MonthFileReader reader;
+  PathBuffer name;
+
+  int files_found = 0;
+  for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
+    if (!slot_file_name(name, file_prefix, month_of_slot(fiscal_year, start_month, slot))) continue;
+    if (reader.open(name.data())) {
+      ++files_found;
+      reader.close();
+    }
+  }
+  if (files_found == 0) return 0;
+
+  // The tables are cleared when the first file of the reading pass opens
+  // and the labels are kept aside until the end: if every file has vanished
+  // since the probe, the call ends as one that found no file, with every
+  // output untouched and nothing printed.
+  MonthLabels new_labels{};
+  int months_read = 0;
+  for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
+    CalendarMonth month = month_of_slot(fiscal_year, start_month, slot);
+    new_labels[slot] = (1900 + month.year_since_1900) * 100 + month.month;
+    if (!slot_file_name(name, file_prefix, month) || !reader.open(name.data())) continue;
+    if (months_read == 0) {
+      for (auto& category : matrix) {
+        for (AmountRow& row : category) row.fill(0);
+      }
+      for (AmountRow& row : totals) row.fill(0);
+    }
+    console_printf("\r%2d/12 Read %s", slot, name.data());
+    ++months_read;
+    read_month(reader, slot, info, matrix, totals);
+    reader.close();
+    transfer_selected(slot, info, matrix, totals);
+    matrix[0][0][slot] = totals[0][slot];
+    add_to(matrix[0][0][slot], totals[1][slot]);
+  }
+  if (months_read == 0) return 0;
+
+  for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) labels[slot] = new_labels[slot];
+
+  int category_count = clamped(info[0].count, 0, MAX_CATEGORIES);
+  for (int j = 1; j <= category_count; ++j) {
+    int subcategory_count = clamped(info[j].count, 0, MAX_SUBCATEGORIES);
+    double sum_of_squares = 0;
+    for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
+      double value = static_cast<double>(matrix[j][0][slot]);
+      sum_of_squares += value * value;
+    }
+    for (int s = 0; s <= subcategory_count; ++s) total_row(matrix[j][s]);
+    thresholds[j] = spending_threshold(matrix[j][0], sum_of_squares, months_read);
+  }
+
+  total_row(matrix[0][0]);
+  total_row(totals[0]);
+  total_row(totals[1]);
+  return months_read;
 }
