@@ -1,5 +1,275 @@
+// The monthly detail viewer. The month's file is read once, and every
+// matching entry is rendered into a finished 80-byte screen row with its
+// running total; scrolling then only copies rows to the screen, with no
+// formatting and no file access.
 #include "views/detail_viewer.h"
 
-int run_detail_viewer(int32_t, int16_t, const char*, const CategoryNames&, int64_t, const CategoryInfo&) {
-  return 0;
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "host/host.h"
+#include "ledger/month_file.h"
+#include "screen/amount_format.h"
+#include "screen/console.h"
+#include "screen/keyboard.h"
+#include "screen/text_screen.h"
+
+namespace {
+
+constexpr int PAGE_ROWS = 18;
+constexpr int FIRST_PAGE_ROW = 6;  // screen row of the top entry of a page
+
+// Where the parts of an entry stand in its rendered row.
+constexpr int YEAR_AT = 4;
+constexpr int MONTH_AT = 7;
+constexpr int DAY_AT = 10;
+constexpr int CATEGORY_NAME_AT = 13;
+constexpr int CATEGORY_NAME_BYTES = 8;
+constexpr int SUBCATEGORY_NAME_AT = 22;
+constexpr int SUBCATEGORY_NAME_BYTES = 10;
+constexpr int NOTE_AT = 33;
+constexpr int AMOUNT_AT = 55;
+constexpr int RUNNING_TOTAL_AT = 67;
+constexpr int AMOUNT_FIELD_BYTES = 12;
+
+// こもれびやの家計簿 ビュワー    by kumo.
+constexpr const char* TITLE =
+    "\x82\xb1\x82\xe0\x82\xea\x82\xd1\x82\xe2\x82\xcc\x89\xc6\x8c\x76\x95\xeb "
+    "\x83\x72\x83\x85\x83\x8f\x81\x5b    by kumo.";
+// %4d年 %2d月度
+constexpr const char* MONTH_FORMAT = "%4d\x94\x4e %2d\x8c\x8e\x93\x78";
+// 合計:
+constexpr const char* TOTAL_LABEL = "\x8d\x87\x8c\x76:";
+// No. 年/月/日  費  目    摘  要       備          考       金   額     累   計
+constexpr const char* COLUMN_HEADER =
+    "No. \x94\x4e/\x8c\x8e/\x93\xfa  \x94\xef  \x96\xda    \x93\x45  \x97\x76       "
+    "\x94\xf5          \x8d\x6c       \x8b\xe0   \x8a\x7a     \x97\xdd   \x8c\x76   ";
+constexpr const char* COLUMN_RULE =
+    "--- -- -- -- -------- ---------- ---------------------- ----------- ----------- ";
+// 復帰_<cr>:
+constexpr const char* PROMPT = "\x1b[25;1H\x95\x9c\x8b\x41_<cr>:";
+
+enum class Selection { ALL_ENTRIES, WHOLE_CATEGORY, EXACT_CODE };
+
+Selection selection_of(int code) {
+  if (code == 1) return Selection::ALL_ENTRIES;
+  if (code % 100 == 0) return Selection::WHOLE_CATEGORY;
+  return Selection::EXACT_CODE;
+}
+
+bool has_slot(int number) { return number >= 0 && number < CATEGORY_SLOTS; }
+
+// Category numbers from a file may lie outside the table; such a category
+// is taken for an income category, so its amounts keep their stored sign.
+bool is_expense(const CategoryInfo& info, int category) {
+  return has_slot(category) && info[category].sign != 0;
+}
+
+// Date and note bytes go into the row as stored, except NUL: put_text would
+// stop there and leave the rest of the screen row as it was.
+void copy_stored_bytes(char* out, const char* stored, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) out[i] = stored[i] == '\0' ? ' ' : stored[i];
+}
+
+// The name's bytes up to its NUL, at most width of them; a double-byte
+// character that does not fit whole is left out rather than cut in half.
+void copy_name(char* out, const CategoryName& name, int width) {
+  int length = 0;
+  while (length < width && name[length] != '\0') {
+    if (is_lead_byte(static_cast<uint8_t>(name[length]))) {
+      if (length + 2 > width || name[length + 1] == '\0') break;
+      length += 2;
+    } else {
+      length += 1;
+    }
+  }
+  std::memcpy(out, name.data(), static_cast<std::size_t>(length));
+}
+
+// value right-aligned in the 12 bytes at out, as format_amount writes it. A
+// value whose text is longer is shown as twelve '*': a cut number would be
+// a wrong number.
+void put_amount_field(char* out, int64_t value) {
+  char text[AMOUNT_TEXT_BYTES];
+  format_amount(value, text);
+  std::size_t length = std::strlen(text);
+  if (length > AMOUNT_FIELD_BYTES) {
+    std::memset(out, '*', AMOUNT_FIELD_BYTES);
+  } else {
+    std::memset(out, ' ', AMOUNT_FIELD_BYTES - length);
+    std::memcpy(out + AMOUNT_FIELD_BYTES - length, text, length);
+  }
+}
+
+void render_row(char* row, int sequence, int32_t month_label, const LedgerRecord& record,
+                int32_t number, const CategoryNames& names) {
+  row[0] = sequence >= 100 ? static_cast<char>('0' + sequence / 100) : ' ';
+  row[1] = sequence >= 10 ? static_cast<char>('0' + sequence / 10 % 10) : ' ';
+  row[2] = static_cast<char>('0' + sequence % 10);
+
+  int year_digits = month_label / 100 % 100;
+  if (year_digits < 0) year_digits = -year_digits;
+  row[YEAR_AT] = static_cast<char>('0' + year_digits / 10);
+  row[YEAR_AT + 1] = static_cast<char>('0' + year_digits % 10);
+  row[YEAR_AT + 2] = '/';
+  copy_stored_bytes(row + MONTH_AT, record.entry_month, sizeof record.entry_month);
+  row[MONTH_AT + 2] = '/';
+  copy_stored_bytes(row + DAY_AT, record.entry_day, sizeof record.entry_day);
+
+  // A number without a slot in the name table leaves its column blank.
+  const int category = number / 100;
+  const int subcategory = number % 100;
+  if (has_slot(category)) {
+    copy_name(row + CATEGORY_NAME_AT, names[category][0], CATEGORY_NAME_BYTES);
+    if (has_slot(subcategory)) {
+      copy_name(row + SUBCATEGORY_NAME_AT, names[category][subcategory], SUBCATEGORY_NAME_BYTES);
+    }
+  }
+  copy_stored_bytes(row + NOTE_AT, record.note, sizeof record.note);
+}
+
+void draw_row(int screen_row, const char (&row)[DETAIL_ROW_BYTES]) {
+  char line[DETAIL_ROW_BYTES + 1];
+  std::memcpy(line, row, DETAIL_ROW_BYTES);
+  line[DETAIL_ROW_BYTES] = '\0';
+  put_text(screen_row, 1, line, ATTR_WHITE);
+}
+
+void draw_page(const DetailRowBlock& block, int top_row) {
+  for (int i = 0; i < PAGE_ROWS; ++i) draw_row(FIRST_PAGE_ROW + i, block.rows[top_row + i]);
+}
+
+void draw_header(int32_t month_label, int code, int64_t header_total, int count,
+                 const CategoryInfo& info) {
+  char text[64];
+  put_text(1, 24, TITLE, ATTR_WHITE);
+  std::snprintf(text, sizeof text, MONTH_FORMAT, static_cast<int>(month_label / 100),
+                static_cast<int>(month_label % 100));
+  put_text(2, 4, text, ATTR_WHITE);
+  put_text(3, 45, TOTAL_LABEL, ATTR_WHITE);
+  // The summary keeps expenses negative; the list shows them as spending.
+  int64_t shown_total = header_total;
+  if (is_expense(info, code / 100)) shown_total = header_total == INT64_MIN ? INT64_MAX : -header_total;
+  put_amount_field(text, shown_total);
+  text[AMOUNT_FIELD_BYTES] = '\0';
+  put_text(3, 50, text, ATTR_WHITE);
+  std::snprintf(text, sizeof text, ":(%3d data(s).)", count);
+  put_text(3, 63, text, ATTR_WHITE);
+  put_text(4, 1, COLUMN_HEADER, ATTR_WHITE);
+  put_text(5, 1, COLUMN_RULE, ATTR_WHITE);
+}
+
+// The top row after key, or 0 when the key does not scroll. n - 17 is the
+// top row that puts entry n on the bottom row of the page.
+int scrolled_top_row(ScanCode key, uint8_t shift, int top_row, int n) {
+  const int last_top = n - (PAGE_ROWS - 1);
+  const bool below = top_row < last_top;
+  const bool above = top_row > 1;
+  const int page_down = top_row + 2 * PAGE_ROWS - 2 < n ? top_row + PAGE_ROWS : last_top;
+  const int page_up = top_row > PAGE_ROWS ? top_row - PAGE_ROWS : 1;
+  const bool ctrl = (shift & CTRL_BIT) != 0;
+  const bool shifted = (shift & SHIFT_BIT) != 0;
+  switch (key) {
+    case SCAN_ROLL_DOWN: return above ? 1 : 0;
+    case SCAN_ROLL_UP: return below ? last_top : 0;
+    case SCAN_RIGHT: return below ? page_down : 0;
+    case SCAN_DOWN:
+      if (!below) return 0;
+      return ctrl ? last_top : shifted ? page_down : top_row + 1;
+    case SCAN_LEFT: return above ? page_up : 0;
+    case SCAN_UP:
+      if (!above) return 0;
+      return ctrl ? 1 : shifted ? page_up : top_row - 1;
+    default: return 0;
+  }
+}
+
+// The row block, given back on every way out of the viewer.
+class RowBlockHolder {
+ public:
+  RowBlockHolder() {
+    void* memory = host_allocate(sizeof(DetailRowBlock));
+    if (memory != nullptr) block_ = ::new (memory) DetailRowBlock;
+  }
+  ~RowBlockHolder() {
+    if (block_ != nullptr) host_release(block_);
+  }
+  RowBlockHolder(const RowBlockHolder&) = delete;
+  RowBlockHolder& operator=(const RowBlockHolder&) = delete;
+  DetailRowBlock* get() const { return block_; }
+
+ private:
+  DetailRowBlock* block_ = nullptr;
+};
+
+}  // namespace
+
+int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
+                     const CategoryNames& names, DetailRowBlock& rows, const CategoryInfo& info) {
+  PathBuffer file_name;
+  if (!form_month_file_name(file_name.data(), file_name.size(), file_prefix, month_label / 100 - 1900,
+                            month_label % 100)) {
+    return 0;
+  }
+  const Selection selection = selection_of(code);
+  const int selected_category = code / 100;
+
+  MonthFileReader reader;
+  if (!reader.open(file_name.data())) return 0;
+  int count = 0;
+  int64_t running_total = 0;
+  LedgerRecord record;
+  while (reader.next(record)) {
+    const int32_t number = decode_combined_code(record);
+    const bool matches = selection == Selection::ALL_ENTRIES || number == code ||
+                         (selection == Selection::WHOLE_CATEGORY && number / 100 == selected_category);
+    if (!matches) continue;
+    if (count < INT_MAX) ++count;
+    if (count > DETAIL_MAX_ROWS) {
+      console_printf("over the max.\n");
+      continue;
+    }
+    char* row = rows.rows[count];
+    render_row(row, count, month_label, record, number, names);
+    int64_t amount = decode_ledger_record(record).amount;
+    if (selection != Selection::ALL_ENTRIES && is_expense(info, number / 100)) amount = -amount;
+    running_total += amount;
+    put_amount_field(row + AMOUNT_AT, amount);
+    put_amount_field(row + RUNNING_TOTAL_AT, running_total);
+  }
+  reader.close();
+  return count;
+}
+
+int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix,
+                      const CategoryNames& names, int64_t header_total, const CategoryInfo& info) {
+  RowBlockHolder holder;
+  DetailRowBlock* block = holder.get();
+  if (block == nullptr) {
+    console_printf("error farmalloc\n");
+    host_exit(0);
+  }
+  std::memset(block, ' ', sizeof *block);
+  console_printf("\x1b[2J");
+
+  const int count = load_detail_rows(month_label, code, file_prefix, names, *block, info);
+  draw_header(month_label, code, header_total, count, info);
+  const int n = count < DETAIL_MAX_ROWS ? count : DETAIL_MAX_ROWS;
+  for (int i = 1; i <= n && i <= PAGE_ROWS; ++i) draw_row(FIRST_PAGE_ROW + i - 1, block->rows[i]);
+  console_printf("%s", PROMPT);
+
+  int top_row = 1;
+  for (;;) {
+    const ScanCode key = read_scan_code();
+    const uint8_t shift = read_shift_state();
+    flush_key_buffer();
+    if (key == SCAN_ESC || key == SCAN_RETURN) return 0;
+    const int new_top_row = scrolled_top_row(key, shift, top_row, n);
+    if (new_top_row != 0) {
+      top_row = new_top_row;
+      draw_page(*block, top_row);
+    }
+  }
 }
