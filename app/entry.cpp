@@ -1,3 +1,70 @@
+// The program's entry: the start-up chain, each link only after the one
+// before it succeeded, then the summary browser in full-screen mode. Every
+// stop of the chain has printed its own reason and ends with status 0.
 #include "app/entry.h"
 
-int run_program(int, char**) { return 0; }
+#include <cstdint>
+
+#include "app/category_file.h"
+#include "app/command_line.h"
+#include "app/data_dir.h"
+#include "app/latest_month.h"
+#include "app/summary_profile.h"
+#include "host/host.h"
+#include "ledger/ledger_types.h"
+#include "screen/console.h"
+#include "views/summary_browser.h"
+
+namespace {
+
+// The browser may step back over this many accounting years before the
+// year of the latest data.
+constexpr int16_t YEARS_BACK = 9;
+
+}  // namespace
+
+int run_program(int argc, char** argv) {
+  host_start();
+
+  int16_t start_month = start_month_of(argc, argv);
+  if (start_month == 0) {
+    print_usage(argc > 0 ? argv[0] : nullptr);
+    return 0;
+  }
+
+  PathBuffer data_dir{};
+  CategoryInfo info{};
+  CategoryNames names{};
+  if (find_data_dir(data_dir) == nullptr) return 0;
+  console_printf("\rDATA DIR : %s\n", data_dir.data());
+  if (read_category_file(data_dir, names, info) == 0) return 0;
+  if (read_summary_profile(data_dir, info) == 0) return 0;
+  if (argc > 2) {
+    int16_t accepted = build_selection_list(argv + 2, argc - 2, info);
+    console_printf("\r stiff    : [  %d  ]\n", accepted);
+  }
+
+  int16_t latest_month = find_latest_month(data_dir);
+  if (latest_month == 0) {
+    console_printf("No data-file.\n");
+    return 0;
+  }
+  // The accounting year is named by the calendar year it starts in: the one
+  // of the latest data when that month lies at or after the start month.
+  int16_t latest_year = static_cast<int16_t>(latest_month / 100);
+  int16_t earliest_year = static_cast<int16_t>(latest_year - YEARS_BACK);
+  int16_t fiscal_year =
+      latest_month >= latest_year * 100 + start_month ? latest_year : static_cast<int16_t>(latest_year - 1);
+
+  if (!host_has_terminal()) {
+    host_write_stderr("ledgrix-summary: needs a terminal\n");
+    return 1;
+  }
+  console_printf("\x1b[>5h");
+  console_printf("\x1b[>1h");
+  run_summary_browser(data_dir, fiscal_year, earliest_year, start_month, info, names);
+  console_printf("\x1b[24;1H\x1b[0J\x1b[23;1H");
+  console_printf("\x1b[>5l");
+  console_printf("\x1b[>1l");
+  return 0;
+}

@@ -1,4 +1,5 @@
-// Buffered, read-only input from regular files only.
+// Buffered, read-only input from regular files only, by the names the host
+// ledger uses (see host/paths.h).
 #include "host/input_file.h"
 
 #include <fcntl.h>
@@ -7,20 +8,43 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
-bool InputFile::open(const char* cp932_name) {
-  close();
-  // O_NONBLOCK so that a FIFO in the place of a data file never blocks the
-  // open; anything but a regular file is then refused.
-  int fd = ::open(cp932_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+#include "host/paths.h"
+
+namespace {
+
+// Only a regular file opens. stat() first keeps devices from being opened at
+// all; O_NONBLOCK keeps a FIFO that appears in between from blocking the
+// open, and fstat() then judges the file actually opened.
+int open_regular_file(const std::string& path) {
   struct stat status;
+  if (path.empty() || stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    return false;
+    return -1;
   }
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+bool InputFile::open(const char* cp932_name) {
+  close();
+  HostName name;
+  if (!split_host_name(cp932_name, name)) return false;
+  std::string as_written = host_path_as_written(name);
+  int fd = open_regular_file(as_written);
+  if (fd < 0) {
+    // DOS names ignore case; copies of DOS disks keep whatever case they had.
+    std::string found;
+    if (find_host_path(name, found) && found != as_written) fd = open_regular_file(found);
+  }
+  if (fd < 0) return false;
   fd_ = fd;
   failed_ = false;
   at_end_ = false;
@@ -32,6 +56,9 @@ bool InputFile::open(const char* cp932_name) {
 void InputFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  // Nothing buffered from the closed file may be read afterwards.
+  position_ = 0;
+  filled_ = 0;
 }
 
 bool InputFile::fill() {

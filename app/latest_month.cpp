@@ -1,0 +1,42 @@
+// The search for the newest month that has data.
+#include "app/latest_month.h"
+
+#include "app/data_dir.h"
+#include "host/host.h"
+#include "host/input_file.h"
+#include "ledger/month_file.h"
+
+namespace {
+
+// The newest year whose months still fit a 16-bit year * 100 + month.
+constexpr int LAST_CODED_YEAR = 326;
+
+bool month_has_data(const char* name) {
+  InputFile file;
+  if (!file.open(name)) return false;
+  return file.get_byte() != INPUT_END;
+}
+
+}  // namespace
+
+int16_t find_latest_month(const PathBuffer& data_dir) {
+  PathBuffer prefix{};
+  // A prefix that does not fit leaves no month file that could be named.
+  if (!form_data_file_name(prefix, data_dir, "LEDGRIX.")) return 0;
+
+  HostDate today = host_today();
+  int year = today.year_since_1900;
+  int month = today.month < 1 ? 1 : today.month > 12 ? 12 : today.month;
+  if (year > LAST_CODED_YEAR) {
+    year = LAST_CODED_YEAR;
+    month = 12;
+  }
+  PathBuffer name{};
+  for (; year >= FIRST_SEARCHED_YEAR; --year, month = 12) {
+    for (; month >= 1; --month) {
+      if (!form_month_file_name(name.data(), name.size(), prefix.data(), year, month)) return 0;
+      if (month_has_data(name.data())) return static_cast<int16_t>(year * 100 + month);
+    }
+  }
+  return 0;
+}

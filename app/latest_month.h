@@ -1,0 +1,17 @@
+// The newest month with data: the accounting year the summary opens on is
+// the one that holds it.
+#pragma once
+
+#include <cstdint>
+
+#include "ledger/ledger_types.h"
+
+// Years before this (since 1900) are never searched.
+inline constexpr int FIRST_SEARCHED_YEAR = 90;
+
+// Searches back from today's month to January 1990 for the first month whose
+// file (DataDir + "LEDGRIX." + extension) holds at least one byte. Returns
+// year since 1900 * 100 + month (9803 for March 1998), or 0 when there is
+// none. Only the last digit of the year is in a file name, so a file ten
+// years older than the month tried counts for it.
+int16_t find_latest_month(const PathBuffer& data_dir);
