@@ -1,7 +1,364 @@
+// The emulated console of the original machine. Text "printed to standard
+// output" is interpreted here: printable Shift-JIS lands in the grid at the
+// console cursor in the console colour, and the escape sequences the program
+// prints move the cursor, change the colour, erase, delete and insert lines
+// and switch full-screen mode. Before full-screen mode the printable text is
+// also passed to the real standard output, stripped of every escape sequence
+// and control byte, so that a stray byte in a file name cannot reach the
+// user's terminal as a command.
 #include "screen/console.h"
 
-namespace { ConsoleState state{1, 1, 0xE0, false, false, false}; }
-void console_write(const char*, std::size_t) {}
-void console_printf(const char*, ...) {}
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "screen/text_screen.h"
+
+namespace {
+
+constexpr uint8_t ESC = 0x1B;
+constexpr int MAX_PARAMS = 8;
+constexpr int PARAM_LIMIT = 9999;  // larger values saturate; none is ever that big
+
+enum class ParseState : uint8_t {
+  GROUND,        // text
+  ESCAPE,        // after ESC
+  ESCAPE_INTER,  // ESC, intermediate bytes: an escape sequence we do not use
+  CSI,           // after ESC [
+};
+
+struct Parser {
+  ParseState state = ParseState::GROUND;
+  // A lead byte waiting for its trail byte (the two may come in two writes).
+  bool have_lead = false;
+  uint8_t lead = 0;
+  // CSI: "ESC [" [">"] params (digits and ';') final.
+  bool private_marker = false;
+  bool unsupported = false;  // well formed so far but nothing we interpret
+  bool any_byte = false;     // some byte after "ESC [" seen
+  int param_count = 0;       // params started; 0 while none
+  int params[MAX_PARAMS] = {};
+};
+
+ConsoleState state{1, 1, ATTR_WHITE, false, false, false};
+Parser parser;
+
+// Plain text for the real standard output, gathered during one write.
+std::string stdout_text;
+
+void flush_stdout() {
+  if (!stdout_text.empty()) {
+    host_write_stdout(stdout_text.data(), stdout_text.size());
+    stdout_text.clear();
+  }
+}
+
+void echo(uint8_t byte) {
+  if (!state.fullscreen) stdout_text.push_back(static_cast<char>(byte));
+}
+
+// --- the grid ---------------------------------------------------------------
+
+void blank_row(int row) {
+  TextScreen& screen = text_screen();
+  for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+    screen.code[row - 1][c] = ' ';
+    screen.attr[row - 1][c] = ATTR_BLANK ^ 1;
+  }
+}
+
+void copy_row(int to, int from) {
+  TextScreen& screen = text_screen();
+  std::memcpy(screen.code[to - 1], screen.code[from - 1], sizeof screen.code[0]);
+  std::memcpy(screen.attr[to - 1], screen.attr[from - 1], sizeof screen.attr[0]);
+}
+
+// Rows below `row` move up by n, the bottom n rows become blank.
+void delete_lines(int row, int n) {
+  if (n > SCREEN_ROWS - row + 1) n = SCREEN_ROWS - row + 1;
+  for (int r = row; r + n <= SCREEN_ROWS; ++r) copy_row(r, r + n);
+  for (int r = SCREEN_ROWS - n + 1; r <= SCREEN_ROWS; ++r) blank_row(r);
+}
+
+// `row` and the rows below move down by n, what passes the bottom is lost.
+void insert_lines(int row, int n) {
+  if (n > SCREEN_ROWS - row + 1) n = SCREEN_ROWS - row + 1;
+  for (int r = SCREEN_ROWS; r - n >= row; --r) copy_row(r, r - n);
+  for (int r = row; r < row + n; ++r) blank_row(r);
+}
+
+void erase_to_end() {
+  TextScreen& screen = text_screen();
+  for (int c = state.column; c <= SCREEN_COLUMNS; ++c) {
+    screen.code[state.row - 1][c - 1] = ' ';
+    screen.attr[state.row - 1][c - 1] = ATTR_BLANK ^ 1;
+  }
+  for (int r = state.row + 1; r <= SCREEN_ROWS; ++r) blank_row(r);
+}
+
+void line_feed() {
+  state.column = 1;
+  if (state.row == SCREEN_ROWS) delete_lines(1, 1);
+  else ++state.row;
+}
+
+void store(int column, uint16_t code) {
+  TextScreen& screen = text_screen();
+  screen.code[state.row - 1][column - 1] = code;
+  screen.attr[state.row - 1][column - 1] = static_cast<uint8_t>(state.attr ^ 1);
+}
+
+// The cursor moves on at once after column 80 (no deferred wrap).
+void advance(int cells) {
+  state.column += cells;
+  if (state.column > SCREEN_COLUMNS) line_feed();
+}
+
+void write_single(uint8_t byte) {
+  store(state.column, byte);
+  advance(1);
+  echo(byte);
+}
+
+void write_double(uint8_t s1, uint8_t s2) {
+  if (state.column == SCREEN_COLUMNS) line_feed();
+  // The same cell codes as a direct write, so that both ways read alike.
+  const char text[3] = {static_cast<char>(s1), static_cast<char>(s2), '\0'};
+  put_text(state.row, state.column, text, state.attr);
+  advance(2);
+  echo(s1);
+  echo(s2);
+}
+
+void tab() {
+  // Stops at 9, 17, ... 73, then 80.
+  int next = (state.column - 1) / 8 * 8 + 9;
+  state.column = next > SCREEN_COLUMNS ? SCREEN_COLUMNS : next;
+}
+
+// --- sequences --------------------------------------------------------------
+
+int param(int index, int fallback) {
+  if (index >= parser.param_count || parser.params[index] == 0) return fallback;
+  return parser.params[index];
+}
+
+int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+void set_fullscreen(bool on) {
+  if (on == state.fullscreen) return;
+  if (on) {
+    flush_stdout();  // what came before still goes to the terminal as text
+    state.fullscreen = true;
+    host_enter_fullscreen();
+  } else {
+    state.fullscreen = false;
+    host_leave_fullscreen(state.row, state.column);
+  }
+}
+
+// "ESC[>5h", "ESC[>1h" and their "l" forms: cursor and function-key line.
+void private_mode(uint8_t final) {
+  if (parser.param_count == 0 || (final != 'h' && final != 'l')) return;
+  for (int i = 0; i < parser.param_count; ++i) {
+    if (parser.params[i] != 1 && parser.params[i] != 5) return;
+  }
+  bool set = final == 'h';
+  for (int i = 0; i < parser.param_count; ++i) {
+    if (parser.params[i] == 5) state.cursor_hidden = set;
+    else state.function_line_hidden = set;
+    set_fullscreen(set);
+  }
+}
+
+void select_colours() {
+  for (int i = 0; i < parser.param_count; ++i) {
+    int p = parser.params[i];
+    if (p != 0 && p != 20 && p != 21 && p != 22) return;
+  }
+  if (parser.param_count == 0) state.attr = ATTR_WHITE;
+  for (int i = 0; i < parser.param_count; ++i) {
+    switch (parser.params[i]) {
+      case 0: state.attr = ATTR_WHITE; break;
+      case 20: state.attr = ATTR_GREEN; break;
+      case 21: state.attr = ATTR_YELLOW; break;
+      case 22: state.attr = ATTR_CYAN; break;
+    }
+  }
+}
+
+void dispatch(uint8_t final) {
+  if (parser.unsupported) return;
+  if (parser.private_marker) {
+    private_mode(final);
+    return;
+  }
+  switch (final) {
+    case 'H':
+      if (parser.param_count > 2) return;
+      state.row = clamp(param(0, 1), 1, SCREEN_ROWS);
+      state.column = clamp(param(1, 1), 1, SCREEN_COLUMNS);
+      break;
+    case 'J':
+      if (parser.param_count > 1) return;
+      if (parser.param_count == 0 || parser.params[0] == 0) {
+        erase_to_end();
+      } else if (parser.params[0] == 2) {
+        for (int r = 1; r <= SCREEN_ROWS; ++r) blank_row(r);
+        state.row = 1;
+        state.column = 1;
+      }
+      break;
+    case 'M':
+      if (parser.param_count <= 1) delete_lines(state.row, param(0, 1));
+      break;
+    case 'L':
+      if (parser.param_count <= 1) insert_lines(state.row, param(0, 1));
+      break;
+    case 'm':
+      select_colours();
+      break;
+    default:
+      break;  // a sequence the program never prints
+  }
+}
+
+void begin_csi() {
+  parser.state = ParseState::CSI;
+  parser.private_marker = false;
+  parser.unsupported = false;
+  parser.any_byte = false;
+  parser.param_count = 0;
+  for (int& p : parser.params) p = 0;
+}
+
+// A lead byte that no trail byte follows stands alone, as in a direct write.
+void settle_lead() {
+  if (parser.have_lead) {
+    parser.have_lead = false;
+    write_single(parser.lead);
+  }
+}
+
+bool is_trail_byte(uint8_t byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
+
+void ground(uint8_t byte) {
+  if (parser.have_lead) {
+    if (is_trail_byte(byte)) {
+      parser.have_lead = false;
+      write_double(parser.lead, byte);
+      return;
+    }
+    settle_lead();
+  }
+  switch (byte) {
+    case ESC: parser.state = ParseState::ESCAPE; return;
+    case '\r': state.column = 1; echo(byte); return;
+    case '\n': line_feed(); echo(byte); return;
+    case '\t': tab(); echo(byte); return;
+    default: break;
+  }
+  if (byte < 0x20 || byte == 0x7F) return;  // other control bytes are dropped
+  if (is_lead_byte(byte)) {
+    parser.have_lead = true;
+    parser.lead = byte;
+    return;
+  }
+  write_single(byte);
+}
+
+void csi(uint8_t byte) {
+  bool first = !parser.any_byte;
+  parser.any_byte = true;
+  if (byte >= '0' && byte <= '9') {
+    if (parser.param_count == 0) parser.param_count = 1;
+    int& p = parser.params[parser.param_count - 1];
+    p = p * 10 + (byte - '0');
+    if (p > PARAM_LIMIT) p = PARAM_LIMIT;
+  } else if (byte == ';') {
+    if (parser.param_count == 0) parser.param_count = 1;  // ";5": the first is empty
+    if (parser.param_count < MAX_PARAMS) parser.params[parser.param_count++] = 0;
+    else parser.unsupported = true;
+  } else if (byte >= 0x3A && byte <= 0x3F) {  // ':' '<' '=' '>' '?'
+    if (byte == '>' && first) parser.private_marker = true;
+    else parser.unsupported = true;
+  } else if (byte >= 0x20 && byte <= 0x2F) {  // intermediate bytes
+    parser.unsupported = true;
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    parser.state = ParseState::GROUND;
+    dispatch(byte);
+  } else {
+    // A control byte or a non-ASCII byte cannot be part of a sequence: the
+    // unfinished sequence is dropped and the byte read as text again.
+    parser.state = ParseState::GROUND;
+    ground(byte);
+  }
+}
+
+void feed(uint8_t byte) {
+  switch (parser.state) {
+    case ParseState::GROUND: ground(byte); return;
+    case ParseState::ESCAPE:
+      if (byte == '[') {
+        begin_csi();
+      } else if (byte == ESC) {
+        // the first ESC is dropped, the second starts again
+      } else if (byte >= 0x20 && byte <= 0x2F) {
+        parser.state = ParseState::ESCAPE_INTER;
+      } else if (byte >= 0x30 && byte <= 0x7E) {
+        parser.state = ParseState::GROUND;  // a two-byte sequence we do not use
+      } else {
+        parser.state = ParseState::GROUND;
+        ground(byte);
+      }
+      return;
+    case ParseState::ESCAPE_INTER:
+      if (byte >= 0x20 && byte <= 0x2F) return;
+      parser.state = ParseState::GROUND;
+      if (byte < 0x30 || byte > 0x7E) ground(byte);
+      return;
+    case ParseState::CSI: csi(byte); return;
+  }
+}
+
+}  // namespace
+
+void console_write(const char* bytes, std::size_t length) {
+  if (bytes == nullptr) return;
+  for (std::size_t i = 0; i < length; ++i) feed(static_cast<uint8_t>(bytes[i]));
+  flush_stdout();
+}
+
+void console_printf(const char* format, ...) {
+  char small[512];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int needed = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (needed < 0) {
+    va_end(again);
+    return;
+  }
+  if (static_cast<std::size_t>(needed) < sizeof small) {
+    va_end(again);
+    console_write(small, static_cast<std::size_t>(needed));
+    return;
+  }
+  std::vector<char> large(static_cast<std::size_t>(needed) + 1);
+  std::vsnprintf(large.data(), large.size(), format, again);
+  va_end(again);
+  console_write(large.data(), static_cast<std::size_t>(needed));
+}
+
 const ConsoleState& console_state() { return state; }
-void console_reset() {}
+
+void console_reset() {
+  state = ConsoleState{1, 1, ATTR_WHITE, false, false, false};
+  parser = Parser{};
+  stdout_text.clear();
+}
