@@ -197,6 +197,33 @@ TEST_F(AccountingYear, ProgressLinesForTheFilesThatOpen) {
   EXPECT_EQ(tables->thresholds[1], -300);
 }
 
+TEST_F(AccountingYear, ThresholdTruncatesMeanAndDeviationSeparately) {
+  struct Case {
+    std::initializer_list<int32_t> month_totals;  // from slot 1 on, one file each
+    int64_t threshold;
+  } cases[] = {
+      // Mean -1.5 and deviation 0.5 truncate to -1 and 0.
+      {{-1, -2}, -1},
+      {{-100, -101}, -100},
+      {{-1000, 0, 0, 0}, -250 - 433},
+      {{5, 5, 5, 5}, 5},
+  };
+  CategoryInfo info = make_info({{1, 1, 1}});
+  const char* extensions[] = {"018", "028", "038", "048"};
+  for (const Case& c : cases) {
+    TempDir year_dir;
+    int slot = 0;
+    for (int32_t total : c.month_totals) {
+      year_dir.write(std::string("LEDGRIX.") + extensions[slot++], ledger_record(1, 1, 1, 1, total));
+    }
+    std::string year_prefix = year_dir.data_dir() + "LEDGRIX.";
+    ASSERT_EQ(read_accounting_year(98, 1, tables->labels, year_prefix.c_str(), info, tables->matrix,
+                                   tables->totals, tables->thresholds),
+              slot);
+    EXPECT_EQ(tables->thresholds[1], c.threshold) << *c.month_totals.begin();
+  }
+}
+
 TEST_F(AccountingYear, AYearWithoutFilesChangesNothing) {
   CategoryInfo info = make_info({{1, 1, 1}});
   // April 1999 and March 1998 lie outside the fiscal year 1998 from April.
