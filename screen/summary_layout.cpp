@@ -23,15 +23,30 @@ constexpr int RULE_COLUMNS = 75;
 
 int month_field_column(int k) { return 16 + 12 * k; }
 constexpr int TOTAL_FIELD_COLUMN = 64;
-constexpr int HIGHLIGHT_CELLS = 12;
 
 // A category's own row is a cyan bar; every other row is white.
 int row_attribute(int code) { return code > 0 && code % 100 == 0 ? ATTR_CYAN_REVERSE : ATTR_WHITE; }
 
+constexpr int FIELD_CELLS = 12;
+// The total column is the last field of its row; a longer text may use the
+// blank cells after it up to the screen's edge.
+constexpr int TOTAL_FIELD_ROOM = SCREEN_COLUMNS - TOTAL_FIELD_COLUMN + 1;
+
+// A text longer than its room would lose its last digits under the next
+// field (or the screen's edge) and read as another number; it is shown as a
+// field of "*" instead.
+void put_field(int row, int column, const char* text, std::size_t room, int attr) {
+  static constexpr char OVERFLOW_FIELD[] = "************";
+  static_assert(sizeof OVERFLOW_FIELD - 1 == FIELD_CELLS);
+  put_text(row, column, std::strlen(text) > room ? OVERFLOW_FIELD : text, attr);
+}
+
+std::size_t field_room(int column) { return column == TOTAL_FIELD_COLUMN ? TOTAL_FIELD_ROOM : FIELD_CELLS; }
+
 void put_amount(int row, int column, int64_t value, int attr) {
   char text[AMOUNT_TEXT_BYTES];
   format_amount(value, text);
-  put_text(row, column, text, attr);
+  put_field(row, column, text, field_room(column), attr);
 }
 
 // Category rows show magnitudes. Taking the signed text and dropping its
@@ -43,15 +58,15 @@ void put_magnitude(int row, int column, int64_t value, int attr) {
   char* minus = std::strchr(text, '-');
   if (minus != nullptr) {
     std::memmove(minus, minus + 1, std::strlen(minus + 1) + 1);
-    // A field that only reached its width through the sign gets its leading
-    // space back, as format_amount pads the positive value.
+    // A text that only reached the field's width through its sign gets its
+    // leading space back, as format_amount pads the positive value.
     std::size_t length = std::strlen(text);
-    if (length < 12) {
+    if (length < FIELD_CELLS) {
       std::memmove(text + 1, text, length + 1);
       text[0] = ' ';
     }
   }
-  put_text(row, column, text, attr);
+  put_field(row, column, text, field_room(column), attr);
 }
 
 // Month columns of slots first_month .. first_month + 3, then slot 0.
@@ -131,8 +146,8 @@ void move_highlight(int previous, int previous_column, int previous_row, int col
   if (previous != 0) {
     // A blank separator (code 0, passed as 1) is repainted white, which
     // shows no difference on its blank cells.
-    fill_attributes(previous_row + WINDOW_FIRST_ROW, 17 + 12 * previous_column, HIGHLIGHT_CELLS,
+    fill_attributes(previous_row + WINDOW_FIRST_ROW, 17 + 12 * previous_column, FIELD_CELLS,
                     row_attribute(previous - 1));
   }
-  fill_attributes(row + WINDOW_FIRST_ROW, 17 + 12 * column, HIGHLIGHT_CELLS, ATTR_WHITE_REVERSE);
+  fill_attributes(row + WINDOW_FIRST_ROW, 17 + 12 * column, FIELD_CELLS, ATTR_WHITE_REVERSE);
 }
