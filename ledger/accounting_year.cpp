@@ -16,9 +16,9 @@
 
 namespace {
 
-inline constexpr int FIRST_MONTH_SLOT = 1;
-inline constexpr int LAST_MONTH_SLOT = 12;
-inline constexpr int MAX_SELECTED_CODES = 8;
+constexpr int FIRST_MONTH_SLOT = 1;
+constexpr int LAST_MONTH_SLOT = 12;
+constexpr int MAX_SELECTED_CODES = 8;
 
 struct CalendarMonth {
   int year_since_1900;
@@ -40,8 +40,6 @@ bool slot_file_name(PathBuffer& name, const char* prefix, CalendarMonth month) {
   return form_month_file_name(name.data(), name.size(), prefix, month.year_since_1900,
                               month.month);
 }
-
-int clamped(int value, int low, int high) { return std::clamp(value, low, high); }
 
 // Sums stay in 64 bits; a month file would need billions of entries to
 // reach the limit, and then the sum stops there instead of wrapping.
@@ -101,9 +99,11 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
     add_to(category[entry.subcategory][slot], amount);
     // Sub-category 0 is the category's total row itself: added once.
     if (entry.subcategory != 0) add_to(category[0][slot], amount);
-    const CategoryRecord& record_info = info[entry.category];
-    if (record_info.in_summary != 0) {
-      add_to(totals[record_info.sign == 1 ? 1 : 0][slot], amount);
+    // Row 1 for an expense category; anything else reads as income, as the
+    // zero-filled entries of unused codes do.
+    const CategoryRecord& category_info = info[entry.category];
+    if (category_info.in_summary != 0) {
+      add_to(totals[category_info.sign == 1 ? 1 : 0][slot], amount);
     }
   }
 }
@@ -113,7 +113,7 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
 // category is counted into the selected rows.
 void transfer_selected(int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
                        SelectedTotals& totals) {
-  int selected_count = clamped(info[0].selected, 0, MAX_SELECTED_CODES);
+  int selected_count = std::clamp<int>(info[0].selected, 0, MAX_SELECTED_CODES);
   for (int k = 1; k <= selected_count; ++k) {
     int code = info[k].selected;
     if (code < 1 || code > MAX_CATEGORIES) continue;
@@ -170,9 +170,9 @@ int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& 
 
   for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) labels[slot] = new_labels[slot];
 
-  int category_count = clamped(info[0].count, 0, MAX_CATEGORIES);
+  int category_count = std::clamp<int>(info[0].count, 0, MAX_CATEGORIES);
   for (int j = 1; j <= category_count; ++j) {
-    int subcategory_count = clamped(info[j].count, 0, MAX_SUBCATEGORIES);
+    int subcategory_count = std::clamp<int>(info[j].count, 0, MAX_SUBCATEGORIES);
     double sum_of_squares = 0;
     for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
       double value = static_cast<double>(matrix[j][0][slot]);
