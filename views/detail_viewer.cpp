@@ -88,19 +88,19 @@ void copy_name(char* out, const CategoryName& name, int width) {
   std::memcpy(out, name.data(), static_cast<std::size_t>(length));
 }
 
-// value right-aligned in the 12 bytes at out, as format_amount writes it. A
-// value whose text is longer is shown as twelve '*': a cut number would be
-// a wrong number.
+// value right-aligned in the 12 bytes at out, as format_amount writes it.
+// From 1,000,000,000 in magnitude the leading group has four digits and the
+// text would run into the field before it or be cut, and a cut number would
+// be a wrong number: such a value is shown as twelve '*'.
 void put_amount_field(char* out, int64_t value) {
+  constexpr int64_t TOO_WIDE = 1000000000;
+  if (value >= TOO_WIDE || value <= -TOO_WIDE) {
+    std::memset(out, '*', AMOUNT_FIELD_BYTES);
+    return;
+  }
   char text[AMOUNT_TEXT_BYTES];
   format_amount(value, text);
-  std::size_t length = std::strlen(text);
-  if (length > AMOUNT_FIELD_BYTES) {
-    std::memset(out, '*', AMOUNT_FIELD_BYTES);
-  } else {
-    std::memset(out, ' ', AMOUNT_FIELD_BYTES - length);
-    std::memcpy(out + AMOUNT_FIELD_BYTES - length, text, length);
-  }
+  std::memcpy(out, text, AMOUNT_FIELD_BYTES);
 }
 
 void render_row(char* row, int sequence, int32_t month_label, const LedgerRecord& record,
