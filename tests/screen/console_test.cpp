@@ -326,7 +326,11 @@ TEST_F(ConsoleTest, UnknownSequencesAreDroppedWhole) {
       {"a\x1b[31mb", "ab"},          // a colour that is not in the table
       {"a\x1b[20;31mb", "ab"},       // one unknown colour spoils the sequence
       {"a\x1b[>3hb", "ab"},          // an unknown mode
+      {"a\x1b[1>hb", "ab"},          // '>' only counts right after '['
       {"a\x1b[1 qb", "ab"},          // intermediate byte
+      {"a\x1b[2 Jb", "ab"},          // an intermediate spoils a known final
+      {"a\x1b[?2Jb", "ab"},          // so does a marker other than '>'
+      {"a\x1b[>2Jb", "ab"},          // '>' goes with h and l only
       {"a\x1b" "cb", "ab"},          // two-byte escape
       {"a\x1b(Bb", "ab"},            // character set selection
       {"a\x1b[1;2;3Hb", "ab"},       // three coordinates
@@ -352,8 +356,19 @@ TEST_F(ConsoleTest, UnknownSequencesAreDroppedWhole) {
   write("abc\x1b[1J");
   EXPECT_EQ(test_screen_row(1), padded("abc", 3));
   // The colour stays what it was when a colour sequence is dropped.
-  write("\x1b[22m\x1b[31mx");
-  EXPECT_EQ(test_screen_attrs(1), padded("WWWc", 4));
+  write("\x1b[22m\x1b[31mx\x1b[20;31mx");
+  EXPECT_EQ(test_screen_attrs(1), padded("WWWcc", 5));
+}
+
+TEST_F(ConsoleTest, LeadByteWithoutTrailByteStandsAlone) {
+  // As in a direct write: one cell of its own, and the next byte is read as
+  // what it is (here a space, a line feed and an escape sequence).
+  write("\x82 x\x88\n\x9f\x1b[21my");
+  EXPECT_EQ(test_screen_row(1), padded("? x?", 4));
+  EXPECT_EQ(test_screen_row(2), padded("?y", 2));
+  EXPECT_EQ(test_screen_attrs(2), padded("WY", 2));
+  EXPECT_EQ(text_screen().code[0][0], 0x0082);
+  expect_cursor(2, 3);
 }
 
 TEST_F(ConsoleTest, ControlBytesAreDropped) {
