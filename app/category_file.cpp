@@ -126,8 +126,14 @@ int read_category_file(const PathBuffer& data_dir, CategoryNames& names, Categor
     return 0;
   }
 
-  auto malformed = [&] {
-    // A read error is reported as such, a damaged file as an error of the file.
+  // A header line that does not begin with "+", "-" or the empty line's
+  // carriage return, the end of the file included, is a damaged file. Once an
+  // entry has begun, a read error is reported as such.
+  auto damaged = [&] {
+    console_printf("error:%s\n", path.data());
+    return 0;
+  };
+  auto damaged_entry = [&] {
     console_printf(file.failed() ? " error:%s\n" : "error:%s\n", path.data());
     return 0;
   };
@@ -141,17 +147,17 @@ int read_category_file(const PathBuffer& data_dir, CategoryNames& names, Categor
     }
     if (first == '-') info[j].sign = 1;
     else if (first == '+') info[j].sign = 0;
-    else return malformed();
+    else return damaged();
 
-    if (read_header_name(file, names[j][0]) == LINE_CUT_OFF) return malformed();
+    if (read_header_name(file, names[j][0]) == LINE_CUT_OFF) return damaged_entry();
     file.get_byte();  // the line feed
 
     int count = read_subcategory_names(file, names[j]);
-    if (count == 0) return malformed();
+    if (count == 0) return damaged_entry();
     info[j].count = static_cast<int16_t>(count);
 
     int after = file.get_byte();  // the line feed, or the end of a file without one
-    if (file.failed()) return malformed();
+    if (file.failed()) return damaged_entry();
     if (after == INPUT_END) {
       info[0].count = static_cast<int16_t>(j);
       return j;

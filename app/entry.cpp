@@ -15,14 +15,6 @@
 #include "screen/console.h"
 #include "views/summary_browser.h"
 
-namespace {
-
-// The browser may step back over this many accounting years before the
-// year of the latest data.
-constexpr int16_t YEARS_BACK = 9;
-
-}  // namespace
-
 int run_program(int argc, char** argv) {
   host_start();
 
@@ -49,12 +41,7 @@ int run_program(int argc, char** argv) {
     console_printf("No data-file.\n");
     return 0;
   }
-  // The accounting year is named by the calendar year it starts in: the one
-  // of the latest data when that month lies at or after the start month.
-  int16_t latest_year = static_cast<int16_t>(latest_month / 100);
-  int16_t earliest_year = static_cast<int16_t>(latest_year - YEARS_BACK);
-  int16_t fiscal_year =
-      latest_month >= latest_year * 100 + start_month ? latest_year : static_cast<int16_t>(latest_year - 1);
+  AccountingYears years = accounting_years(latest_month, start_month);
 
   if (!host_has_terminal()) {
     host_write_stderr("ledgrix-summary: needs a terminal\n");
@@ -62,7 +49,7 @@ int run_program(int argc, char** argv) {
   }
   console_printf("\x1b[>5h");
   console_printf("\x1b[>1h");
-  run_summary_browser(data_dir, fiscal_year, earliest_year, start_month, info, names);
+  run_summary_browser(data_dir, years.latest, years.earliest, start_month, info, names);
   console_printf("\x1b[24;1H\x1b[0J\x1b[23;1H");
   console_printf("\x1b[>5l");
   console_printf("\x1b[>1l");

@@ -40,3 +40,14 @@ int16_t find_latest_month(const PathBuffer& data_dir) {
   }
   return 0;
 }
+
+AccountingYears accounting_years(int16_t latest_month, int16_t start_month) {
+  // 16-bit arithmetic throughout, as the year codes are 16-bit.
+  int16_t year = static_cast<int16_t>(latest_month / 100);
+  AccountingYears years;
+  years.earliest = static_cast<int16_t>(year - 9);
+  // The accounting year of latest_month starts in its calendar year when the
+  // month lies at or after the start month, else in the year before.
+  years.latest = latest_month >= year * 100 + start_month ? year : static_cast<int16_t>(year - 1);
+  return years;
+}

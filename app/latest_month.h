@@ -15,3 +15,12 @@ inline constexpr int FIRST_SEARCHED_YEAR = 90;
 // none. Only the last digit of the year is in a file name, so a file ten
 // years older than the month tried counts for it.
 int16_t find_latest_month(const PathBuffer& data_dir);
+
+// The accounting years the browser may show for the newest month with data
+// (a find_latest_month result) and the start month: each accounting year is
+// named by the calendar year it starts in, in years since 1900.
+struct AccountingYears {
+  int16_t latest;    // the year that holds latest_month, the one shown first
+  int16_t earliest;  // nine calendar years before the year of latest_month
+};
+AccountingYears accounting_years(int16_t latest_month, int16_t start_month);

@@ -1,0 +1,155 @@
+// Opening the host ledger's files by their Shift-JIS, DOS-style names, and
+// reading them: only regular files, case-insensitive names, buffered reads.
+#include "host/input_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "host/encoding.h"
+#include "tests/support/environment.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+// The whole content of the named file, or "<closed>" when it does not open.
+std::string content_of(const std::string& cp932_name) {
+  InputFile file;
+  if (!file.open(cp932_name.c_str())) return "<closed>";
+  std::string bytes;
+  for (int byte; (byte = file.get_byte()) != INPUT_END;) bytes += static_cast<char>(byte);
+  EXPECT_FALSE(file.failed());
+  return bytes;
+}
+
+TEST(InputFileOpen, DosNamesThroughADriveVariable) {
+  TempDir dir;
+  dir.make_directory("dos/KAKEI");
+  dir.write("dos/KAKEI/LEDGRIX.DAT", "categories");
+  ScopedVariable drive("LEDGRIX_DRIVE_C", dir.file("dos").c_str());
+  EXPECT_EQ(content_of("C:\\KAKEI\\LEDGRIX.DAT"), "categories");
+  EXPECT_EQ(content_of("c:\\KAKEI\\LEDGRIX.DAT"), "categories");
+  EXPECT_EQ(content_of("C:/KAKEI/LEDGRIX.DAT"), "categories");
+  EXPECT_EQ(content_of("C:KAKEI\\LEDGRIX.DAT"), "categories");
+  {
+    ScopedVariable other("LEDGRIX_DRIVE_D", nullptr);
+    EXPECT_EQ(content_of("D:\\KAKEI\\LEDGRIX.DAT"), "<closed>");
+  }
+  // A backslash in an absolute name of this machine is a separator as well.
+  EXPECT_EQ(content_of(dir.path() + "\\dos\\KAKEI\\LEDGRIX.DAT"), "categories");
+}
+
+TEST(InputFileOpen, ShiftJisNamesWithBackslashTrailBytes) {
+  TempDir dir;
+  // "表" and "ソ" end in 0x5C; on disk the names are in the locale's UTF-8.
+  dir.make_directory("表/ソフト");
+  dir.write("表/ソフト/LEDGRIX.DAT", "found");
+  EXPECT_EQ(content_of(dir.path() + "/" + sjis("表") + "\\" + sjis("ソフト") + "\\LEDGRIX.DAT"), "found");
+  ScopedVariable drive("LEDGRIX_DRIVE_X", dir.path().c_str());
+  EXPECT_EQ(content_of("X:\\" + sjis("表") + "\\" + sjis("ソフト") + "\\LEDGRIX.DAT"), "found");
+}
+
+TEST(InputFileOpen, NamesMatchIgnoringTheCaseOfAsciiLetters) {
+  TempDir dir;
+  dir.make_directory("Kakei");
+  dir.write("Kakei/ledgrix.dat", "lower");
+  dir.write("Kakei/Ledgrix.048", "mixed");
+  dir.write("Kakei/" + std::string("家計.prf"), "kanji");
+  dir.write("Kakei/ア.txt", "a-kana");
+  EXPECT_EQ(content_of(dir.path() + "/KAKEI/LEDGRIX.DAT"), "lower");
+  EXPECT_EQ(content_of(dir.path() + "/kakei/LEDGRIX.048"), "mixed");
+  EXPECT_EQ(content_of(dir.path() + "/KAKEI/" + sjis("家計") + ".PRF"), "kanji");
+  // "ヂ" differs from "ア" only in a trail byte that reads as "a" against "A".
+  EXPECT_EQ(content_of(dir.path() + "/KAKEI/" + sjis("ヂ") + ".TXT"), "<closed>");
+  EXPECT_EQ(content_of(dir.path() + "/KAKEI/LEDGRIX.038"), "<closed>");
+}
+
+TEST(InputFileOpen, TwoMatchesAreAsGoodAsNone) {
+  TempDir dir;
+  dir.write("ledgrix.dat", "one");
+  dir.write("Ledgrix.dat", "two");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.DAT"), "<closed>");
+  // The name as written wins over its case-insensitive relatives.
+  EXPECT_EQ(content_of(dir.path() + "/ledgrix.dat"), "one");
+  dir.write("LEDGRIX.DAT", "exact");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.DAT"), "exact");
+
+  dir.make_directory("data");
+  dir.make_directory("DATA");
+  dir.write("data/LEDGRIX.048", "lower directory");
+  EXPECT_EQ(content_of(dir.path() + "/Data/LEDGRIX.048"), "<closed>");
+  EXPECT_EQ(content_of(dir.path() + "/data/LEDGRIX.048"), "lower directory");
+}
+
+TEST(InputFileOpen, OnlyRegularFilesOpen) {
+  TempDir dir;
+  dir.make_directory("LEDGRIX.048");
+  ASSERT_EQ(mkfifo(dir.file("LEDGRIX.058").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.file("ledgrix.068").c_str(), 0600), 0);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(content_of(dir.file("LEDGRIX.048")), "<closed>");
+  // A FIFO without a writer would block an ordinary open for ever.
+  EXPECT_EQ(content_of(dir.file("LEDGRIX.058")), "<closed>");
+  EXPECT_EQ(content_of(dir.file("LEDGRIX.068")), "<closed>");
+  EXPECT_EQ(content_of("/dev/null"), "<closed>");
+  EXPECT_EQ(content_of(dir.path()), "<closed>");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+  // Nothing is created by trying, and a read-only file opens.
+  EXPECT_EQ(content_of(dir.file("LEDGRIX.078")), "<closed>");
+  EXPECT_NE(access(dir.file("LEDGRIX.078").c_str(), F_OK), 0);
+  dir.write("LEDGRIX.088", "kept");
+  ASSERT_EQ(chmod(dir.file("LEDGRIX.088").c_str(), 0444), 0);
+  EXPECT_EQ(content_of(dir.file("LEDGRIX.088")), "kept");
+}
+
+TEST(InputFileRead, BytesAndBlocksAcrossTheBuffer) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 40000; ++i) bytes += static_cast<char>((i * 7 + i / 256) & 0xFF);
+  dir.write("big", bytes);
+
+  InputFile file;
+  ASSERT_TRUE(file.open(dir.file("big").c_str()));
+  std::string back;
+  // Mixed single bytes and blocks, with blocks that straddle the buffer.
+  for (int round = 0; back.size() < bytes.size(); ++round) {
+    if (round % 3 == 0) {
+      int byte = file.get_byte();
+      ASSERT_NE(byte, INPUT_END);
+      back += static_cast<char>(byte);
+    } else {
+      char block[5000];
+      std::size_t got = file.read(block, sizeof block);
+      back.append(block, got);
+      if (got < sizeof block) break;
+    }
+  }
+  EXPECT_EQ(back, bytes);
+  EXPECT_EQ(file.get_byte(), INPUT_END);
+  char rest[8];
+  EXPECT_EQ(file.read(rest, sizeof rest), 0u);
+  EXPECT_FALSE(file.failed());
+
+  // Nothing buffered from a closed file is read afterwards.
+  ASSERT_TRUE(file.open(dir.file("big").c_str()));
+  EXPECT_EQ(file.get_byte(), static_cast<unsigned char>(bytes[0]));
+  file.close();
+  EXPECT_FALSE(file.is_open());
+  EXPECT_EQ(file.get_byte(), INPUT_END);
+}
+
+TEST(InputFileRead, AReadErrorIsNotTheEnd) {
+  // Linux's /proc/self/mem is a regular file whose first bytes (address 0)
+  // cannot be read.
+  InputFile file;
+  if (!file.open("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
+  EXPECT_EQ(file.get_byte(), INPUT_END);
+  EXPECT_TRUE(file.failed());
+}
+
+}  // namespace
