@@ -548,6 +548,33 @@ TEST_F(SummaryBrowser, CountsBeyondTheTablesAreHeldToTwenty) {
   EXPECT_EQ(find_highlight().row, 23);
 }
 
+TEST_F(SummaryBrowser, ADirectoryWithoutRoomForTheFileStemIsNeverBrowsed) {
+  // Start-up never lets such a directory through, since its own file names
+  // are as long; the browser still never writes past the buffer, and with
+  // no month file to name it returns at once.
+  standard_ledger();
+  test_push_keys("ESC");
+  PathBuffer full;
+  full.fill('d');
+  full[PATH_BUFFER_BYTES - 8] = '\0';  // "LEDGRIX." and its NUL need 9 bytes
+  PathBuffer before = full;
+  EXPECT_EQ(run_summary_browser(full, 98, 89, 4, info, names), 0);
+  EXPECT_EQ(full, before);
+  PathBuffer unterminated;
+  unterminated.fill('d');
+  EXPECT_EQ(run_summary_browser(unterminated, 98, 89, 4, info, names), 0);
+  EXPECT_EQ(test_pending_keys(), 1u);
+  EXPECT_EQ(test_screen_text(), std::string(24, '\n'));
+
+  // One byte more and it fits exactly.
+  PathBuffer exact;
+  exact.fill('d');
+  exact[PATH_BUFFER_BYTES - 9] = '\0';
+  EXPECT_EQ(run_summary_browser(exact, 98, 89, 4, info, names), 0);
+  EXPECT_EQ(std::string(exact.data()), std::string(PATH_BUFFER_BYTES - 9, 'd') + "LEDGRIX.");
+  EXPECT_EQ(test_pending_keys(), 0u);
+}
+
 // --- what the sub-views are handed ------------------------------------------
 
 // The detail viewer's header: the month on row 2, the figure of the cell
