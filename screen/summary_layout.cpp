@@ -8,6 +8,7 @@
 // 12 cells one column to the right of a field, where its digits stand.
 #include "screen/summary_layout.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -20,17 +21,16 @@ constexpr int WINDOW_FIRST_ROW = 7;
 constexpr int WINDOW_ROWS = 17;
 constexpr int MONTH_COLUMNS = 4;
 constexpr int RULE_COLUMNS = 75;
-
-int month_field_column(int k) { return 16 + 12 * k; }
-constexpr int TOTAL_FIELD_COLUMN = 64;
-
-// A category's own row is a cyan bar; every other row is white.
-int row_attribute(int code) { return code > 0 && code % 100 == 0 ? ATTR_CYAN_REVERSE : ATTR_WHITE; }
-
 constexpr int FIELD_CELLS = 12;
+constexpr int TOTAL_FIELD_COLUMN = 64;
 // The total column is the last field of its row; a longer text may use the
 // blank cells after it up to the screen's edge.
 constexpr int TOTAL_FIELD_ROOM = SCREEN_COLUMNS - TOTAL_FIELD_COLUMN + 1;
+
+int month_field_column(int k) { return 16 + 12 * k; }
+
+// A category's own row is a cyan bar; every other row is white.
+int row_attribute(int code) { return code > 0 && code % 100 == 0 ? ATTR_CYAN_REVERSE : ATTR_WHITE; }
 
 // A text longer than its room would lose its last digits under the next
 // field (or the screen's edge) and read as another number; it is shown as a
