@@ -63,7 +63,7 @@ std::string decode(const std::string& bytes) {
 struct Case {
   const char* terminal;
   std::string bytes;
-  const char* keys;
+  std::string keys;
 };
 
 const std::string CSI = "\x1b[";
@@ -155,11 +155,11 @@ std::vector<Case> terminal_cases() {
     const char lower = static_cast<char>(cursor.final - 'A' + 'a');
     cases.push_back({"all", CSI + cursor.final, cursor.name});
     cases.push_back({"xterm application cursor mode", SS3 + cursor.final, cursor.name});
-    cases.push_back({"xterm, tmux, kitty", CSI + "1;2" + cursor.final, (new std::string("S-" + name))->c_str()});
-    cases.push_back({"xterm, tmux, kitty", CSI + "1;5" + cursor.final, (new std::string("C-" + name))->c_str()});
-    cases.push_back({"xterm, tmux, kitty", CSI + "1;6" + cursor.final, (new std::string("C-S-" + name))->c_str()});
-    cases.push_back({"rxvt Shift", CSI + lower, (new std::string("S-" + name))->c_str()});
-    cases.push_back({"rxvt Ctrl", SS3 + lower, (new std::string("C-" + name))->c_str()});
+    cases.push_back({"xterm, tmux, kitty", CSI + "1;2" + cursor.final, "S-" + name});
+    cases.push_back({"xterm, tmux, kitty", CSI + "1;5" + cursor.final, "C-" + name});
+    cases.push_back({"xterm, tmux, kitty", CSI + "1;6" + cursor.final, "C-S-" + name});
+    cases.push_back({"rxvt Shift", CSI + lower, "S-" + name});
+    cases.push_back({"rxvt Ctrl", SS3 + lower, "C-" + name});
   }
   return cases;
 }
