@@ -24,7 +24,7 @@ namespace {
 char filler_of(int summary_row) { return static_cast<char>('a' + summary_row - 1); }
 
 std::string summary_row_text(int summary_row) {
-  char head[4];
+  char head[16];
   std::snprintf(head, sizeof head, "S%02d", summary_row);
   return head + std::string(77, filler_of(summary_row));
 }
@@ -143,7 +143,7 @@ class TwentyCategoriesTest : public CategoryPopupTest {
     CategoryPopupTest::SetUp();
     info_[0].count = 20;
     for (int k = 1; k <= 20; ++k) {
-      char name[11];
+      char name[16];
       std::snprintf(name, sizeof name, "Cat%02d", k);
       set_category(k, is_expense(k) ? 1 : 0, name);
       const int64_t sign = is_expense(k) ? -1 : 1;
