@@ -1,0 +1,74 @@
+// Turns the text screen grid into the bytes a terminal needs to show it.
+// The renderer remembers what the terminal shows and sends only the cells
+// that changed, so that a key press that moves a highlight costs a few dozen
+// bytes instead of a whole frame. It does no I/O: the host writes what it
+// returns in one write.
+//
+// Terminal facts it relies on: auto-wrap is off while the grid is shown (the
+// bottom-right cell never scrolls), "CSI 2J" clears in the current
+// background colour, and a double-byte character may be drawn one or two
+// columns wide (ambiguous-width symbols), so the cursor is placed explicitly
+// after each one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "screen/text_screen.h"
+
+// A cell as the terminal shows it: what view_screen_row says, with colours
+// reduced to what is drawn, so that two cells that look alike compare equal
+// (a blank is a blank whatever attribute it holds).
+struct RenderedCell {
+  uint8_t kind;      // GlyphKind
+  uint8_t bytes[2];  // Shift-JIS of the glyph (both halves of a double-byte one)
+  uint8_t style;     // RENDER_STYLE_* colour index, plus RENDER_STYLE_REVERSE
+};
+
+inline constexpr uint8_t RENDER_STYLE_REVERSE = 0x08;
+inline constexpr uint8_t RENDER_STYLE_WHITE = 7;  // SGR 37; also what blanks are drawn in
+inline constexpr int RENDER_NO_STYLE = -1;
+
+// The locale's form of one glyph, looked up once.
+struct CachedGlyph {
+  uint8_t length;  // 0: not looked up yet
+  bool clear_first;  // not certainly two columns wide: the pair of cells is blanked before it
+  char bytes[6];
+};
+
+// Glyph conversion cache: every single byte, and the double-byte characters
+// of lead bytes 0x81..0x9F and 0xE0..0xEF (the others show as the geta mark).
+inline constexpr int RENDER_CACHED_LEADS = 31 + 16;
+inline constexpr int RENDER_CACHED_TRAILS = 0xFC - 0x40 + 1;
+
+struct RenderState {
+  // `cells` is what the terminal shows; false until the first clear and
+  // after anything that may have disturbed the terminal (resize, resume).
+  bool shown = false;
+  RenderedCell cells[SCREEN_ROWS][SCREEN_COLUMNS] = {};
+  // Where the terminal's cursor stands (1-based), 0 when unknown.
+  int cursor_row = 0;
+  int cursor_column = 0;
+  int style = RENDER_NO_STYLE;  // the SGR state last sent
+  bool synchronized_update = true;  // wrap frames in CSI ? 2026 h / l
+
+  CachedGlyph single_glyphs[256] = {};
+  CachedGlyph double_glyphs[RENDER_CACHED_LEADS][RENDER_CACHED_TRAILS] = {};
+  CachedGlyph uncached = {};  // the glyph just converted, when it has no slot above
+  std::string geta;  // "〓" in the locale's code set, or "??"
+};
+
+// Forget what the terminal shows: the next frame clears and draws in full.
+void render_invalidate(RenderState& state);
+
+// Appends the bytes that bring the terminal from what it shows to `screen`
+// at its top-left corner; nothing when nothing changed.
+void render_frame(RenderState& state, const TextScreen& screen, std::string& out);
+
+// Appends the bytes that replace the terminal's contents by a one-line
+// request for a larger window (`columns` wide, so that it never wraps). The
+// next frame is drawn in full.
+void render_small_window_notice(RenderState& state, int columns, std::string& out);
+
+// The notice's text.
+inline constexpr char RENDER_SMALL_WINDOW_TEXT[] = "Please make the window at least 80 x 25 to show ledgrix-summary.";
