@@ -1,0 +1,78 @@
+// The bundled demo ledger: the generator's files are read by the viewer's own
+// readers and give the summary the README shows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "host/encoding.h"
+#include "host/test_host.h"
+#include "tests/support/environment.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/startup_fixtures.h"
+
+namespace {
+
+class DemoLedger : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_host_reset();
+    std::string command = std::string(LEDGRIX_DEMO_GENERATOR) + " " + dir.path() + " --today 202612 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  TempDir dir;
+};
+
+TEST_F(DemoLedger, OpensOnTheNewestYearWithItsCategories) {
+  ScopedCurrentDirectory in_ledger(dir.path());
+  test_set_today(126, 12);
+  test_push_keys("ESC");
+  EXPECT_EQ(run_viewer({"ledgrix-summary", "4"}), 0);
+
+  std::string out;
+  ASSERT_TRUE(cp932_to_utf8(test_stdout(), out));
+  EXPECT_EQ(out, "\rDATA DIR : " + dir.data_dir() + "\n");
+
+  // Rows 1..23 stay as the summary left them, rows 24 and 25 are erased.
+  // The newest month is December 2026, so the year on show begins in April
+  // 2026 and its total covers the nine months up to December.
+  std::string screen = test_screen_text();
+  std::string expected_top =
+      "                            こもれびやの家計簿.集計\n"
+      "code   項  目      202604      202605      202606      202607    -年間合計-\n"
+      "**** [選択収支]      73,497      21,599     597,902      90,238   1,561,595\n"
+      "++++ [選択収入]     318,000     318,000     821,000     317,000   3,870,000\n"
+      "---- [選択支出]    -244,503    -296,401    -223,098    -226,762  -2,308,405\n"
+      "---------------------------------------------------------------------------\n"
+      "\n"
+      "0100 収入           318,000     318,000     821,000     317,000   3,870,000\n"
+      "0101 給与           318,000     318,000     317,000     317,000   2,856,000\n"
+      "0102 賞与                 0           0     504,000           0     997,000\n"
+      "0103 預金引出             0           0           0           0           0\n"
+      "0104 雑収入               0           0           0           0      17,000\n"
+      "\n"
+      "0200 食費            76,800      72,900      59,000      63,500     559,900\n";
+  EXPECT_EQ(screen.substr(0, expected_top.size()), expected_top);
+  EXPECT_EQ(test_screen_row(24), std::string(80, ' '));
+  EXPECT_EQ(test_screen_row(25), std::string(80, ' '));
+}
+
+TEST_F(DemoLedger, HasAMissingMonthAnEmptyMonthAndFourYears) {
+  int files = 0;
+  int empty = 0;
+  for (int month = 1; month <= 12; ++month) {
+    for (int digit = 0; digit <= 9; ++digit) {
+      char name[16];
+      std::snprintf(name, sizeof name, "LEDGRIX.%02d%d", month, digit);
+      FILE* file = std::fopen(dir.file(name).c_str(), "rb");
+      if (file == nullptr) continue;
+      ++files;
+      if (std::fgetc(file) == EOF) ++empty;
+      std::fclose(file);
+    }
+  }
+  EXPECT_EQ(files, 47);
+  EXPECT_EQ(empty, 1);
+}
+
+}  // namespace
