@@ -1,0 +1,30 @@
+// Any bytes as the category file LEDGRIX.DAT: read_category_file ends, keeps
+// every count within its table and every name inside its slot.
+#include <cstring>
+
+#include "app/category_file.h"
+#include "fuzz/fuzz_scratch.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace fuzz_scratch;
+  write_scratch_file("LEDGRIX.DAT", data, size);
+  static PathBuffer data_dir = scratch_data_dir();
+
+  static CategoryInfo info;
+  static CategoryNames names;
+  int categories = read_category_file(data_dir, names, info);
+  FUZZ_CHECK(categories >= 0 && categories <= MAX_CATEGORIES);
+  if (categories > 0) FUZZ_CHECK(info[0].count == categories);
+  for (int j = 1; j <= MAX_CATEGORIES; ++j) {
+    if (j <= categories) {
+      FUZZ_CHECK(info[j].sign == 0 || info[j].sign == 1);
+      FUZZ_CHECK(info[j].count >= 1 && info[j].count <= MAX_SUBCATEGORIES);
+    }
+    FUZZ_CHECK(info[j].count >= 0 && info[j].count <= MAX_SUBCATEGORIES);
+  }
+  for (const auto& row : names) {
+    for (const CategoryName& slot : row) FUZZ_CHECK(slot[NAME_BYTES - 1] == '\0');
+  }
+  drop_output();
+  return 0;
+}

@@ -1,0 +1,46 @@
+// Any bytes as a month file: the reader hands out whole 40-byte entries
+// only, and decoding never leaves the ranges of its fields.
+#include <cstring>
+
+#include "fuzz/fuzz_scratch.h"
+#include "ledger/month_file.h"
+
+namespace {
+
+bool fits_digits(int32_t value, int digits) {
+  int32_t limit = 1;
+  for (int i = 0; i < digits; ++i) limit *= 10;
+  return value > -limit && value < limit;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace fuzz_scratch;
+  write_scratch_file("LEDGRIX.048", data, size);
+  static std::string name = scratch_directory() + "/LEDGRIX.048";
+
+  MonthFileReader reader;
+  FUZZ_CHECK(reader.open(name.c_str()));
+  LedgerRecord record;
+  std::size_t entries = 0;
+  while (reader.next(record)) {
+    FUZZ_CHECK(std::memcmp(&record, data + entries * LEDGER_RECORD_BYTES, LEDGER_RECORD_BYTES) == 0);
+    ++entries;
+    DecodedEntry entry = decode_ledger_record(record);
+    // Two characters hold at most one sign and two digits, nine at most
+    // nine digits: no field can reach beyond what its width holds.
+    FUZZ_CHECK(fits_digits(entry.category, 2));
+    FUZZ_CHECK(fits_digits(entry.subcategory, 2));
+    FUZZ_CHECK(fits_digits(entry.amount, 9));
+    FUZZ_CHECK(fits_digits(decode_combined_code(record), 4));
+  }
+  reader.close();
+  FUZZ_CHECK(entries == size / LEDGER_RECORD_BYTES);
+
+  // The same conversion over the whole input, which may hold any number of
+  // digits: it saturates instead of overflowing.
+  parse_decimal_field(reinterpret_cast<const char*>(data), size);
+  drop_output();
+  return 0;
+}
