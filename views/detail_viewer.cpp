@@ -89,9 +89,10 @@ void copy_name(char* out, const CategoryName& name, int width) {
 }
 
 // value right-aligned in the 12 bytes at out, as format_amount writes it.
-// From 1,000,000,000 in magnitude the leading group has four digits and the
-// text would run into the field before it or be cut, and a cut number would
-// be a wrong number: such a value is shown as twelve '*'.
+// From 1,000,000,000 in magnitude the leading group has four digits: the
+// text leaves no space before it (or needs a 13th column), so it would run
+// into the field on its left or be cut, and a cut number is a wrong number.
+// Such a value shows as twelve '*'.
 void put_amount_field(char* out, int64_t value) {
   constexpr int64_t TOO_WIDE = 1000000000;
   if (value >= TOO_WIDE || value <= -TOO_WIDE) {
