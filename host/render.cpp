@@ -275,19 +275,21 @@ void render_invalidate(RenderState& state) {
   state.style = RENDER_NO_STYLE;
 }
 
+void render_clear(RenderState& state, std::string& out) {
+  out += CLEAR_SCREEN;
+  for (auto& row : state.cells) {
+    for (auto& cell : row) cell = BLANK_CELL;
+  }
+  state.shown = true;
+  state.cursor_row = state.cursor_column = 1;
+  state.style = RENDER_STYLE_WHITE;
+}
+
 void render_frame(RenderState& state, const TextScreen& screen, std::string& out) {
   const std::size_t start = out.size();
   if (state.synchronized_update) out += SYNC_BEGIN;
   const std::size_t body = out.size();
-  if (!state.shown) {
-    out += CLEAR_SCREEN;
-    for (auto& row : state.cells) {
-      for (auto& cell : row) cell = BLANK_CELL;
-    }
-    state.shown = true;
-    state.cursor_row = state.cursor_column = 1;
-    state.style = RENDER_STYLE_WHITE;
-  }
+  if (!state.shown) render_clear(state, out);
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
     RenderedCell now[SCREEN_COLUMNS];
     reduce_row(screen, row, now);

@@ -61,6 +61,9 @@ struct RenderState {
 // Forget what the terminal shows: the next frame clears and draws in full.
 void render_invalidate(RenderState& state);
 
+// Appends the bytes that clear the terminal; it then shows a blank grid.
+void render_clear(RenderState& state, std::string& out);
+
 // Appends the bytes that bring the terminal from what it shows to `screen`
 // at its top-left corner; nothing when nothing changed.
 void render_frame(RenderState& state, const TextScreen& screen, std::string& out);
