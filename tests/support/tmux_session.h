@@ -1,0 +1,85 @@
+// A real terminal for end-to-end tests: a private tmux server (its own
+// socket, no user configuration) with one window of a fixed size and
+// extended keys on, running one command. The test sends keys by tmux's key
+// names and reads the screen back as text, the way a user would see it.
+// The server is killed when the object goes, also when the test fails.
+//
+// Needs tmux on the PATH; no terminal on standard input is needed (tmux
+// provides the pseudo-terminal), so the tests run in CI as well. Reading the
+// screen sets the test process's LC_CTYPE to a UTF-8 locale, to tell the
+// width of the characters tmux reports.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+
+// Polls `condition` every few milliseconds until it holds; false when
+// `timeout` passed first.
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// The name of a UTF-8 locale this machine has ("C.UTF-8" on Linux,
+// "en_US.UTF-8" on macOS), or "" when there is none.
+std::string utf8_locale_name();
+
+class TmuxSession {
+ public:
+  // Starts the server and runs `shell_command` with /bin/sh in `directory`.
+  TmuxSession(const std::string& shell_command, const std::string& directory, int columns = 80, int rows = 25);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // The server runs and the pane was created; error() says why not.
+  bool ok() const { return started_; }
+  const std::string& error() const { return error_; }
+
+  // Keys by tmux's names, each sent as one key: "Escape", "Enter", "C-c",
+  // "Down", "S-Right", "C-S-Left", "PageDown", "DC", "BTab".
+  bool send_keys(const std::vector<std::string>& keys);
+  // Text typed as it stands.
+  bool send_text(const std::string& text);
+
+  // The pane as a user sees it: its rows as text (UTF-8, trailing spaces
+  // removed) and as one letter per cell in the letters of the test host's
+  // test_screen_attrs: ' ' where it shows as a black blank (a space without
+  // reverse), 'W' white, 'Y' yellow, 'g' green, 'c' cyan, 'C' cyan reverse,
+  // 'R' white reverse, '?' anything else. Rows are joined by "\n".
+  struct Screen {
+    std::string text;
+    std::string looks;
+    bool operator==(const Screen&) const = default;
+  };
+  Screen capture();
+  std::string screen() { return capture().text; }
+
+  // Waits until the screen contains `text`, or equals `expected` (text
+  // only, or text and looks); false after the timeout, with the last screen
+  // in last_screen().
+  bool wait_for_text(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool wait_for_screen(const std::string& expected, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool wait_for_screen(const Screen& expected, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  const Screen& last_screen() const { return last_screen_; }
+
+  // A display-message format about the pane, e.g. "#{cursor_flag}",
+  // "#{pane_pid}", "#{pane_tty}".
+  std::string query(const std::string& format);
+
+  // Changes the window's size (the program sees SIGWINCH).
+  bool resize(int columns, int rows);
+
+ private:
+  bool run(const std::vector<std::string>& arguments, std::string* output = nullptr);
+
+  TempDir scratch_;  // the configuration file
+  std::string socket_;
+  std::string config_;
+  int columns_;
+  int rows_;
+  bool started_ = false;
+  std::string error_;
+  Screen last_screen_;
+};
