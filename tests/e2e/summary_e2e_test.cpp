@@ -1,0 +1,313 @@
+// The summary of a small ledger in the real program on a real terminal
+// (tmux, 80 x 25, extended keys on): the exact rows after each of several
+// keys, and after ESC the last frame left on the terminal with rows 24 and
+// 25 erased and the terminal's settings as they were.
+//
+// The program finds its newest month from the system clock, so the ledger
+// is written around today's month, and the accounting year starts with it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/encoding.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/startup_fixtures.h"
+#include "tests/support/tmux_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const TITLE_ROW = "                            こもれびやの家計簿.集計";
+const char* const KEY_HELP =
+    "終了_<esc>: ﾋﾞｭﾜｰ_<cr>: 集計変更_<space>: 年度変更_<roll..>: 預貯金_<tab>";
+const char* const ZEROS = "                 0           0           0           0           0";
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char ch : text) {
+    if (ch == '\'') out += "'\\''";
+    else out += ch;
+  }
+  return out + "'";
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> rows_of(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  rows.resize(25);
+  return rows;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (std::size_t i = 0; i < rows.size(); ++i) text += (i > 0 ? "\n" : "") + rows[i];
+  return text;
+}
+
+// A category row whose five amounts are all zero (names of four bytes).
+std::string zero_row(const char* head) { return std::string(head) + ZEROS; }
+
+class SummaryEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    locale_ = utf8_locale_name();
+    ASSERT_FALSE(locale_.empty()) << "no UTF-8 locale on this machine";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    year_ = local.tm_year;
+    month_ = local.tm_mon + 1;
+
+    // 22 summary rows; category 4 stays out of the selected totals.
+    ledger_.write("LEDGRIX.DAT", category_file({{"+収入", "給与,賞与"},
+                                                {"-食費", "主食,副食,外食"},
+                                                {"-住居", "家賃,修繕"},
+                                                {"-預金", "普通,定期"},
+                                                {"-光熱", "電気,ガス,水道"}}));
+    ledger_.write("HIMOKSUM.PRF", "0,0,0,1,0,\r\n");
+    // This month opens the accounting year on show; the month before it is
+    // the last month of the year before.
+    ledger_.write(month_file(year_, month_), ledger_record(month_, 25, 1, 1, 250000) +
+                                                 ledger_record(month_, 3, 2, 1, -12345) +
+                                                 ledger_record(month_, 4, 2, 3, -6000) +
+                                                 ledger_record(month_, 9, 5, 2, -8800));
+    const int previous_year = month_ == 1 ? year_ - 1 : year_;
+    const int previous_month = month_ == 1 ? 12 : month_ - 1;
+    ledger_.write(month_file(previous_year, previous_month),
+                  ledger_record(previous_month, 28, 2, 3, -3000) + ledger_record(previous_month, 5, 4, 1, -20000) +
+                      ledger_record(previous_month, 20, 5, 1, -4321));
+  }
+
+  static std::string month_file(int year_since_1900, int month) {
+    char name[40];
+    std::snprintf(name, sizeof name, "LEDGRIX.%02d%d", month, (1900 + year_since_1900) % 10);
+    return name;
+  }
+
+  // Row 2: the labels of months offset .. offset + 3 after this month of
+  // `year_since_1900`, and the total column's label.
+  std::string label_row(int year_since_1900, int offset, const char* mode) const {
+    std::string row = "code   項  目";
+    for (int k = 0; k < 4; ++k) {
+      int index = month_ - 1 + offset + k;
+      char label[32];
+      std::snprintf(label, sizeof label, "      %6d", (1900 + year_since_1900 + index / 12) * 100 + index % 12 + 1);
+      row += label;
+    }
+    return row + "    " + mode;
+  }
+
+  // The pane's script: the terminal's settings before and after one run of
+  // the program, its exit status, then a quiet wait that leaves the screen
+  // as the program left it.
+  std::string pane_command() const {
+    const std::string s = state_.path() + "/";
+    state_.write("run.sh", "stty -g > " + quoted(s + "before") + "\n" + "LC_ALL=" + locale_ +
+                               "; export LC_ALL; unset LEDGRIX\n" + quoted(LEDGRIX_EXECUTABLE) + " " +
+                               std::to_string(month_) + "\n" + "status=$?\n" + "stty -g > " +
+                               quoted(s + "after") + "\n" + "echo $status > " + quoted(s + "status.tmp") +
+                               " && mv " + quoted(s + "status.tmp") + " " + quoted(s + "status") + "\n" +
+                               "exec sleep 60\n");
+    return "sh " + quoted(state_.file("run.sh"));
+  }
+
+  std::string locale_;
+  int year_ = 0;
+  int month_ = 0;
+  TempDir ledger_;
+  TempDir state_;
+};
+
+// Waits until the pane shows `text` and `looks_ok` holds for its looks.
+bool wait_for(TmuxSession& tmux, const std::string& text,
+              const std::function<bool(const std::vector<std::string>&)>& looks_ok) {
+  return wait_until(
+      [&] {
+        TmuxSession::Screen screen = tmux.capture();
+        return screen.text == text && looks_ok(rows_of(screen.looks));
+      },
+      10s);
+}
+
+// The highlight: 12 white reverse cells from `column` on `row`, and no
+// other cell of the window rows in white reverse.
+std::function<bool(const std::vector<std::string>&)> highlight_at(int row, int column) {
+  return [row, column](const std::vector<std::string>& looks) {
+    for (int r = 7; r <= 23; ++r) {
+      std::string line = looks[static_cast<std::size_t>(r - 1)];
+      line.resize(80, ' ');
+      for (int c = 1; c <= 80; ++c) {
+        bool inside = r == row && c >= column && c < column + 12;
+        if ((line[static_cast<std::size_t>(c - 1)] == 'R') != inside) return false;
+      }
+    }
+    return true;
+  };
+}
+
+TEST_F(SummaryEndToEnd, KeysMoveThroughTheSummaryAndEscGivesTheTerminalBack) {
+  const std::string rule(75, '-');
+  const std::string this_year_top[] = {
+      TITLE_ROW,
+      label_row(year_, 0, "-年間合計-"),
+      "**** [選択収支]     222,855           0           0           0     222,855",
+      "++++ [選択収入]     250,000           0           0           0     250,000",
+      "---- [選択支出]     -27,145           0           0           0     -27,145",
+      rule,
+  };
+  const std::vector<std::string> this_year_window = {
+      "",
+      "0100 収入           250,000           0           0           0     250,000",
+      "0101 給与           250,000           0           0           0     250,000",
+      zero_row("0102 賞与"),
+      "",
+      "0200 食費            18,345           0           0           0      18,345",
+      "0201 主食            12,345           0           0           0      12,345",
+      zero_row("0202 副食"),
+      "0203 外食             6,000           0           0           0       6,000",
+      "",
+      zero_row("0300 住居"),
+      zero_row("0301 家賃"),
+      zero_row("0302 修繕"),
+      "",
+      zero_row("0400 預金"),
+      zero_row("0401 普通"),
+      zero_row("0402 定期"),
+  };
+  auto screen = [&](const std::string (&top)[6], const std::vector<std::string>& window) {
+    std::vector<std::string> rows(top, top + 6);
+    rows.insert(rows.end(), window.begin(), window.end());
+    rows.push_back("");
+    rows.push_back(KEY_HELP);
+    return joined(rows);
+  };
+
+  TmuxSession tmux(pane_command(), ledger_.path());
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+
+  // At start: the highlight on the first separator, slot 1.
+  const std::string start = screen(this_year_top, this_year_window);
+  ASSERT_TRUE(wait_for(tmux, start, highlight_at(7, 17))) << tmux.last_screen().text << "\n" << start;
+  std::vector<std::string> looks = rows_of(tmux.capture().looks);
+  EXPECT_EQ(looks[7].substr(0, 76), std::string(75, 'C') + ' ') << "a category's own row is a cyan bar";
+
+  // Each key changes the screen, so that the next one is sent only after
+  // the program has acted on it (it drops keys typed ahead).
+  ASSERT_TRUE(tmux.send_keys({"Down"}));
+  ASSERT_TRUE(wait_for(tmux, start, highlight_at(8, 17))) << tmux.last_screen().looks;
+  ASSERT_TRUE(tmux.send_keys({"Right"}));
+  ASSERT_TRUE(wait_for(tmux, start, highlight_at(8, 29))) << tmux.last_screen().looks;
+
+  // SPACE: one month read, so the averages equal the totals; the label
+  // tells them apart.
+  std::string averages = start;
+  averages.replace(averages.find("-年間合計-"), std::string("-年間合計-").size(), "- 月平均 -");
+  ASSERT_TRUE(tmux.send_keys({"Space"}));
+  ASSERT_TRUE(wait_for(tmux, averages, highlight_at(8, 29))) << tmux.last_screen().text;
+
+  // Page Up is ROLL DOWN: the year before, in year totals again. Its only
+  // month with data is its last.
+  const std::string last_year_top[] = {
+      TITLE_ROW,
+      label_row(year_ - 1, 0, "-年間合計-"),
+      "**** [選択収支]           0           0           0           0      -7,321",
+      "++++ [選択収入]           0           0           0           0           0",
+      "---- [選択支出]           0           0           0           0      -7,321",
+      rule,
+  };
+  const std::vector<std::string> last_year_window = {
+      "",
+      zero_row("0100 収入"),
+      zero_row("0101 給与"),
+      zero_row("0102 賞与"),
+      "",
+      "0200 食費                 0           0           0           0       3,000",
+      zero_row("0201 主食"),
+      zero_row("0202 副食"),
+      "0203 外食                 0           0           0           0       3,000",
+      "",
+      zero_row("0300 住居"),
+      zero_row("0301 家賃"),
+      zero_row("0302 修繕"),
+      "",
+      "0400 預金                 0           0           0           0      20,000",
+      "0401 普通                 0           0           0           0      20,000",
+      zero_row("0402 定期"),
+  };
+  ASSERT_TRUE(tmux.send_keys({"PageUp"}));
+  const std::string last_year = screen(last_year_top, last_year_window);
+  ASSERT_TRUE(wait_for(tmux, last_year, highlight_at(8, 29))) << tmux.last_screen().text << "\n" << last_year;
+
+  // CTRL+RIGHT: the last four months, the highlight keeps its screen cell.
+  const std::string last_months_top[] = {
+      TITLE_ROW,
+      label_row(year_ - 1, 8, "-年間合計-"),
+      "**** [選択収支]           0           0           0      -7,321      -7,321",
+      "++++ [選択収入]           0           0           0           0           0",
+      "---- [選択支出]           0           0           0      -7,321      -7,321",
+      rule,
+  };
+  std::vector<std::string> last_months_window = last_year_window;
+  last_months_window[5] = "0200 食費                 0           0           0       3,000       3,000";
+  last_months_window[8] = "0203 外食                 0           0           0       3,000       3,000";
+  last_months_window[14] = "0400 預金                 0           0           0      20,000      20,000";
+  last_months_window[15] = "0401 普通                 0           0           0      20,000      20,000";
+  ASSERT_TRUE(tmux.send_keys({"C-Right"}));
+  const std::string last_months = screen(last_months_top, last_months_window);
+  ASSERT_TRUE(wait_for(tmux, last_months, highlight_at(8, 29))) << tmux.last_screen().text << "\n" << last_months;
+
+  // SHIFT+DOWN: 22 rows, so the page stops at the last window (rows 6..22).
+  const std::vector<std::string> last_window = {
+      "0200 食費                 0           0           0       3,000       3,000",
+      zero_row("0201 主食"),
+      zero_row("0202 副食"),
+      "0203 外食                 0           0           0       3,000       3,000",
+      "",
+      zero_row("0300 住居"),
+      zero_row("0301 家賃"),
+      zero_row("0302 修繕"),
+      "",
+      "0400 預金                 0           0           0      20,000      20,000",
+      "0401 普通                 0           0           0      20,000      20,000",
+      zero_row("0402 定期"),
+      "",
+      "0500 光熱                 0           0           0       4,321       4,321",
+      "0501 電気                 0           0           0       4,321       4,321",
+      zero_row("0502 ガス"),
+      zero_row("0503 水道"),
+  };
+  ASSERT_TRUE(tmux.send_keys({"S-Down"}));
+  const std::string bottom = screen(last_months_top, last_window);
+  ASSERT_TRUE(wait_for(tmux, bottom, highlight_at(8, 29))) << tmux.last_screen().text << "\n" << bottom;
+
+  // ESC: rows 1..23 of the last frame stay, rows 24 and 25 are erased, and
+  // the terminal is back in the mode it was found in.
+  ASSERT_TRUE(tmux.send_keys({"Escape"}));
+  ASSERT_TRUE(wait_until([&] { return !read_file(state_.file("status")).empty(); }, 10s));
+  EXPECT_EQ(read_file(state_.file("status")), "0\n");
+  std::vector<std::string> left = rows_of(bottom);
+  left[24] = "";
+  EXPECT_EQ(tmux.screen(), joined(left));
+  const std::string before = read_file(state_.file("before"));
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(read_file(state_.file("after")), before) << "stty settings differ after the program";
+  EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "the cursor is shown again";
+}
+
+}  // namespace
