@@ -25,11 +25,12 @@ struct Category {
   const char* subcategories;
 };
 
-// Category 1 is the income, category 4 the deposits (the savings list pairs
-// their sub-categories). One name is longer than the summary's 10 bytes, one
-// sub-category is written in half-width katakana.
+// Category 1 is the income, category 4 the deposits. The savings list pairs
+// their sub-categories by number, so the first three incomes are the money
+// taken out of the three deposits. One name is longer than the summary's 10
+// bytes, one sub-category is written in half-width katakana.
 const Category categories[] = {
-    {"+収入", "給与,賞与,預金引出,雑収入"},
+    {"+収入", "預金引出,定期解約,積立解約,給与,賞与,雑収入"},
     {"-食費", "主食,副食,外食,菓子,飲料"},
     {"-住居費", "家賃,修繕,家具"},
     {"-預金", "普通預金,定期預金,積立"},
@@ -86,10 +87,12 @@ std::string record(int month, const Entry& entry) {
 
 std::vector<Entry> month_entries(int year, int month, Random& random) {
   std::vector<Entry> entries;
-  entries.push_back({25, 1, 1, 312000 + random.between(0, 8) * 1000, "給与振込"});
-  if (month == 6 || month == 12) entries.push_back({10, 1, 2, 480000 + random.between(0, 40) * 1000, "賞与"});
-  if (random.between(0, 5) == 0) entries.push_back({15, 1, 4, random.between(3, 30) * 1000, "フリマ売上"});
-  if (month == 3 && year % 2 == 0) entries.push_back({20, 1, 3, 200000, "定期預金の解約"});
+  entries.push_back({25, 1, 4, 312000 + random.between(0, 8) * 1000, "給与振込"});
+  if (month == 6 || month == 12) entries.push_back({10, 1, 5, 480000 + random.between(0, 40) * 1000, "賞与"});
+  if (random.between(0, 5) == 0) entries.push_back({15, 1, 6, random.between(3, 30) * 1000, "フリマ売上"});
+  if (random.between(0, 3) == 0) entries.push_back({random.between(1, 28), 1, 1, random.between(1, 5) * 10000, "ＡＴＭ引出"});
+  if (month == 3 && year % 2 == 0) entries.push_back({20, 1, 2, 200000, "定期預金の解約"});
+  if (month == 4 && year % 3 == 0) entries.push_back({2, 1, 3, 120000, "積立の払戻し　入学準備"});
   entries.push_back({27, 3, 1, -98000, "家賃　３階角部屋"});
   if (random.between(0, 7) == 0) entries.push_back({random.between(1, 28), 3, 2, -random.between(5, 60) * 1000, "水回り修理"});
   entries.push_back({26, 4, 1, -random.between(2, 6) * 10000, "普通預金へ"});
