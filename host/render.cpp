@@ -287,8 +287,6 @@ void render_clear(RenderState& state, std::string& out) {
 
 void render_frame(RenderState& state, const TextScreen& screen, std::string& out) {
   const std::size_t start = out.size();
-  if (state.synchronized_update) out += SYNC_BEGIN;
-  const std::size_t body = out.size();
   if (!state.shown) render_clear(state, out);
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
     RenderedCell now[SCREEN_COLUMNS];
@@ -301,11 +299,12 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
     }
     std::memcpy(shown, now, sizeof now);
   }
-  if (out.size() == body) {
-    out.resize(start);
-    return;
+  // A frame large enough to be seen half drawn is shown at once where the
+  // terminal can; a few cells are not worth the 16 bytes.
+  if (state.synchronized_update && out.size() - start >= RENDER_SYNCHRONIZED_MIN_BYTES) {
+    out.insert(start, SYNC_BEGIN);
+    out += SYNC_END;
   }
-  if (state.synchronized_update) out += SYNC_END;
 }
 
 void render_small_window_notice(RenderState& state, int columns, std::string& out) {

@@ -11,6 +11,7 @@
 // after each one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,9 @@ struct RenderedCell {
 inline constexpr uint8_t RENDER_STYLE_REVERSE = 0x08;
 inline constexpr uint8_t RENDER_STYLE_WHITE = 7;  // SGR 37; also what blanks are drawn in
 inline constexpr int RENDER_NO_STYLE = -1;
+
+// Frames of at least this many bytes are sent as one synchronized update.
+inline constexpr std::size_t RENDER_SYNCHRONIZED_MIN_BYTES = 256;
 
 // The locale's form of one glyph, looked up once.
 struct CachedGlyph {
@@ -50,7 +54,7 @@ struct RenderState {
   int cursor_row = 0;
   int cursor_column = 0;
   int style = RENDER_NO_STYLE;  // the SGR state last sent
-  bool synchronized_update = true;  // wrap frames in CSI ? 2026 h / l
+  bool synchronized_update = true;  // wrap large frames in CSI ? 2026 h / l
 
   CachedGlyph single_glyphs[256] = {};
   CachedGlyph double_glyphs[RENDER_CACHED_LEADS][RENDER_CACHED_TRAILS] = {};

@@ -26,7 +26,6 @@ const std::string SYNC_BEGIN = "\x1b[?2026h";
 const std::string SYNC_END = "\x1b[?2026l";
 const std::string CLEAR = "\x1b[0;37;40m\x1b[H\x1b[2J";
 
-std::string frame(const std::string& body) { return SYNC_BEGIN + body + SYNC_END; }
 
 class RenderTest : public ::testing::Test {
  protected:
@@ -42,7 +41,7 @@ class RenderTest : public ::testing::Test {
   }
 
   // The terminal shows the blank grid.
-  void show_blank() { ASSERT_EQ(render(), frame(CLEAR)); }
+  void show_blank() { ASSERT_EQ(render(), CLEAR); }
 
   std::unique_ptr<RenderState> state;
 };
@@ -56,15 +55,26 @@ TEST_F(RenderTest, FirstFrameClearsAndUnchangedGridSendsNothing) {
   EXPECT_EQ(render(), "");
 }
 
+TEST_F(RenderTest, LargeFrameIsOneSynchronizedUpdate) {
+  for (int row = 1; row <= 5; ++row) put(row, 1, std::string(80, 'x'), ATTR_WHITE);
+  const std::string out = render();
+  ASSERT_GT(out.size(), RENDER_SYNCHRONIZED_MIN_BYTES);
+  EXPECT_EQ(out.substr(0, SYNC_BEGIN.size() + CLEAR.size()), SYNC_BEGIN + CLEAR);
+  EXPECT_EQ(out.substr(out.size() - SYNC_END.size()), SYNC_END);
+  EXPECT_EQ(out.find(SYNC_BEGIN, 1), std::string::npos);
+  put(1, 1, "y", ATTR_WHITE);
+  EXPECT_EQ(render(), "\x1b[Hy");
+}
+
 TEST_F(RenderTest, OnlyTheChangedCellIsSent) {
   put(3, 10, "A", ATTR_WHITE);
-  ASSERT_EQ(render(), frame(CLEAR + "\x1b[3;10HA"));
+  ASSERT_EQ(render(), CLEAR + "\x1b[3;10HA");
   put(3, 10, "B", ATTR_WHITE);
-  EXPECT_EQ(render(), frame("\x1b[3;10HB"));
+  EXPECT_EQ(render(), "\x1b[3;10HB");
   put(3, 10, "B", ATTR_YELLOW);
-  EXPECT_EQ(render(), frame("\x1b[3;10H\x1b[0;33;40mB"));
+  EXPECT_EQ(render(), "\x1b[3;10H\x1b[0;33;40mB");
   put(3, 10, " ", ATTR_BLANK);
-  EXPECT_EQ(render(), frame("\x1b[3;10H "));
+  EXPECT_EQ(render(), "\x1b[3;10H ");
 }
 
 TEST_F(RenderTest, CursorMovesBetweenChanges) {
@@ -77,13 +87,13 @@ TEST_F(RenderTest, CursorMovesBetweenChanges) {
   put(1, 20, "T", ATTR_WHITE);
   put(2, 1, "x", ATTR_WHITE);
   put(2, 80, "y", ATTR_WHITE);
-  EXPECT_EQ(render(), frame("\x1b[HAbcdE\x1b[14CT\x1b[2Hx\x1b[78Cy"));
+  EXPECT_EQ(render(), "\x1b[HAbcdE\x1b[14CT\x1b[2Hx\x1b[78Cy");
 }
 
 TEST_F(RenderTest, DoubleByteCharacterIsFollowedByAnExplicitPosition) {
   show_blank();
   put(2, 5, sjis("漢字") + "b", ATTR_WHITE);
-  EXPECT_EQ(render(), frame("\x1b[2;5H漢\x1b[2;7H字\x1b[2;9Hb"));
+  EXPECT_EQ(render(), "\x1b[2;5H漢\x1b[2;7H字\x1b[2;9Hb");
 }
 
 TEST_F(RenderTest, AmbiguousWidthCharacterBlanksItsCellsFirst) {
@@ -91,7 +101,7 @@ TEST_F(RenderTest, AmbiguousWidthCharacterBlanksItsCellsFirst) {
   // ○ and × may be drawn one column wide: both cells are blanked, then the
   // character drawn, then the cursor placed after the pair.
   put(4, 1, sjis("○×") + "x", ATTR_WHITE);
-  EXPECT_EQ(render(), frame("\x1b[4H  \x1b[4H○\x1b[4;3H  \x1b[4;3H×\x1b[4;5Hx"));
+  EXPECT_EQ(render(), "\x1b[4H  \x1b[4H○\x1b[4;3H  \x1b[4;3H×\x1b[4;5Hx");
 }
 
 TEST_F(RenderTest, ColoursWithTheBlackBackground) {
@@ -108,7 +118,7 @@ TEST_F(RenderTest, ColoursWithTheBlackBackground) {
     show_blank();
     put(1, 1, "x", c.attr);
     put(1, 2, "y", ATTR_WHITE);
-    EXPECT_EQ(render(), frame(std::string(c.sgr) + "x\x1b[0;37;40my")) << c.sgr;
+    EXPECT_EQ(render(), std::string(c.sgr) + "x\x1b[0;37;40my") << c.sgr;
   }
 }
 
@@ -117,7 +127,7 @@ TEST_F(RenderTest, ReverseSpaceIsDrawnAndBlankCellsNeedNoColourChange) {
   put(1, 1, "  ", ATTR_CYAN_REVERSE);
   put(1, 3, "a", ATTR_WHITE);
   put(1, 6, "b", ATTR_YELLOW);
-  EXPECT_EQ(render(), frame("\x1b[0;36;40;7m  \x1b[0;37;40ma  \x1b[0;33;40mb"));
+  EXPECT_EQ(render(), "\x1b[0;36;40;7m  \x1b[0;37;40ma  \x1b[0;33;40mb");
 }
 
 TEST_F(RenderTest, InvisibleAndBlackCellsShowAsSpaces) {
@@ -126,7 +136,7 @@ TEST_F(RenderTest, InvisibleAndBlackCellsShowAsSpaces) {
   put_attribute(1, 2, ATTR_BLANK);  // invisible
   put_attribute(1, 3, 0x01);        // visible but black
   put_attribute(1, 5, ATTR_BLANK);  // half of 漢: the whole character goes
-  EXPECT_EQ(render(), frame("\x1b[1;2H    "));
+  EXPECT_EQ(render(), "\x1b[1;2H    ");
   // Text written into invisible cells sends nothing.
   put(5, 1, "hidden", ATTR_BLANK);
   EXPECT_EQ(render(), "");
@@ -137,28 +147,28 @@ TEST_F(RenderTest, ControlBytesInTheGridNeverReachTheTerminal) {
   // A note from a data file holding an escape sequence, a bell, a
   // backspace and a lone 0x9B (the 8-bit CSI of some terminals).
   put(5, 1, "a\x1b[2Jb\x07\x08" "c\x9b", ATTR_WHITE);
-  EXPECT_EQ(render(), frame("\x1b[5Ha [2Jb  c?"));
+  EXPECT_EQ(render(), "\x1b[5Ha [2Jb  c?");
 }
 
 TEST_F(RenderTest, UntranslatableBytesShowAsReplacementMarks) {
   show_blank();
   put(1, 1, "\x80\xa0\xfd", ATTR_WHITE);         // no character in CP932
   put(2, 1, "\x85\x40" "\xf0\x40" "\xfc\xfc", ATTR_WHITE);  // unassigned, user-defined
-  EXPECT_EQ(render(), frame("???\x1b[2H〓\x1b[2;3H〓\x1b[2;5H〓"));
+  EXPECT_EQ(render(), "???\x1b[2H〓\x1b[2;3H〓\x1b[2;5H〓");
 }
 
 TEST_F(RenderTest, OverwrittenHalfOfACharacterIsBlank) {
   put(1, 1, sjis("あ"), ATTR_WHITE);
   (void)render();
   put(1, 2, "x", ATTR_WHITE);
-  EXPECT_EQ(render(), frame("\x1b[H x"));
+  EXPECT_EQ(render(), "\x1b[H x");
 }
 
 TEST_F(RenderTest, InvalidatedStateRepaintsInFull) {
   put(1, 1, "a", ATTR_WHITE);
   (void)render();
   render_invalidate(*state);
-  EXPECT_EQ(render(), frame(CLEAR + "a"));
+  EXPECT_EQ(render(), CLEAR + "a");
 }
 
 TEST_F(RenderTest, SmallWindowNoticeFitsTheWidthAndIsFollowedByAFullFrame) {
@@ -170,7 +180,7 @@ TEST_F(RenderTest, SmallWindowNoticeFitsTheWidthAndIsFollowedByAFullFrame) {
   out.clear();
   render_small_window_notice(*state, 200, out);
   EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2J" + std::string(RENDER_SMALL_WINDOW_TEXT));
-  EXPECT_EQ(render(), frame(CLEAR + "a"));
+  EXPECT_EQ(render(), CLEAR + "a");
 }
 
 // --- a model terminal -------------------------------------------------------------
