@@ -114,8 +114,8 @@ void read_year(Browser& b) {
     b.display_mode = 0;
   } else {
     // Nothing of the year could be read and the tables still describe the
-    // year shown before the step: show that one again and never step past
-    // it any more.
+    // year shown before the step: show that one again, and from now on it
+    // is the earliest year that may be shown, whichever way the step went.
     b.year_shown = static_cast<int16_t>(b.year_shown - b.year_step);
     b.earliest_year = b.year_shown;
   }
