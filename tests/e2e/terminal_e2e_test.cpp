@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -250,6 +251,31 @@ TEST_F(TerminalE2E, SigtermEndsTheProgramAndGivesTheTerminalBack) {
   expect_terminal_restored(tmux);
   // Row 24 holds what the shell says about the signal.
   EXPECT_EQ(describe(top_rows(tmux.capture(), 23)), describe(top_rows(summary, 23)));
+}
+
+TEST_F(TerminalE2E, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
+  const struct {
+    int signal_number;
+    int status;  // what the shell reports; 0: any failure (a sanitizer may report a fault its own way)
+  } cases[] = {
+      {SIGHUP, 128 + SIGHUP}, {SIGINT, 128 + SIGINT}, {SIGQUIT, 128 + SIGQUIT}, {SIGABRT, 128 + SIGABRT},
+      {SIGSEGV, 0},
+  };
+  const Screen summary = expected_screen("");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal_number));
+    for (const char* name : {"before", "after", "status", "pid"}) state_.remove(name);
+    TmuxSession tmux(pane_command(wrapper("ulimit -c 0\n")), data_.path());
+    ASSERT_TRUE(tmux.ok()) << tmux.error();
+    ASSERT_TRUE(tmux.wait_for_screen(summary)) << describe(tmux.last_screen());
+    const pid_t pid = program_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, c.signal_number), 0);
+    const int status = exit_status();
+    if (c.status != 0) EXPECT_EQ(status, c.status);
+    else EXPECT_GT(status, 0);
+    expect_terminal_restored(tmux);
+  }
 }
 
 TEST_F(TerminalE2E, SmallWindowShowsANoticeAndKeepsKeysAndTheView) {
