@@ -271,12 +271,14 @@ void draw_cell(RenderState& state, const RenderedCell* row_cells, int row, int c
 
 void render_invalidate(RenderState& state) {
   state.shown = false;
+  state.drawn_valid = false;
   state.cursor_row = state.cursor_column = 0;
   state.style = RENDER_NO_STYLE;
 }
 
 void render_clear(RenderState& state, std::string& out) {
   out += CLEAR_SCREEN;
+  state.drawn_valid = false;
   for (auto& row : state.cells) {
     for (auto& cell : row) cell = BLANK_CELL;
   }
@@ -289,6 +291,15 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
   const std::size_t start = out.size();
   if (!state.shown) render_clear(state, out);
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    // A row whose codes and attributes are as last drawn looks as it did.
+    uint16_t* drawn_codes = state.drawn.code[row - 1];
+    uint8_t* drawn_attrs = state.drawn.attr[row - 1];
+    if (state.drawn_valid && std::memcmp(drawn_codes, screen.code[row - 1], sizeof screen.code[0]) == 0 &&
+        std::memcmp(drawn_attrs, screen.attr[row - 1], sizeof screen.attr[0]) == 0) {
+      continue;
+    }
+    std::memcpy(drawn_codes, screen.code[row - 1], sizeof screen.code[0]);
+    std::memcpy(drawn_attrs, screen.attr[row - 1], sizeof screen.attr[0]);
     RenderedCell now[SCREEN_COLUMNS];
     reduce_row(screen, row, now);
     RenderedCell* shown = state.cells[row - 1];
@@ -299,6 +310,7 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
     }
     std::memcpy(shown, now, sizeof now);
   }
+  state.drawn_valid = true;
   // A frame large enough to be seen half drawn is shown at once where the
   // terminal can; a few cells are not worth the 16 bytes.
   if (state.synchronized_update && out.size() - start >= RENDER_SYNCHRONIZED_MIN_BYTES) {

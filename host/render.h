@@ -50,6 +50,10 @@ struct RenderState {
   // after anything that may have disturbed the terminal (resize, resume).
   bool shown = false;
   RenderedCell cells[SCREEN_ROWS][SCREEN_COLUMNS] = {};
+  // The grid as it was when `cells` was made from it, so that rows that did
+  // not change are not looked at again.
+  TextScreen drawn = {};
+  bool drawn_valid = false;
   // Where the terminal's cursor stands (1-based), 0 when unknown.
   int cursor_row = 0;
   int cursor_column = 0;
