@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ctime>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,14 +19,6 @@ namespace {
 
 const char* const SUMMARY_TITLE = "こもれびやの家計簿.集計";
 
-std::vector<std::string> rows_of(const std::string& screen) {
-  std::vector<std::string> rows;
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) rows.push_back(line);
-  rows.resize(25);
-  return rows;
-}
-
 // UTF-8 text padded with spaces to `cells` screen cells (its Shift-JIS bytes).
 std::string padded(const char* utf8, std::size_t cells) {
   return utf8 + std::string(cells - sjis(utf8).size(), ' ');
@@ -39,28 +29,20 @@ class SubviewsEndToEnd : public ::testing::Test {
   void SetUp() override {
     locale_ = utf8_locale_name();
     if (locale_.empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    year_ = local.tm_year;
-    month_ = local.tm_mon + 1;
+    const LocalMonth now = local_month_now();
+    year_ = now.year_since_1900;
+    month_ = now.month;
 
     ledger_.write("LEDGRIX.DAT", category_file({{"+収入", "給与,賞与"},
                                                 {"-食費", "外食,食材"},
                                                 {"-住居費", "家賃"},
                                                 {"-預金", "定期預金,積立"}}));
     ledger_.write("HIMOKSUM.PRF", "0,0,0,1,\r\n");
-    ledger_.write(month_file(year_, month_),
+    ledger_.write(month_file_name(year_, month_),
                   ledger_record(month_, 25, 1, 1, 312000, sjis("給与振込")) +
                       ledger_record(month_, 3, 2, 1, -1200, sjis("ランチ")) +
                       ledger_record(month_, 10, 1, 2, 100000, sjis("賞与")) +
                       ledger_record(month_, 26, 4, 1, -30000, sjis("定期へ")));
-  }
-
-  static std::string month_file(int year_since_1900, int month) {
-    char extension[4];
-    month_file_extension(year_since_1900, month, extension);
-    return std::string("LEDGRIX.") + extension;
   }
 
   // The summary on the accounting year that starts with this month.
@@ -86,14 +68,14 @@ TEST_F(SubviewsEndToEnd, EachSubViewOpensAndGivesTheSummaryBack) {
   ASSERT_TRUE(wait_until(
       [&] {
         summary = tmux.capture();
-        return rows_of(summary.looks)[7].substr(16, 12) == std::string(12, 'R');
+        return screen_rows(summary.looks)[7].substr(16, 12) == std::string(12, 'R');
       },
       std::chrono::seconds(10)))
       << summary.looks;
 
   ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("復帰_<cr>:")) << tmux.last_screen().text;
-  std::vector<std::string> rows = rows_of(tmux.screen());
+  std::vector<std::string> rows = screen_rows(tmux.screen());
   char month_row[64];
   std::snprintf(month_row, sizeof month_row, "   %4d年 %2d月度", 1900 + year_, month_);
   char date[16];
@@ -115,7 +97,7 @@ TEST_F(SubviewsEndToEnd, EachSubViewOpensAndGivesTheSummaryBack) {
   // DEL: the categories over the summary, its title row gone.
   ASSERT_TRUE(tmux.send_keys({"DC"}));
   ASSERT_TRUE(tmux.wait_for_text("復帰_<del>:")) << tmux.last_screen().text;
-  rows = rows_of(tmux.screen());
+  rows = screen_rows(tmux.screen());
   EXPECT_EQ(rows[0].rfind("code   項  目", 0), 0u) << rows[0];
   EXPECT_EQ(rows[1].rfind("**** [選択収支]", 0), 0u) << rows[1];
   // This month is the first of the four; the last column is the year total.
@@ -127,7 +109,7 @@ TEST_F(SubviewsEndToEnd, EachSubViewOpensAndGivesTheSummaryBack) {
   EXPECT_EQ(rows[9], "");
   EXPECT_EQ(rows[24], "復帰_<del>:");
   // Codes and names in the normal colour, month cells in cyan.
-  const std::vector<std::string> looks = rows_of(tmux.capture().looks);
+  const std::vector<std::string> looks = screen_rows(tmux.capture().looks);
   std::string zero_cells;
   for (int i = 0; i < 3; ++i) zero_cells += std::string(11, ' ') + "c";
   EXPECT_EQ(looks[4], "WWWW WWWW" + std::string(11, ' ') + "ccccccc" + zero_cells + std::string(5, ' ') + "WWWWWWW" +
@@ -139,7 +121,7 @@ TEST_F(SubviewsEndToEnd, EachSubViewOpensAndGivesTheSummaryBack) {
   // TAB: the savings list from this month back.
   ASSERT_TRUE(tmux.send_keys({"Tab"}));
   ASSERT_TRUE(tmux.wait_for_text("復帰_<tab>:")) << tmux.last_screen().text;
-  rows = rows_of(tmux.screen());
+  rows = screen_rows(tmux.screen());
   EXPECT_EQ(rows[0], "        こもれびやのへそくり");
   EXPECT_EQ(rows[1], " No  1.[収  入]  4.[預  金]  残高:4.- 1.");
   EXPECT_EQ(rows[3], "  1  " + padded("給与", 12) + padded("定期預金", 12) + "   -282,000");

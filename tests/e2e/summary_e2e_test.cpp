@@ -9,10 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,36 +27,6 @@ const char* const KEY_HELP =
     "終了_<esc>: ﾋﾞｭﾜｰ_<cr>: 集計変更_<space>: 年度変更_<roll..>: 預貯金_<tab>";
 const char* const ZEROS = "                 0           0           0           0           0";
 
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char ch : text) {
-    if (ch == '\'') out += "'\\''";
-    else out += ch;
-  }
-  return out + "'";
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> rows_of(const std::string& screen) {
-  std::vector<std::string> rows;
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) rows.push_back(line);
-  rows.resize(25);
-  return rows;
-}
-
-std::string joined(const std::vector<std::string>& rows) {
-  std::string text;
-  for (std::size_t i = 0; i < rows.size(); ++i) text += (i > 0 ? "\n" : "") + rows[i];
-  return text;
-}
-
 // A category row whose five amounts are all zero (names of four bytes).
 std::string zero_row(const char* head) { return std::string(head) + ZEROS; }
 
@@ -68,11 +35,9 @@ class SummaryEndToEnd : public ::testing::Test {
   void SetUp() override {
     locale_ = utf8_locale_name();
     ASSERT_FALSE(locale_.empty()) << "no UTF-8 locale on this machine";
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    year_ = local.tm_year;
-    month_ = local.tm_mon + 1;
+    const LocalMonth now = local_month_now();
+    year_ = now.year_since_1900;
+    month_ = now.month;
 
     // 22 summary rows; category 4 stays out of the selected totals.
     ledger_.write("LEDGRIX.DAT", category_file({{"+収入", "給与,賞与"},
@@ -83,21 +48,15 @@ class SummaryEndToEnd : public ::testing::Test {
     ledger_.write("HIMOKSUM.PRF", "0,0,0,1,0,\r\n");
     // This month opens the accounting year on show; the month before it is
     // the last month of the year before.
-    ledger_.write(month_file(year_, month_), ledger_record(month_, 25, 1, 1, 250000) +
+    ledger_.write(month_file_name(year_, month_), ledger_record(month_, 25, 1, 1, 250000) +
                                                  ledger_record(month_, 3, 2, 1, -12345) +
                                                  ledger_record(month_, 4, 2, 3, -6000) +
                                                  ledger_record(month_, 9, 5, 2, -8800));
     const int previous_year = month_ == 1 ? year_ - 1 : year_;
     const int previous_month = month_ == 1 ? 12 : month_ - 1;
-    ledger_.write(month_file(previous_year, previous_month),
+    ledger_.write(month_file_name(previous_year, previous_month),
                   ledger_record(previous_month, 28, 2, 3, -3000) + ledger_record(previous_month, 5, 4, 1, -20000) +
                       ledger_record(previous_month, 20, 5, 1, -4321));
-  }
-
-  static std::string month_file(int year_since_1900, int month) {
-    char name[40];
-    std::snprintf(name, sizeof name, "LEDGRIX.%02d%d", month, (1900 + year_since_1900) % 10);
-    return name;
   }
 
   // Row 2: the labels of months offset .. offset + 3 after this month of
@@ -118,13 +77,13 @@ class SummaryEndToEnd : public ::testing::Test {
   // as the program left it.
   std::string pane_command() const {
     const std::string s = state_.path() + "/";
-    state_.write("run.sh", "stty -g > " + quoted(s + "before") + "\n" + "LC_ALL=" + locale_ +
-                               "; export LC_ALL; unset LEDGRIX\n" + quoted(LEDGRIX_EXECUTABLE) + " " +
+    state_.write("run.sh", "stty -g > " + shell_quoted(s + "before") + "\n" + "LC_ALL=" + locale_ +
+                               "; export LC_ALL; unset LEDGRIX\n" + shell_quoted(LEDGRIX_EXECUTABLE) + " " +
                                std::to_string(month_) + "\n" + "status=$?\n" + "stty -g > " +
-                               quoted(s + "after") + "\n" + "echo $status > " + quoted(s + "status.tmp") +
-                               " && mv " + quoted(s + "status.tmp") + " " + quoted(s + "status") + "\n" +
+                               shell_quoted(s + "after") + "\n" + "echo $status > " + shell_quoted(s + "status.tmp") +
+                               " && mv " + shell_quoted(s + "status.tmp") + " " + shell_quoted(s + "status") + "\n" +
                                "exec sleep 60\n");
-    return "sh " + quoted(state_.file("run.sh"));
+    return "sh " + shell_quoted(state_.file("run.sh"));
   }
 
   std::string locale_;
@@ -140,7 +99,7 @@ bool wait_for(TmuxSession& tmux, const std::string& text,
   return wait_until(
       [&] {
         TmuxSession::Screen screen = tmux.capture();
-        return screen.text == text && looks_ok(rows_of(screen.looks));
+        return screen.text == text && looks_ok(screen_rows(screen.looks));
       },
       10s);
 }
@@ -195,7 +154,7 @@ TEST_F(SummaryEndToEnd, KeysMoveThroughTheSummaryAndEscGivesTheTerminalBack) {
     rows.insert(rows.end(), window.begin(), window.end());
     rows.push_back("");
     rows.push_back(KEY_HELP);
-    return joined(rows);
+    return joined_rows(rows);
   };
 
   TmuxSession tmux(pane_command(), ledger_.path());
@@ -204,7 +163,7 @@ TEST_F(SummaryEndToEnd, KeysMoveThroughTheSummaryAndEscGivesTheTerminalBack) {
   // At start: the highlight on the first separator, slot 1.
   const std::string start = screen(this_year_top, this_year_window);
   ASSERT_TRUE(wait_for(tmux, start, highlight_at(7, 17))) << tmux.last_screen().text << "\n" << start;
-  std::vector<std::string> looks = rows_of(tmux.capture().looks);
+  std::vector<std::string> looks = screen_rows(tmux.capture().looks);
   EXPECT_EQ(looks[7].substr(0, 76), std::string(75, 'C') + ' ') << "a category's own row is a cyan bar";
 
   // Each key changes the screen, so that the next one is sent only after
@@ -299,14 +258,14 @@ TEST_F(SummaryEndToEnd, KeysMoveThroughTheSummaryAndEscGivesTheTerminalBack) {
   // ESC: rows 1..23 of the last frame stay, rows 24 and 25 are erased, and
   // the terminal is back in the mode it was found in.
   ASSERT_TRUE(tmux.send_keys({"Escape"}));
-  ASSERT_TRUE(wait_until([&] { return !read_file(state_.file("status")).empty(); }, 10s));
-  EXPECT_EQ(read_file(state_.file("status")), "0\n");
-  std::vector<std::string> left = rows_of(bottom);
+  ASSERT_TRUE(wait_until([&] { return !read_text_file(state_.file("status")).empty(); }, 10s));
+  EXPECT_EQ(read_text_file(state_.file("status")), "0\n");
+  std::vector<std::string> left = screen_rows(bottom);
   left[24] = "";
-  EXPECT_EQ(tmux.screen(), joined(left));
-  const std::string before = read_file(state_.file("before"));
+  EXPECT_EQ(tmux.screen(), joined_rows(left));
+  const std::string before = read_text_file(state_.file("before"));
   EXPECT_FALSE(before.empty());
-  EXPECT_EQ(read_file(state_.file("after")), before) << "stty settings differ after the program";
+  EXPECT_EQ(read_text_file(state_.file("after")), before) << "stty settings differ after the program";
   EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "the cursor is shown again";
 }
 

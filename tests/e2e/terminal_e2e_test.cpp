@@ -11,9 +11,6 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,48 +29,18 @@ using Screen = TmuxSession::Screen;
 
 const char* const NOTICE = "Please make the window at least 80 x 25";
 
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char ch : text) {
-    if (ch == '\'') out += "'\\''";
-    else out += ch;
-  }
-  return out + "'";
-}
-
 bool exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  lines.resize(25);
-  return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\n" : "") + lines[i];
-  return text;
-}
-
 // The first `rows` rows of a screen.
 Screen top_rows(const Screen& screen, int rows) {
-  std::vector<std::string> text = lines_of(screen.text);
-  std::vector<std::string> looks = lines_of(screen.looks);
+  std::vector<std::string> text = screen_rows(screen.text);
+  std::vector<std::string> looks = screen_rows(screen.looks);
   text.resize(static_cast<std::size_t>(rows));
   looks.resize(static_cast<std::size_t>(rows));
-  return Screen{joined(text), joined(looks)};
+  return Screen{joined_rows(text), joined_rows(looks)};
 }
 
 // The test host's grid as the same Screen: a cell that shows a space
@@ -101,7 +68,7 @@ class TerminalE2E : public ::testing::Test {
   void SetUp() override {
     locale_ = utf8_locale_name();
     ASSERT_FALSE(locale_.empty()) << "no UTF-8 locale on this machine";
-    const std::string generate = quoted(LEDGRIX_DEMO_GENERATOR) + " " + quoted(data_.path()) + " > /dev/null";
+    const std::string generate = shell_quoted(LEDGRIX_DEMO_GENERATOR) + " " + shell_quoted(data_.path()) + " > /dev/null";
     ASSERT_EQ(std::system(generate.c_str()), 0);
     ASSERT_TRUE(exists(data_.file("LEDGRIX.DAT"))) << "the demo generator wrote no ledger";
   }
@@ -111,30 +78,28 @@ class TerminalE2E : public ::testing::Test {
   // last, then a quiet wait so the screen stays as the program left it.
   std::string wrapper(const std::string& prelude = "") const {
     const std::string s = state_.path() + "/";
-    return prelude + "stty -g > " + quoted(s + "before") + "\n" +
+    return prelude + "stty -g > " + shell_quoted(s + "before") + "\n" +
            "LC_ALL=" + locale_ + "; export LC_ALL; unset LEDGRIX\n" +
-           "sh -c 'echo $$ > \"$1\"; shift; exec \"$@\"' sh " + quoted(s + "pid") + " " +
-           quoted(LEDGRIX_EXECUTABLE) + " 4\n" +
+           "sh -c 'echo $$ > \"$1\"; shift; exec \"$@\"' sh " + shell_quoted(s + "pid") + " " +
+           shell_quoted(LEDGRIX_EXECUTABLE) + " 4\n" +
            "status=$?\n" +
-           "stty -g > " + quoted(s + "after") + "\n" +
-           "echo $status > " + quoted(s + "status.tmp") + " && mv " + quoted(s + "status.tmp") + " " +
-           quoted(s + "status") + "\n" +
+           "stty -g > " + shell_quoted(s + "after") + "\n" +
+           "echo $status > " + shell_quoted(s + "status.tmp") + " && mv " + shell_quoted(s + "status.tmp") + " " +
+           shell_quoted(s + "status") + "\n" +
            "exec sleep 60\n";
   }
 
   std::string pane_command(const std::string& script) const {
     state_.write("run.sh", script);
-    return "sh " + quoted(state_.file("run.sh"));
+    return "sh " + shell_quoted(state_.file("run.sh"));
   }
 
   // The screen the same program shows on the test host after `keys` (test
   // host names), in the same data directory on the same day.
   Screen expected_screen(const std::string& keys) const {
     test_host_reset();
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    test_set_today(local.tm_year, local.tm_mon + 1);
+    const LocalMonth now = local_month_now();
+    test_set_today(now.year_since_1900, now.month);
     ScopedVariable no_ledgrix("LEDGRIX", nullptr);
     ScopedCurrentDirectory in_data(data_.path());
     if (!keys.empty()) test_push_keys(keys.c_str());
@@ -149,30 +114,30 @@ class TerminalE2E : public ::testing::Test {
   // Waits for the wrapper to record the exit status.
   int exit_status() const {
     if (!wait_until([&] { return exists(state_.file("status")); }, 10s)) return -1;
-    return std::atoi(read_file(state_.file("status")).c_str());
+    return std::atoi(read_text_file(state_.file("status")).c_str());
   }
 
   void expect_terminal_restored(TmuxSession& tmux) const {
-    const std::string before = read_file(state_.file("before"));
+    const std::string before = read_text_file(state_.file("before"));
     EXPECT_FALSE(before.empty());
-    EXPECT_EQ(read_file(state_.file("after")), before) << "stty settings differ after the program";
+    EXPECT_EQ(read_text_file(state_.file("after")), before) << "stty settings differ after the program";
     EXPECT_EQ(tmux.query("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0")
         << "cursor shown, auto-wrap on, never the alternate screen";
   }
 
   pid_t program_pid() const {
-    if (!wait_until([&] { return !read_file(state_.file("pid")).empty(); }, 5s)) return 0;
-    return static_cast<pid_t>(std::atoi(read_file(state_.file("pid")).c_str()));
+    if (!wait_until([&] { return !read_text_file(state_.file("pid")).empty(); }, 5s)) return 0;
+    return static_cast<pid_t>(std::atoi(read_text_file(state_.file("pid")).c_str()));
   }
 
   // An emergency exit leaves the last frame with rows 24 and 25 erased.
   static Screen without_key_help(const Screen& screen) {
-    std::vector<std::string> text = lines_of(screen.text);
-    std::vector<std::string> looks = lines_of(screen.looks);
+    std::vector<std::string> text = screen_rows(screen.text);
+    std::vector<std::string> looks = screen_rows(screen.looks);
     text[23].clear();
     text[24].clear();
     looks[23] = looks[24] = std::string(SCREEN_COLUMNS, ' ');
-    return Screen{joined(text), joined(looks)};
+    return Screen{joined_rows(text), joined_rows(looks)};
   }
 
   std::string locale_;
@@ -285,8 +250,8 @@ TEST_F(TerminalE2E, SmallWindowShowsANoticeAndKeepsKeysAndTheView) {
 
   ASSERT_TRUE(tmux.resize(70, 20)) << tmux.error();
   ASSERT_TRUE(tmux.wait_for_text(NOTICE)) << describe(tmux.last_screen());
-  std::vector<std::string> lines = lines_of(tmux.last_screen().text);
-  EXPECT_EQ(joined(std::vector<std::string>(lines.begin() + 1, lines.begin() + 20)), std::string(18, '\n'))
+  std::vector<std::string> lines = screen_rows(tmux.last_screen().text);
+  EXPECT_EQ(joined_rows(std::vector<std::string>(lines.begin() + 1, lines.begin() + 20)), std::string(18, '\n'))
       << "nothing but the notice";
 
   // A key typed into the small window still acts; the frame comes back
@@ -309,25 +274,25 @@ TEST_F(TerminalE2E, CtrlZSuspendsWithTheTerminalGivenBackAndResumesTheFrame) {
   const std::string s = state_.path() + "/";
   const std::string script =
       "set -m\n"
-      "stty -g > " + quoted(s + "before") + "\n" +
+      "stty -g > " + shell_quoted(s + "before") + "\n" +
       "LC_ALL=" + locale_ + "; export LC_ALL; unset LEDGRIX\n" +
-      quoted(LEDGRIX_EXECUTABLE) + " 4\n" +
-      "stty -g > " + quoted(s + "suspended") + "\n" +
+      shell_quoted(LEDGRIX_EXECUTABLE) + " 4\n" +
+      "stty -g > " + shell_quoted(s + "suspended") + "\n" +
       "fg > /dev/null\n" +
       "status=$?\n" +
-      "stty -g > " + quoted(s + "after") + "\n" +
-      "echo $status > " + quoted(s + "status.tmp") + " && mv " + quoted(s + "status.tmp") + " " +
-      quoted(s + "status") + "\n" +
+      "stty -g > " + shell_quoted(s + "after") + "\n" +
+      "echo $status > " + shell_quoted(s + "status.tmp") + " && mv " + shell_quoted(s + "status.tmp") + " " +
+      shell_quoted(s + "status") + "\n" +
       "exec sleep 60\n";
   state_.write("run.sh", script);
-  TmuxSession tmux("bash " + quoted(state_.file("run.sh")), data_.path());
+  TmuxSession tmux("bash " + shell_quoted(state_.file("run.sh")), data_.path());
   ASSERT_TRUE(tmux.ok()) << tmux.error();
   const Screen summary = expected_screen("");
   ASSERT_TRUE(tmux.wait_for_screen(summary)) << describe(tmux.last_screen());
 
   tmux.send_keys({"C-z"});
-  ASSERT_TRUE(wait_until([&] { return !read_file(state_.file("suspended")).empty(); }, 10s));
-  EXPECT_EQ(read_file(state_.file("suspended")), read_file(state_.file("before")))
+  ASSERT_TRUE(wait_until([&] { return !read_text_file(state_.file("suspended")).empty(); }, 10s));
+  EXPECT_EQ(read_text_file(state_.file("suspended")), read_text_file(state_.file("before")))
       << "the terminal is given back while the program is stopped";
   // Continued by the shell: the whole frame is drawn again over whatever
   // the shell printed, and keys work as before.

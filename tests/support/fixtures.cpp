@@ -3,10 +3,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+
+#include "ledger/month_file.h"
 
 namespace {
 std::atomic<int> directory_number{0};
@@ -53,4 +57,24 @@ std::string ledger_record(int month, int day, int category, int subcategory, int
   record += note;
   record += ' ';
   return record;
+}
+
+std::string read_text_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string month_file_name(int year_since_1900, int month) {
+  char extension[4];
+  month_file_extension(year_since_1900, month, extension);
+  return std::string("LEDGRIX.") + extension;
+}
+
+LocalMonth local_month_now() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return LocalMonth{local.tm_year, local.tm_mon + 1};
 }

@@ -30,6 +30,19 @@ class TempDir {
   std::string path_;
 };
 
+// The whole content of a file ("" when it cannot be read).
+std::string read_text_file(const std::string& path);
+
+// "LEDGRIX." and the extension of the month's file.
+std::string month_file_name(int year_since_1900, int month);
+
+// The local calendar month now, as the program's clock sees it.
+struct LocalMonth {
+  int year_since_1900;
+  int month;  // 1..12
+};
+LocalMonth local_month_now();
+
 // One 40-byte entry as the host ledger writes it: month and day as two
 // digits, category and sub-category as two digits, the amount right-aligned
 // in nine characters, the Shift-JIS note padded with spaces to 22 bytes, a

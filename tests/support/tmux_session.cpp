@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <sstream>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -310,4 +311,27 @@ bool TmuxSession::resize(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;
   return run({"resize-window", "-t", SESSION, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+std::string shell_quoted(const std::string& text) {
+  std::string out = "'";
+  for (char ch : text) {
+    if (ch == '\'') out += "'\\''";
+    else out += ch;
+  }
+  return out + "'";
+}
+
+std::vector<std::string> screen_rows(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  rows.resize(25);
+  return rows;
+}
+
+std::string joined_rows(const std::vector<std::string>& rows) {
+  std::string text;
+  for (std::size_t i = 0; i < rows.size(); ++i) text += (i > 0 ? "\n" : "") + rows[i];
+  return text;
 }

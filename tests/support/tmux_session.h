@@ -21,6 +21,14 @@
 // `timeout` passed first.
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
+// The text as one word for /bin/sh, in single quotes.
+std::string shell_quoted(const std::string& text);
+
+// The rows of a captured screen ("\n"-separated), always 25 of them.
+std::vector<std::string> screen_rows(const std::string& screen);
+// The rows joined again by "\n".
+std::string joined_rows(const std::vector<std::string>& rows);
+
 // The name of a UTF-8 locale this machine has ("C.UTF-8" on Linux,
 // "en_US.UTF-8" on macOS), or "" when there is none.
 std::string utf8_locale_name();
