@@ -12,17 +12,13 @@
 #include "host/encoding.h"
 #include "ledger/month_file.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
 
 const char* const SUMMARY_TITLE = "こもれびやの家計簿.集計";
-
-// UTF-8 text padded with spaces to `cells` screen cells (its Shift-JIS bytes).
-std::string padded(const char* utf8, std::size_t cells) {
-  return utf8 + std::string(cells - sjis(utf8).size(), ' ');
-}
 
 class SubviewsEndToEnd : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include "host/encoding.h"
 #include "host/test_host.h"
 #include "screen/text_screen.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -29,22 +30,6 @@ void set_slots(AmountRow& row, int64_t slot0, int64_t s1, int64_t s2, int64_t s3
   row[2] = s2;
   row[3] = s3;
   row[4] = s4;
-}
-
-// The characters of `count` single-byte cells from `column` on.
-std::string cells(int row, int column, int count) {
-  std::string text;
-  for (int c = column; c < column + count; ++c) {
-    text += static_cast<char>(text_screen().code[row - 1][c - 1] & 0xFF);
-  }
-  return text;
-}
-
-// Row `row` as text without its trailing blanks.
-std::string trimmed(int row) {
-  std::string text = test_screen_row(row);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 std::string repeat(int count, char letter) { return std::string(static_cast<std::size_t>(count), letter); }

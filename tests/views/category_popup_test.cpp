@@ -14,6 +14,7 @@
 #include "host/test_host.h"
 #include "screen/console.h"
 #include "screen/text_screen.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -41,20 +42,6 @@ void draw_summary_like_screen() {
     put_text(row, 1, summary_row_text(row).c_str(), attr);
   }
   put_text(25, 1, "key help", ATTR_WHITE);
-}
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-std::string screen_of(const std::vector<std::string>& rows) {
-  std::string all;
-  for (int row = 0; row < 25; ++row) {
-    all += trimmed(row < static_cast<int>(rows.size()) ? rows[row] : "");
-    if (row < 24) all += '\n';
-  }
-  return all;
 }
 
 class CategoryPopupTest : public ::testing::Test {

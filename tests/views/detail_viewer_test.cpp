@@ -14,31 +14,9 @@
 #include "host/encoding.h"
 #include "host/test_host.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/screen_text.h"
 
 namespace {
-
-// Expected screens are written as 25 rows of UTF-8; trailing spaces do not
-// count, as in test_screen_text().
-std::string screen_of(const std::vector<std::string>& rows) {
-  std::string all;
-  for (int row = 0; row < 25; ++row) {
-    std::string line = row < static_cast<int>(rows.size()) ? rows[row] : "";
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    all += line;
-    if (row < 24) all += '\n';
-  }
-  return all;
-}
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-// UTF-8 text padded with spaces to `cells` screen cells (its Shift-JIS bytes).
-std::string padded(const char* utf8, std::size_t cells) {
-  return utf8 + std::string(cells - sjis(utf8).size(), ' ');
-}
 
 int occurrences(const std::string& text, const std::string& part) {
   int count = 0;

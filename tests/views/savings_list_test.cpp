@@ -15,33 +15,9 @@
 #include "host/test_host.h"
 #include "ledger/month_file.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/screen_text.h"
 
 namespace {
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-std::string screen_of(const std::vector<std::string>& rows) {
-  std::string all;
-  for (int row = 0; row < 25; ++row) {
-    all += trimmed(row < static_cast<int>(rows.size()) ? rows[row] : "");
-    if (row < 24) all += '\n';
-  }
-  return all;
-}
-
-// UTF-8 text padded with spaces to `cells` screen cells (its Shift-JIS bytes).
-std::string padded(const char* utf8, std::size_t cells) {
-  return utf8 + std::string(cells - sjis(utf8).size(), ' ');
-}
-
-std::string file_of(int year_since_1900, int month) {
-  char extension[4];
-  month_file_extension(year_since_1900, month, extension);
-  return std::string("LEDGRIX.") + extension;
-}
 
 struct MonthFile {
   int year_since_1900;
@@ -64,7 +40,7 @@ class SavingsListTest : public ::testing::Test {
   }
 
   void write(const std::vector<MonthFile>& files) {
-    for (const MonthFile& file : files) dir_->write(file_of(file.year_since_1900, file.month), file.bytes);
+    for (const MonthFile& file : files) dir_->write(month_file_name(file.year_since_1900, file.month), file.bytes);
   }
 
   // Fresh host and directory for one case of a table.
@@ -142,7 +118,7 @@ TEST_F(SavingsListTest, ScanBackFromTodayAndTheMissingMonthRule) {
     int year = c.today_year;
     int month = c.today_month;
     for (const std::string& name : names) {
-      EXPECT_EQ(name, file_of(year, month)) << c.what;
+      EXPECT_EQ(name, month_file_name(year, month)) << c.what;
       if (--month == 0) {
         month = 12;
         --year;

@@ -16,6 +16,7 @@
 #include "host/test_host.h"
 #include "screen/text_screen.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -67,21 +68,6 @@ Highlight find_highlight() {
     }
   }
   return h;
-}
-
-// The characters of `count` single-byte cells from `column` on.
-std::string cells(int row, int column, int count) {
-  std::string text;
-  for (int c = column; c < column + count; ++c) {
-    text += static_cast<char>(text_screen().code[row - 1][c - 1] & 0xFF);
-  }
-  return text;
-}
-
-std::string trimmed(int row) {
-  std::string text = test_screen_row(row);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 std::string keys_times(const char* key, int times) {

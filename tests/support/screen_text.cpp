@@ -1,0 +1,33 @@
+#include "tests/support/screen_text.h"
+
+#include "host/encoding.h"
+#include "host/test_host.h"
+#include "screen/text_screen.h"
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string trimmed(int row) { return trimmed(test_screen_row(row)); }
+
+std::string screen_of(const std::vector<std::string>& rows) {
+  std::string all;
+  for (int row = 0; row < SCREEN_ROWS; ++row) {
+    all += trimmed(row < static_cast<int>(rows.size()) ? rows[row] : "");
+    if (row < SCREEN_ROWS - 1) all += '\n';
+  }
+  return all;
+}
+
+std::string padded(const char* utf8, std::size_t cells) {
+  return utf8 + std::string(cells - sjis(utf8).size(), ' ');
+}
+
+std::string cells(int row, int column, int count) {
+  std::string text;
+  for (int c = column; c < column + count; ++c) {
+    text += static_cast<char>(text_screen().code[row - 1][c - 1] & 0xFF);
+  }
+  return text;
+}
