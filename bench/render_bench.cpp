@@ -74,31 +74,31 @@ std::unique_ptr<RenderState> fresh_state() {
   return state;
 }
 
-void BM_FullSummaryFrame(benchmark::State& bench) {
-  draw_realistic_summary();
+// Times one frame after `change` has altered the grid (or left it), drawn
+// in full when `from_scratch`, and reports the bytes of the last frame.
+template <typename Change>
+void measure_frames(benchmark::State& bench, bool from_scratch, Change change) {
   auto state = fresh_state();
   std::string out;
   for (auto _ : bench) {
+    change();
     out.clear();
-    render_invalidate(*state);
+    if (from_scratch) render_invalidate(*state);
     render_frame(*state, text_screen(), out);
     benchmark::DoNotOptimize(out.data());
   }
   bench.counters["bytes"] = static_cast<double>(out.size());
 }
+
+void BM_FullSummaryFrame(benchmark::State& bench) {
+  draw_realistic_summary();
+  measure_frames(bench, true, [] {});
+}
 BENCHMARK(BM_FullSummaryFrame);
 
 void BM_FullBlankFrame(benchmark::State& bench) {
   test_host_reset();
-  auto state = fresh_state();
-  std::string out;
-  for (auto _ : bench) {
-    out.clear();
-    render_invalidate(*state);
-    render_frame(*state, text_screen(), out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  bench.counters["bytes"] = static_cast<double>(out.size());
+  measure_frames(bench, true, [] {});
 }
 BENCHMARK(BM_FullBlankFrame);
 
@@ -106,48 +106,29 @@ BENCHMARK(BM_FullBlankFrame);
 // cursor key costs in the summary.
 void BM_HighlightMove(benchmark::State& bench) {
   draw_realistic_summary();
-  auto state = fresh_state();
-  std::string out;
   int row = 1;
-  for (auto _ : bench) {
+  measure_frames(bench, false, [&row] {
     const int next = row == 1 ? 2 : 1;
     move_highlight(1, 0, row, 0, next);
     row = next;
-    out.clear();
-    render_frame(*state, text_screen(), out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  bench.counters["bytes"] = static_cast<double>(out.size());
+  });
 }
 BENCHMARK(BM_HighlightMove);
 
 void BM_OneCellChange(benchmark::State& bench) {
   draw_realistic_summary();
-  auto state = fresh_state();
-  std::string out;
   bool flip = false;
-  for (auto _ : bench) {
+  measure_frames(bench, false, [&flip] {
     put_text(12, 40, flip ? "7" : "8", ATTR_WHITE);
     flip = !flip;
-    out.clear();
-    render_frame(*state, text_screen(), out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  bench.counters["bytes"] = static_cast<double>(out.size());
+  });
 }
 BENCHMARK(BM_OneCellChange);
 
 // Nothing changed: the diff alone, as every key wait does it.
 void BM_UnchangedFrame(benchmark::State& bench) {
   draw_realistic_summary();
-  auto state = fresh_state();
-  std::string out;
-  for (auto _ : bench) {
-    out.clear();
-    render_frame(*state, text_screen(), out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  bench.counters["bytes"] = static_cast<double>(out.size());
+  measure_frames(bench, false, [] {});
 }
 BENCHMARK(BM_UnchangedFrame);
 
