@@ -60,7 +60,3 @@ int32_t decode_combined_code(const LedgerRecord& record) {
   // The two code fields stand side by side at offsets 4..7.
   return parse_decimal_field(reinterpret_cast<const char*>(&record) + 4, 4);
 }
-
-bool MonthFileReader::next(LedgerRecord& record) {
-  return file_.read(&record, LEDGER_RECORD_BYTES) == LEDGER_RECORD_BYTES;
-}

@@ -3,7 +3,12 @@
 // the current month. The same date always gives the same bytes, so the demo
 // and the tests that use it are repeatable.
 //
-//   make-demo-ledger DIRECTORY [--today YYYYMM]
+// --stress writes the ledger the benchmarks measure instead: ten years of
+// months (120 files up to today's month) of 5,000 entries each, the family's
+// own entries of the month followed by everyday spending over every
+// category, as a ledger kept for decades by a busy household would hold.
+//
+//   make-demo-ledger DIRECTORY [--today YYYYMM] [--stress]
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -121,6 +126,45 @@ std::vector<Entry> month_entries(int year, int month, Random& random) {
   return entries;
 }
 
+// Sub-categories of category j (1-based): the names in its comma list.
+int subcategory_count(int j) {
+  int count = 1;
+  for (const char* p = categories[j - 1].subcategories; *p != '\0'; ++p) count += *p == ',';
+  return count;
+}
+
+constexpr int STRESS_MONTHS = 120;
+constexpr std::size_t STRESS_ENTRIES_PER_MONTH = 5000;
+
+// The month's own entries, then everyday entries up to 5,000: spending over
+// every expense sub-category, now and then a deposit or a withdrawal.
+std::vector<Entry> stress_month_entries(int year, int month, Random& random) {
+  std::vector<Entry> entries = month_entries(year, month, random);
+  static const char* const notes[] = {"スーパー", "コンビニ", "八百屋", "ドラッグストア", "ホームセンター",
+                                      "通販", "駅前の本屋", "ガソリンスタンド", "病院", "お祝い返し"};
+  constexpr int notes_count = sizeof notes / sizeof notes[0];
+  while (entries.size() < STRESS_ENTRIES_PER_MONTH) {
+    const int pick = random.between(0, 99);
+    Entry entry{random.between(1, 28), 0, 0, 0, notes[random.between(0, notes_count - 1)]};
+    if (pick < 2) {
+      entry.category = 1;  // money back from a deposit
+      entry.subcategory = random.between(1, 3);
+      entry.amount = random.between(1, 20) * 1000;
+    } else if (pick < 4) {
+      entry.category = 4;
+      entry.subcategory = random.between(1, 3);
+      entry.amount = -random.between(1, 20) * 1000;
+    } else {
+      entry.category = random.between(2, category_count);
+      if (entry.category == 4) entry.category = 2;
+      entry.subcategory = random.between(1, subcategory_count(entry.category));
+      entry.amount = -random.between(1, 300) * 10;
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
 bool write_file(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
@@ -134,24 +178,31 @@ bool write_file(const std::string& path, const std::string& bytes) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: make-demo-ledger DIRECTORY [--today YYYYMM]\n");
+  std::fprintf(stderr, "usage: make-demo-ledger DIRECTORY [--today YYYYMM] [--stress]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 4) return usage();
+  if (argc < 2 || argv[1][0] == '-') return usage();
   std::string directory = argv[1];
   int today_year = 0;
   int today_month = 0;
-  if (argc == 4) {
-    if (std::strcmp(argv[2], "--today") != 0) return usage();
-    long value = std::strtol(argv[3], nullptr, 10);
-    today_year = static_cast<int>(value / 100);
-    today_month = static_cast<int>(value % 100);
-    if (today_year < 1990 || today_month < 1 || today_month > 12) return usage();
-  } else {
+  bool stress = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--stress") == 0) {
+      stress = true;
+    } else if (std::strcmp(argv[i], "--today") == 0 && i + 1 < argc) {
+      long value = std::strtol(argv[++i], nullptr, 10);
+      today_year = static_cast<int>(value / 100);
+      today_month = static_cast<int>(value % 100);
+      if (today_year < 1990 || today_month < 1 || today_month > 12) return usage();
+    } else {
+      return usage();
+    }
+  }
+  if (today_year == 0) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -173,10 +224,11 @@ int main(int argc, char** argv) {
   if (!write_file(directory + "HIMOKSUM.PRF", profile)) return 1;
 
   // 48 months back from today; one of them was never kept and one was
-  // opened in the host ledger and left empty.
-  constexpr int months = 48;
-  constexpr int missing_month = 17;
-  constexpr int empty_month = 29;
+  // opened in the host ledger and left empty. The stress ledger has every
+  // month of ten years.
+  const int months = stress ? STRESS_MONTHS : 48;
+  const int missing_month = stress ? -1 : 17;
+  const int empty_month = stress ? -1 : 29;
   for (int back = 0; back < months; ++back) {
     int serial = today_year * 12 + (today_month - 1) - back;
     int year = serial / 12;
@@ -190,11 +242,14 @@ int main(int argc, char** argv) {
     std::string bytes;
     if (back != empty_month) {
       Random random{static_cast<uint32_t>(year * 100 + month)};
-      for (const Entry& entry : month_entries(year, month, random)) bytes += record(month, entry);
+      const std::vector<Entry> entries =
+          stress ? stress_month_entries(year, month, random) : month_entries(year, month, random);
+      bytes.reserve(entries.size() * LEDGER_RECORD_BYTES);
+      for (const Entry& entry : entries) bytes += record(month, entry);
     }
     if (!write_file(directory + name, bytes)) return 1;
   }
-  std::printf("demo ledger written to %s (%d months up to %04d-%02d)\n", directory.c_str(), months, today_year,
-              today_month);
+  std::printf("%s ledger written to %s (%d months up to %04d-%02d)\n", stress ? "stress" : "demo", directory.c_str(),
+              months, today_year, today_month);
   return 0;
 }

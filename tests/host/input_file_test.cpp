@@ -110,7 +110,8 @@ TEST(InputFileOpen, OnlyRegularFilesOpen) {
 TEST(InputFileRead, BytesAndBlocksAcrossTheBuffer) {
   TempDir dir;
   std::string bytes;
-  for (int i = 0; i < 40000; ++i) bytes += static_cast<char>((i * 7 + i / 256) & 0xFF);
+  // Two and a half buffers, so that blocks straddle both refills.
+  for (std::size_t i = 0; i < INPUT_BUFFER_BYTES * 5 / 2; ++i) bytes += static_cast<char>((i * 7 + i / 256) & 0xFF);
   dir.write("big", bytes);
 
   InputFile file;
@@ -141,6 +142,37 @@ TEST(InputFileRead, BytesAndBlocksAcrossTheBuffer) {
   file.close();
   EXPECT_FALSE(file.is_open());
   EXPECT_EQ(file.get_byte(), INPUT_END);
+}
+
+TEST(InputFileRead, BlocksInPlaceAcrossRefills) {
+  // 37-byte blocks never end where a buffer ends; the fragment after the
+  // last whole block is never handed out.
+  constexpr std::size_t BLOCK = 37;
+  TempDir dir;
+  std::string bytes;
+  for (std::size_t i = 0; i < INPUT_BUFFER_BYTES * 3 + 20; ++i) bytes += static_cast<char>((i * 13 + i / 999) & 0xFF);
+  dir.write("blocks", bytes);
+
+  for (bool in_runs : {false, true}) {
+    InputFile file;
+    ASSERT_TRUE(file.open(dir.file("blocks").c_str()));
+    std::string back;
+    for (;;) {
+      std::size_t count = 1;
+      const unsigned char* block = in_runs ? file.next_blocks(BLOCK, count) : file.next_block(BLOCK);
+      if (block == nullptr) break;
+      ASSERT_GE(count, 1u);
+      back.append(reinterpret_cast<const char*>(block), count * BLOCK);
+    }
+    EXPECT_EQ(back, bytes.substr(0, bytes.size() / BLOCK * BLOCK)) << (in_runs ? "runs" : "one by one");
+    EXPECT_FALSE(file.failed());
+    EXPECT_EQ(file.next_block(BLOCK), nullptr);  // and stays at the end
+  }
+
+  // A block larger than the buffer is never handed out, not even in part.
+  InputFile file;
+  ASSERT_TRUE(file.open(dir.file("blocks").c_str()));
+  EXPECT_EQ(file.next_block(INPUT_BLOCK_MAX + 1), nullptr);
 }
 
 TEST(InputFileRead, AReadErrorIsNotTheEnd) {
