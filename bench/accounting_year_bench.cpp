@@ -14,6 +14,7 @@
 #include "ledger/accounting_year.h"
 #include "ledger/ledger_types.h"
 #include "ledger/month_file.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "host/encoding.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
 
 namespace {

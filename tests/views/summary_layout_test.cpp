@@ -1,7 +1,7 @@
 // The summary screen as a user sees it: frame, month labels, the three
 // selected rows, the window of category rows with cut names and
 // magnitudes, the key help, and the highlight with its repaint.
-#include "screen/summary_layout.h"
+#include "views/summary_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include "host/test_host.h"
 #include "screen/text_screen.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 
