@@ -11,7 +11,7 @@
 #include "ledger/accounting_year.h"
 #include "ledger/display_mode.h"
 #include "screen/keyboard.h"
-#include "views/summary_layout.h"
+#include "screen/summary_layout.h"
 #include "screen/text_screen.h"
 #include "views/category_popup.h"
 #include "views/detail_viewer.h"

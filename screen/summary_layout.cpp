@@ -6,7 +6,7 @@
 // of 17 entries of the row list. Each amount has a 12-cell field starting at
 // column 16 + 12k (months) or 64 (the total column); the highlight covers the
 // 12 cells one column to the right of a field, where its digits stand.
-#include "views/summary_layout.h"
+#include "screen/summary_layout.h"
 
 #include <cstddef>
 #include <cstdio>

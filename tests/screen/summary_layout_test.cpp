@@ -1,7 +1,7 @@
 // The summary screen as a user sees it: frame, month labels, the three
 // selected rows, the window of category rows with cut names and
 // magnitudes, the key help, and the highlight with its repaint.
-#include "views/summary_layout.h"
+#include "screen/summary_layout.h"
 
 #include <gtest/gtest.h>
 
