@@ -6,6 +6,7 @@
 // codes back into Shift-JIS.
 #include "base/cell_grid.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -86,6 +87,18 @@ void grid_fill_attributes(TextScreen& grid, int row, int column, int count, int 
 void grid_put_byte(TextScreen& grid, int row, int column, uint8_t byte, int attr) {
   store_code(grid, row, column, byte);
   grid_put_attribute(grid, row, column, attr);
+}
+
+void grid_put_bytes(TextScreen& grid, int row, int column, const char* bytes, int count, int attr) {
+  if (row < 1 || row > SCREEN_ROWS || count <= 0) return;
+  // Only the part inside the grid; 64-bit so that no sum can overflow.
+  const int64_t first = column < 1 ? 1 : column;
+  const int64_t last = std::min<int64_t>(int64_t{column} + count - 1, SCREEN_COLUMNS);
+  const uint8_t stored = stored_attribute(attr);
+  for (int64_t c = first; c <= last; ++c) {
+    grid.code[row - 1][c - 1] = static_cast<uint8_t>(bytes[c - column]);
+    grid.attr[row - 1][c - 1] = stored;
+  }
 }
 
 void grid_put_text(TextScreen& grid, int row, int column, const char* text, int attr) {

@@ -107,7 +107,7 @@ bool split_host_name(const char* cp932_name, HostName& out) {
     if (out.root.back() != '/') out.root += '/';
     name.remove_prefix(2);
   } else if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
-    out.root.assign(1, '/');  // not = "/": GCC 12 at -O3 warns falsely (-Wrestrict)
+    out.root = "/";
   }
 
   std::string component;
