@@ -9,12 +9,15 @@
 //   LEDGRIX_BENCH_TODAY   its newest month, YYYYMM (default: this month)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,5 +225,59 @@ void BM_DetailMonth_Limit(benchmark::State& state) {
   read_plainly(state, {ledger->month_path(ledger->today)});
 }
 BENCHMARK(BM_DetailMonth_Limit)->Unit(benchmark::kMicrosecond);
+
+// A year without a single file, in a directory of 20,000 other files: each
+// month's name is looked up as written and then among the directory's
+// entries without regard to case, which reads the directory's listing.
+constexpr int CROWD = 20000;
+
+class CrowdedDirectory {
+ public:
+  CrowdedDirectory() {
+    char pattern[] = "/tmp/ledgrix-crowded-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    for (int i = 0; i < CROWD; ++i) std::ofstream(dir_ + "/photo_" + std::to_string(i) + ".jpg");
+    // A directory that has been there a while, as a ledger's has.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {now, {now.tv_sec - 3600, 0}};
+    utimensat(AT_FDCWD, dir_.c_str(), times, 0);
+    prefix_ = dir_ + "/LEDGRIX.";
+  }
+  ~CrowdedDirectory() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::string& prefix() const { return prefix_; }
+  bool ok() const { return !dir_.empty(); }
+
+ private:
+  std::string dir_;
+  std::string prefix_;
+};
+
+void BM_MissingYear_CrowdedDirectory(benchmark::State& state) {
+  static const CrowdedDirectory crowd;
+  if (!crowd.ok()) {
+    state.SkipWithError("cannot make a scratch directory");
+    return;
+  }
+  test_host_reset();
+  CategoryInfo info{};
+  struct Tables {
+    MonthLabels labels;
+    SummaryMatrix matrix;
+    SelectedTotals totals;
+    OutlierThresholds thresholds;
+  };
+  auto tables = std::make_unique<Tables>();
+  for (auto _ : state) {
+    const int months = read_accounting_year(90, 4, tables->labels, crowd.prefix().c_str(), info, tables->matrix,
+                                            tables->totals, tables->thresholds);
+    benchmark::DoNotOptimize(months);
+  }
+}
+BENCHMARK(BM_MissingYear_CrowdedDirectory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,12 +2,15 @@
 // reading them: only regular files, case-insensitive names, buffered reads.
 #include "host/input_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "host/encoding.h"
@@ -84,6 +87,42 @@ TEST(InputFileOpen, TwoMatchesAreAsGoodAsNone) {
   dir.write("data/LEDGRIX.048", "lower directory");
   EXPECT_EQ(content_of(dir.path() + "/Data/LEDGRIX.048"), "<closed>");
   EXPECT_EQ(content_of(dir.path() + "/data/LEDGRIX.048"), "lower directory");
+}
+
+// Sets the directory's modification time back an hour, so that a listing
+// read now is one the matching may keep.
+void settle_directory(const std::string& path) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const timespec times[2] = {now, {now.tv_sec - 3600, now.tv_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(InputFileOpen, ChangesToADirectoryAreSeenThoughItsListingIsKept) {
+  TempDir dir;
+  dir.write("ledgrix.048", "april");
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.048"), "april");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "<closed>");
+
+  // The host ledger adds a month while the viewer runs.
+  dir.write("Ledgrix.058", "may");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "may");
+
+  // A second name of other case makes the match ambiguous; renaming the
+  // first away makes it single again. Each change is seen at once, also
+  // after the directory's time is set back to what it was.
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "may");
+  dir.write("LEDGRIX.058x", "");  // a name that matches nothing asked for
+  dir.write("ledgrix.058", "may again");
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "<closed>");
+  ASSERT_EQ(std::rename(dir.file("Ledgrix.058").c_str(), dir.file("old.058").c_str()), 0);
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "may again");
+  dir.remove("ledgrix.048");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.048"), "<closed>");
 }
 
 TEST(InputFileOpen, OnlyRegularFilesOpen) {
