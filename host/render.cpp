@@ -169,22 +169,43 @@ void append_number(std::string& out, int n) {
   out.append(digits, static_cast<std::size_t>(length));
 }
 
+// "CSI n <final>", without n when it is 1.
+void append_step(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n > 1) append_number(out, n);
+  out += final;
+}
+
+int digits(int n) { return n >= 10 ? 2 : 1; }
+
+// The shortest of a full position and the moves relative to where the
+// cursor stands (forward, back, up, down along a row or column).
 void move_to(RenderState& state, int row, int column, std::string& out) {
   if (state.cursor_row == row && state.cursor_column == column) return;
-  if (state.cursor_row == row && state.cursor_column > 0 && state.cursor_column < column) {
-    // Cursor forward: shorter than a full position on the same row.
-    out += "\x1b[";
-    if (column - state.cursor_column > 1) append_number(out, column - state.cursor_column);
-    out += 'C';
-  } else {
-    out += "\x1b[";
-    if (row != 1 || column != 1) append_number(out, row);
-    if (column != 1) {
-      out += ';';
-      append_number(out, column);
+  const bool known = state.cursor_row > 0 && state.cursor_column > 0;
+  const int full = 3 + (row != 1 || column != 1 ? digits(row) : 0) + (column != 1 ? 1 + digits(column) : 0);
+  if (known && state.cursor_row == row) {
+    const int distance = column > state.cursor_column ? column - state.cursor_column : state.cursor_column - column;
+    if (3 + (distance > 1 ? digits(distance) : 0) < full) {
+      append_step(out, distance, column > state.cursor_column ? 'C' : 'D');
+      state.cursor_column = column;
+      return;
     }
-    out += 'H';
+  } else if (known && state.cursor_column == column) {
+    const int distance = row > state.cursor_row ? row - state.cursor_row : state.cursor_row - row;
+    if (3 + (distance > 1 ? digits(distance) : 0) < full) {
+      append_step(out, distance, row > state.cursor_row ? 'B' : 'A');
+      state.cursor_row = row;
+      return;
+    }
   }
+  out += "\x1b[";
+  if (row != 1 || column != 1) append_number(out, row);
+  if (column != 1) {
+    out += ';';
+    append_number(out, column);
+  }
+  out += 'H';
   state.cursor_row = row;
   state.cursor_column = column;
 }
@@ -459,8 +480,22 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
     RenderedCell* shown = state.cells[row - 1];
     const RenderedCell* wanted = now[row - 1];
     if (same_row(wanted, shown)) continue;
+    // From here on the row is to be blank: erased to its end (EL) when
+    // that is shorter than writing the blanks.
+    int blank_from = SCREEN_COLUMNS + 1;
+    while (blank_from > 1 && wanted[blank_from - 2].kind == GLYPH_BLANK) --blank_from;
+    int last_to_blank = 0;
+    for (int c = blank_from; c <= SCREEN_COLUMNS; ++c) {
+      if (!same_cell(wanted[c - 1], shown[c - 1])) last_to_blank = c;
+    }
     for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
       if (same_cell(wanted[column - 1], shown[column - 1])) continue;
+      if (column >= blank_from && last_to_blank - column + 1 > 3) {
+        approach(state, wanted, row, column, out);
+        set_blank_style(state, out);
+        out += "\x1b[K";
+        break;
+      }
       draw_cell(state, wanted, row, column, out);
       if (wanted[column - 1].kind == GLYPH_DOUBLE) ++column;  // its right half went with it
     }

@@ -72,12 +72,19 @@ TEST_F(RenderTest, LargeFrameIsOneSynchronizedUpdate) {
 TEST_F(RenderTest, OnlyTheChangedCellIsSent) {
   put(3, 10, "A", ATTR_WHITE);
   ASSERT_EQ(render(), CLEAR + "\x1b[3;10HA");
+  // The cursor stands right of the cell: one step back is shortest.
   put(3, 10, "B", ATTR_WHITE);
-  EXPECT_EQ(render(), "\x1b[3;10HB");
+  EXPECT_EQ(render(), "\x1b[DB");
   put(3, 10, "B", ATTR_YELLOW);
-  EXPECT_EQ(render(), "\x1b[3;10H\x1b[33mB");
+  EXPECT_EQ(render(), "\x1b[D\x1b[33mB");
   put(3, 10, " ", ATTR_BLANK);
-  EXPECT_EQ(render(), "\x1b[3;10H ");
+  EXPECT_EQ(render(), "\x1b[D ");
+  // Up, down and back where they are shorter than a full position.
+  put(1, 11, "u", ATTR_WHITE);
+  put(3, 11, "d", ATTR_WHITE);
+  EXPECT_EQ(render(), "\x1b[2A\x1b[37mu\x1b[3;11Hd");
+  put(13, 12, "e", ATTR_WHITE);
+  EXPECT_EQ(render(), "\x1b[10Be");
 }
 
 TEST_F(RenderTest, CursorMovesBetweenChanges) {
@@ -150,7 +157,7 @@ TEST_F(RenderTest, WithoutColoursNoColourCodeAndReverseVideoAlone) {
   // The highlight leaves one field for another: reverse on and off.
   put(1, 3, "  ", ATTR_WHITE);
   put(2, 1, "xy", ATTR_WHITE_REVERSE);
-  EXPECT_EQ(render(), "\x1b[1;3H  \x1b[2H\x1b[7mxy");
+  EXPECT_EQ(render(), "\x1b[4D  \x1b[2H\x1b[7mxy");
   // Back to colours: drawn again in full.
   render_use_colours(*state, true);
   EXPECT_EQ(render(), CLEAR + "\x1b[33mab  \x1b[37;7mc\x1b[32;27md\x1b[2H\x1b[37;7mxy");
@@ -194,7 +201,7 @@ TEST_F(RenderTest, InvisibleAndBlackCellsShowAsSpaces) {
   put_attribute(1, 2, ATTR_BLANK);  // invisible
   put_attribute(1, 3, 0x01);        // visible but black
   put_attribute(1, 5, ATTR_BLANK);  // half of 漢: the whole character goes
-  EXPECT_EQ(render(), "\x1b[1;2H    ");
+  EXPECT_EQ(render(), "\x1b[4D\x1b[K");  // the rest of the row is blank: erased to its end
   // Text written into invisible cells sends nothing.
   put(5, 1, "hidden", ATTR_BLANK);
   EXPECT_EQ(render(), "");
@@ -244,8 +251,8 @@ TEST_F(RenderTest, SmallWindowNoticeFitsTheWidthAndIsFollowedByAFullFrame) {
 // --- a model terminal -------------------------------------------------------------
 
 // Interprets exactly what the renderer may send, as a VT terminal with
-// auto-wrap off does: cursor position and forward, SGR (0, 7, 27, 30-37,
-// 39, 40-47, 49), erase all, the scroll region (DECSTBM) with line
+// auto-wrap off does: cursor position, forward, back, up and down, SGR (0, 7, 27, 30-37,
+// 39, 40-47, 49), erase all and to the end of a row, the scroll region (DECSTBM) with line
 // insertion and deletion and scrolling up and down inside it, and the
 // synchronized update. Anything else fails the test, and so does any colour
 // code when the renderer runs without colours.
@@ -396,6 +403,22 @@ class ModelTerminal {
         break;
       case 'C':
         column_ = std::min(column_ + arg(0, 1), SCREEN_COLUMNS);
+        break;
+      case 'D':
+        column_ = std::max(column_ - arg(0, 1), 1);
+        break;
+      case 'A':
+        // Up and down stop at the region's edge when they start inside it.
+        row_ = std::max(row_ - arg(0, 1), row_ >= top_ ? top_ : 1);
+        break;
+      case 'B':
+        row_ = std::min(row_ + arg(0, 1), row_ <= bottom_ ? bottom_ : SCREEN_ROWS);
+        break;
+      case 'K':
+        // EL: from the cursor to the end of its row.
+        if (!params.empty() && params != "0") ADD_FAILURE() << "erase in line other than to its end";
+        check_fill();
+        for (int c = column_; c <= SCREEN_COLUMNS; ++c) put(c, blank());
         break;
       case 'J':
         if (params != "2") ADD_FAILURE() << "erase other than all";
