@@ -57,10 +57,18 @@ const char* from_settings_file(const std::string& directory, PathBuffer& data_di
     console_printf("\n %s error\n", settings_path.data());
     return nullptr;
   }
-  // The host ledger ends the line with a carriage return and a line feed; the
-  // last two bytes are cut whatever they are. A line of one byte leaves an
+  // The host ledger ends the line with a carriage return and a line feed, and
+  // the last two bytes are cut. A line ended by a line feed alone (written by
+  // hand on Unix) loses only the line feed. A line of one byte leaves an
   // empty DataDir, as an empty line ("\r\n") does.
-  data_dir[length >= 2 ? length - 2 : 0] = '\0';
+  const bool line_feed_alone = data_dir[length - 1] == '\n' && (length < 2 || data_dir[length - 2] != '\r');
+  const std::size_t cut = line_feed_alone ? 1 : 2;
+  data_dir[length >= cut ? length - cut : 0] = '\0';
+  // File names are appended without a separator, so a directory typed without
+  // its final one gets a "/"; an empty DataDir stays the current directory.
+  std::size_t text_length = strnlen(data_dir.data(), data_dir.size());
+  std::string_view text(data_dir.data(), text_length);
+  if (text_length > 0 && !ends_in_path_separator(text)) append(data_dir, text_length, "/");
   return data_dir.data();
 }
 

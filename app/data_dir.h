@@ -2,7 +2,8 @@
 // settings file LEDGRIX.ENV in the directory that the variable LEDGRIX names,
 // or the current directory when LEDGRIX is unset or empty. Every file name
 // of the ledger is DataDir with the file's name appended, no separator
-// inserted.
+// inserted, so a DataDir that is not empty always ends in "/" or "\": one is
+// added where the current directory or a hand-written settings line lacks it.
 #pragma once
 
 #include <cstddef>

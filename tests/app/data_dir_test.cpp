@@ -104,15 +104,24 @@ TEST_F(DataDir, FirstLineOfTheSettingsFile) {
   } cases[] = {
       {"CR LF", "D:\\DATA\\\r\n", "D:\\DATA\\"},
       {"only the first line", "D:\\DATA\\\r\nE:\\OTHER\\\r\n", "D:\\DATA\\"},
-      {"LF alone cuts the backslash", "D:\\DATA\\\n", "D:\\DATA"},
-      {"no line end", "D:\\DATA\\", "D:\\DAT"},
+      // Written by hand on Unix: the line feed alone is cut, a missing
+      // separator is added.
+      {"LF alone keeps the backslash", "D:\\DATA\\\n", "D:\\DATA\\"},
+      {"LF alone after a slash", "/home/me/kakei/\n", "/home/me/kakei/"},
+      {"no separator", "/home/me/kakei\n", "/home/me/kakei/"},
+      {"no separator, CR LF", "D:\\DATA\r\n", "D:\\DATA/"},
+      {"no line end", "D:\\DATA\\", "D:\\DAT/"},
       {"Shift-JIS kept as it is", "D:\\" + sjis("家計簿") + "\\\r\n", "D:\\" + sjis("家計簿") + "\\"},
+      // The trail byte 0x5C of "表" is no "\".
+      {"ends in a double-byte character", "D:\\" + sjis("表") + "\n", "D:\\" + sjis("表") + "/"},
       {"empty line", "\r\n", ""},
       {"a lone line feed", "\n", ""},
       {"one byte", "D", ""},
-      {"a NUL ends the text", std::string("D:\\A\0B\\\r\n", 9), "D:\\A"},
-      // 4092 bytes are left, too many for "LEDGRIX.DAT" to fit its buffer.
-      {"4094 bytes are read", std::string(4095, 'b') + "\r\n", std::string(4092, 'b')},
+      {"a NUL ends the text", std::string("D:\\A\0B\\\r\n", 9), "D:\\A/"},
+      // 4092 bytes and the "/" are left, too many for "LEDGRIX.DAT" to fit
+      // its buffer.
+      {"4094 bytes are read", std::string(4095, 'b') + "\r\n", std::string(4092, 'b') + "/"},
+      {"4094 bytes, LF alone", std::string(4093, 'b') + "\n", std::string(4093, 'b') + "/"},
   };
   ScopedVariable ledgrix("LEDGRIX", settings.path().c_str());
   for (const Case& c : cases) {
