@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/hints.h"
 #include "host/encoding.h"
 #include "host/input_file.h"
 #include "host/paths.h"
@@ -35,12 +36,14 @@ const char* from_settings_file(const std::string& directory, PathBuffer& data_di
       !append(settings_path, path_length, SETTINGS_FILE_NAME)) {
     // Too long to be opened; the message still names the whole path.
     console_printf("\n can't open %s%s%s !?\n", directory.c_str(), separator, SETTINGS_FILE_NAME);
+    hint_after_cant_open(directory.c_str());
     return nullptr;
   }
 
   InputFile settings;
   if (!settings.open(settings_path.data())) {
     console_printf("\n can't open %s !?\n", settings_path.data());
+    hint_after_cant_open(settings_path.data());
     return nullptr;
   }
   // The first line, line feed included.
@@ -97,12 +100,16 @@ const char* from_current_directory(PathBuffer& data_dir) {
 
 }  // namespace
 
+bool data_dir_is_current_directory() {
+  const char* variable = std::getenv("LEDGRIX");
+  return variable == nullptr || variable[0] == '\0';
+}
+
 const char* find_data_dir(PathBuffer& data_dir) {
   data_dir.fill('\0');
-  const char* variable = std::getenv("LEDGRIX");
-  if (variable == nullptr || variable[0] == '\0') return from_current_directory(data_dir);
+  if (data_dir_is_current_directory()) return from_current_directory(data_dir);
   std::string directory;
-  locale_to_cp932(variable, directory);  // unchanged when it does not convert
+  locale_to_cp932(std::getenv("LEDGRIX"), directory);  // unchanged when it does not convert
   return from_settings_file(directory, data_dir);
 }
 

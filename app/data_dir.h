@@ -20,6 +20,9 @@ inline constexpr std::size_t CURRENT_DIRECTORY_BYTES = 4082;
 // returns null.
 const char* find_data_dir(PathBuffer& data_dir);
 
+// LEDGRIX is unset or empty: the data directory is the current directory.
+bool data_dir_is_current_directory();
+
 // DataDir followed by file_name, in out. False when the name does not fit;
 // out then holds "".
 bool form_data_file_name(PathBuffer& out, const PathBuffer& data_dir, const char* file_name);

@@ -218,6 +218,60 @@ TEST_F(DataDir, DosPathThroughADriveVariable) {
   EXPECT_NE(test_screen_text().find("4,321"), std::string::npos) << test_screen_text();
 }
 
+TEST_F(DataDir, AHintOnStandardErrorWhereTheMessageAloneLeavesTheUserStuck) {
+  const std::string no_ledger_here =
+      "ledgrix-summary: no ledger in the current directory; run ledgrix-summary in the directory that holds "
+      "LEDGRIX.DAT, or set LEDGRIX to the directory of the ledger's LEDGRIX.ENV\n";
+  const std::string set_drive_d =
+      "ledgrix-summary: drive D: has no directory here; set LEDGRIX_DRIVE_D to the directory that holds that "
+      "drive's files (for example LEDGRIX_DRIVE_D=/home/me/dos)\n";
+  settings.make_directory("empty");
+  settings.make_directory("damaged");
+  settings.write("damaged/LEDGRIX.DAT", "x\r\n");
+  struct Case {
+    const char* what;
+    std::string ledgrix;  // "" for unset
+    std::string settings_line;
+    const char* drive_d;  // LEDGRIX_DRIVE_D, null for unset
+    const char* current_directory;
+    std::string stdout_tail;
+    std::string hint;
+  } cases[] = {
+      {"no ledger in the current directory", "", "", nullptr, "empty", "LEDGRIX.DAT\n", no_ledger_here},
+      {"a drive without its variable", settings.path(), "d:\\KAKEI\\\r\n", nullptr, "empty",
+       "\n   can't open d:\\KAKEI\\LEDGRIX.DAT\n", set_drive_d},
+      {"LEDGRIX names a drive without its variable", "D:\\LEDGER", "", nullptr, "empty",
+       "\n can't open D:\\LEDGER/LEDGRIX.ENV !?\n", set_drive_d},
+      // Nothing to say where the user has already said where to look.
+      {"the drive has its variable", settings.path(), "D:\\KAKEI\\\r\n", "/nonexistent", "empty",
+       "\n   can't open D:\\KAKEI\\LEDGRIX.DAT\n", ""},
+      {"the settings file names a directory without a ledger", settings.path(), "/nonexistent/kakei\r\n", nullptr,
+       "empty", "\n   can't open /nonexistent/kakei/LEDGRIX.DAT\n", ""},
+      // Found but damaged: the message says enough.
+      {"a damaged category file", "", "", nullptr, "damaged", "error:", ""},
+  };
+  for (const Case& c : cases) {
+    ScopedVariable ledgrix("LEDGRIX", c.ledgrix.empty() ? nullptr : c.ledgrix.c_str());
+    ScopedVariable drive("LEDGRIX_DRIVE_D", c.drive_d);
+    settings.write("LEDGRIX.ENV", c.settings_line);
+    ScopedCurrentDirectory in_ledger(settings.file(c.current_directory));
+    test_host_reset();
+    EXPECT_EQ(run_viewer({"v", "4"}), 0) << c.what;
+    // The message on standard output stays as it was.
+    EXPECT_NE(test_stdout().find(c.stdout_tail), std::string::npos) << c.what << "\n" << test_stdout();
+    EXPECT_EQ(test_stderr(), c.hint) << c.what;
+  }
+
+  // A ledger that opens needs no hint.
+  settings.write("empty/LEDGRIX.DAT", category_file({{"+収入", "給与"}}));
+  settings.write("empty/HIMOKSUM.PRF", "0,");
+  ScopedCurrentDirectory in_ledger(settings.file("empty"));
+  test_host_reset();
+  EXPECT_EQ(run_viewer({"v", "4"}), 0);
+  EXPECT_EQ(test_stdout().substr(test_stdout().size() - 14), "No data-file.\n");
+  EXPECT_EQ(test_stderr(), "");
+}
+
 TEST_F(DataDir, AmbiguousAndIrregularFilesDoNotOpen) {
   std::string data_dir = real_path(elsewhere.path()) + "/";
   elsewhere.write("ledgrix.dat", category_file({{"+収入", "給与"}}));

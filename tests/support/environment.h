@@ -1,6 +1,7 @@
 // Scoped changes to the process environment for tests: a variable set or
 // unset, or the current directory changed, for the life of one object, and
-// put back as it was afterwards (also when the test fails).
+// put back as it was afterwards (also when the test fails); and the locales
+// this machine offers.
 #pragma once
 
 #include <optional>
@@ -29,3 +30,7 @@ class ScopedCurrentDirectory {
  private:
   int saved_fd_;
 };
+
+// The name of a UTF-8 locale this machine has ("C.UTF-8" on Linux,
+// "en_US.UTF-8" on macOS), or "" when there is none.
+std::string utf8_locale_name();
