@@ -19,6 +19,9 @@ namespace {
 
 std::string real_path(const std::string& path) { return std::filesystem::canonical(path).string(); }
 
+// The directory as the program's DataDir: its real path in Shift-JIS, "/".
+std::string data_dir_of(const std::string& path) { return inner_path(real_path(path)) + "/"; }
+
 // What the program prints when it has found data_dir and looked for the
 // category file there in vain.
 std::string found_but_no_categories(const std::string& data_dir) {
@@ -38,13 +41,13 @@ class DataDir : public ::testing::Test {
 
 TEST_F(DataDir, CurrentDirectoryWithASlash) {
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
-  EXPECT_EQ(test_stdout(), found_but_no_categories(real_path(elsewhere.path()) + "/"));
+  EXPECT_EQ(test_stdout(), found_but_no_categories(data_dir_of(elsewhere.path())));
 
   // An empty LEDGRIX is no LEDGRIX.
   ScopedVariable empty("LEDGRIX", "");
   test_host_reset();
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
-  EXPECT_EQ(test_stdout(), found_but_no_categories(real_path(elsewhere.path()) + "/"));
+  EXPECT_EQ(test_stdout(), found_but_no_categories(data_dir_of(elsewhere.path())));
 
   // The root already ends in "/".
   ScopedCurrentDirectory in_root("/");
@@ -61,15 +64,17 @@ TEST_F(DataDir, CurrentDirectoryWithJapaneseNamesIsShiftJisInside) {
   elsewhere.write("家計/表/HIMOKSUM.PRF", "0,");
   ScopedCurrentDirectory in_japanese(elsewhere.file("家計/表"));
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
-  std::string data_dir = real_path(elsewhere.path()) + "/" + sjis("家計") + "/" + sjis("表") + "/";
+  std::string data_dir = data_dir_of(elsewhere.path()) + sjis("家計") + "/" + sjis("表") + "/";
   EXPECT_EQ(test_stdout(), "\rDATA DIR : " + data_dir + "\nNo data-file.\n");
 }
 
-// Makes the current directory a path of exactly `length` bytes below base.
+// Makes a directory below base whose path has exactly `length` bytes in
+// Shift-JIS, the form whose length the program limits, and returns its path.
 std::string directory_of_length(const std::string& base, std::size_t length) {
   std::string path = real_path(base);
-  while (path.size() < length) {
-    std::size_t room = length - path.size() - 1;  // after the "/"
+  const std::size_t locale_extra = path.size() - inner_path(path).size();  // the names below are ASCII
+  while (path.size() - locale_extra < length) {
+    std::size_t room = length - (path.size() - locale_extra) - 1;  // after the "/"
     // Leave at least two bytes for the last component if another follows.
     std::size_t part = room > 200 ? (room - 200 < 2 ? 150 : 200) : room;
     path += "/" + std::string(part, 'd');
@@ -80,11 +85,11 @@ std::string directory_of_length(const std::string& base, std::size_t length) {
 
 TEST_F(DataDir, CurrentDirectoryUpTo4082Bytes) {
   std::string longest = directory_of_length(elsewhere.path(), 4082);
-  ASSERT_EQ(longest.size(), 4082u);
+  ASSERT_EQ(inner_path(longest).size(), 4082u);
   {
     ScopedCurrentDirectory in_longest(longest);
     EXPECT_EQ(run_viewer({"v", "4"}), 0);
-    EXPECT_EQ(test_stdout(), found_but_no_categories(longest + "/"));
+    EXPECT_EQ(test_stdout(), found_but_no_categories(inner_path(longest) + "/"));
   }
   std::string too_long = longest + "e";
   std::filesystem::rename(longest, too_long);
@@ -136,13 +141,14 @@ TEST_F(DataDir, FirstLineOfTheSettingsFile) {
 TEST_F(DataDir, SettingsFilePathAndItsErrors) {
   settings.make_directory("表");
   std::string japanese = settings.path() + "/表";  // in the locale's UTF-8
-  std::string japanese_cp932 = settings.path() + "/" + sjis("表");
+  std::string settings_cp932 = inner_path(settings.path());
+  std::string japanese_cp932 = settings_cp932 + "/" + sjis("表");
   struct Case {
     std::string ledgrix;
     std::string settings_path;
   } cases[] = {
-      {settings.path(), settings.path() + "/LEDGRIX.ENV"},
-      {settings.path() + "/", settings.path() + "/LEDGRIX.ENV"},
+      {settings.path(), settings_cp932 + "/LEDGRIX.ENV"},
+      {settings.path() + "/", settings_cp932 + "/LEDGRIX.ENV"},
       {"D:\\LEDGER", "D:\\LEDGER/LEDGRIX.ENV"},
       {"D:\\LEDGER\\", "D:\\LEDGER\\LEDGRIX.ENV"},
       // The trail byte 0x5C of "表" is no "\": a "/" is still added.
@@ -174,15 +180,15 @@ TEST_F(DataDir, SettingsFilePathAndItsErrors) {
   ScopedVariable too_long("LEDGRIX", long_value.c_str());
   test_host_reset();
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
-  EXPECT_EQ(test_stdout(), "\n can't open " + long_value + "/LEDGRIX.ENV !?\n");
+  EXPECT_EQ(test_stdout(), "\n can't open " + inner_path(long_value) + "/LEDGRIX.ENV !?\n");
 }
 
 TEST_F(DataDir, NamesThatDoNotFitAreTheFilesOwnError) {
   // A DataDir of 4084 bytes leaves room for "LEDGRIX.DAT" (and a month file
   // name) in a name buffer of 4096 bytes, but not for "HIMOKSUM.PRF".
   std::string directory = directory_of_length(settings.path(), 4083);
-  std::string data_dir = directory + "/";
-  std::filesystem::path category_path = data_dir + "LEDGRIX.DAT";
+  std::string data_dir = inner_path(directory) + "/";
+  std::filesystem::path category_path = directory + "/LEDGRIX.DAT";
   {
     std::FILE* out = std::fopen(category_path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
@@ -273,7 +279,7 @@ TEST_F(DataDir, AHintOnStandardErrorWhereTheMessageAloneLeavesTheUserStuck) {
 }
 
 TEST_F(DataDir, AmbiguousAndIrregularFilesDoNotOpen) {
-  std::string data_dir = real_path(elsewhere.path()) + "/";
+  std::string data_dir = data_dir_of(elsewhere.path());
   elsewhere.write("ledgrix.dat", category_file({{"+収入", "給与"}}));
   elsewhere.write("Ledgrix.dat", category_file({{"+収入", "給与"}}));
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
@@ -297,7 +303,7 @@ TEST_F(DataDir, AmbiguousAndIrregularFilesDoNotOpen) {
   ASSERT_EQ(mkfifo(settings.file("LEDGRIX.ENV").c_str(), 0600), 0);
   test_host_reset();
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
-  EXPECT_EQ(test_stdout(), "\n can't open " + settings.path() + "/LEDGRIX.ENV !?\n");
+  EXPECT_EQ(test_stdout(), "\n can't open " + settings.data_dir() + "LEDGRIX.ENV !?\n");
 }
 
 }  // namespace

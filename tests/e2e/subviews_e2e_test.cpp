@@ -43,7 +43,8 @@ class SubviewsEndToEnd : public ::testing::Test {
 
   // The summary on the accounting year that starts with this month.
   std::string command() const {
-    return "unset LEDGRIX; LC_ALL=" + locale_ + " exec " + LEDGRIX_EXECUTABLE + " " + std::to_string(month_);
+    return "unset LEDGRIX; LC_ALL=" + locale_ + " exec " + shell_quoted(LEDGRIX_EXECUTABLE) + " " +
+           std::to_string(month_);
   }
 
   std::string locale_;

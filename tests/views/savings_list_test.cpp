@@ -126,7 +126,7 @@ TEST_F(SavingsListTest, ScanBackFromTodayAndTheMissingMonthRule) {
     }
     if (c.result == 0) {
       // Nothing is drawn: the last announcement stays at the cursor.
-      EXPECT_EQ(test_screen_text(), screen_of({" Read " + dir_->data_dir() + names.back()})) << c.what;
+      EXPECT_EQ(test_screen_text(), screen_of({" Read " + dir_->path() + "/" + names.back()})) << c.what;
       EXPECT_EQ(test_pending_keys(), 1u) << c.what;
     } else {
       EXPECT_EQ(test_pending_keys(), 0u) << c.what;
