@@ -68,23 +68,24 @@ TEST_F(DataDir, CurrentDirectoryWithJapaneseNamesIsShiftJisInside) {
   EXPECT_EQ(test_stdout(), "\rDATA DIR : " + data_dir + "\nNo data-file.\n");
 }
 
-// Makes a directory below base whose path has exactly `length` bytes in
-// Shift-JIS, the form whose length the program limits, and returns its path.
-std::string directory_of_length(const std::string& base, std::size_t length) {
-  std::string path = real_path(base);
-  const std::size_t locale_extra = path.size() - inner_path(path).size();  // the names below are ASCII
+// Extends `path` by components of "d" until its Shift-JIS form, the form
+// whose length the program limits, has exactly `length` bytes; creates the
+// directories and returns the path ("" extends to a relative path).
+std::string directory_of_length(std::string path, std::size_t length) {
+  const std::size_t locale_extra = path.size() - inner_path(path).size();  // the names added are ASCII
   while (path.size() - locale_extra < length) {
-    std::size_t room = length - (path.size() - locale_extra) - 1;  // after the "/"
+    const std::string separator = path.empty() ? "" : "/";
+    std::size_t room = length - (path.size() - locale_extra) - separator.size();
     // Leave at least two bytes for the last component if another follows.
     std::size_t part = room > 200 ? (room - 200 < 2 ? 150 : 200) : room;
-    path += "/" + std::string(part, 'd');
+    path += separator + std::string(part, 'd');
   }
   std::filesystem::create_directories(path);
   return path;
 }
 
 TEST_F(DataDir, CurrentDirectoryUpTo4082Bytes) {
-  std::string longest = directory_of_length(elsewhere.path(), 4082);
+  std::string longest = directory_of_length(real_path(elsewhere.path()), 4082);
   ASSERT_EQ(inner_path(longest).size(), 4082u);
   {
     ScopedCurrentDirectory in_longest(longest);
@@ -185,10 +186,13 @@ TEST_F(DataDir, SettingsFilePathAndItsErrors) {
 
 TEST_F(DataDir, NamesThatDoNotFitAreTheFilesOwnError) {
   // A DataDir of 4084 bytes leaves room for "LEDGRIX.DAT" (and a month file
-  // name) in a name buffer of 4096 bytes, but not for "HIMOKSUM.PRF".
-  std::string directory = directory_of_length(settings.path(), 4083);
-  std::string data_dir = inner_path(directory) + "/";
-  std::filesystem::path category_path = directory + "/LEDGRIX.DAT";
+  // name) in a name buffer of 4096 bytes, but not for "HIMOKSUM.PRF". It is
+  // relative to the current directory, so that its files stay within this
+  // machine's own path limit wherever the checkout lies.
+  ScopedCurrentDirectory in_settings(settings.path());
+  std::string directory = directory_of_length("", 4083);
+  std::string data_dir = directory + "/";
+  std::filesystem::path category_path = data_dir + "LEDGRIX.DAT";
   {
     std::FILE* out = std::fopen(category_path.c_str(), "wb");
     ASSERT_NE(out, nullptr);

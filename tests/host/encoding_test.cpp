@@ -19,7 +19,7 @@ TEST(Encoding, TellsWhetherTheLocaleCanShowJapanese) {
   EXPECT_STREQ(locale_codeset_name(), nl_langinfo(CODESET));
 
   const std::string utf8 = utf8_locale_name();
-  if (utf8.empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+  if (utf8.empty()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;
   ASSERT_NE(std::setlocale(LC_ALL, utf8.c_str()), nullptr);
   encoding_init();
   EXPECT_TRUE(locale_shows_japanese());
