@@ -6,9 +6,9 @@
 
 #include "app/data_dir.h"
 #include "app/hints.h"
+#include "base/sjis.h"
 #include "host/input_file.h"
 #include "screen/console.h"
-#include "screen/text_screen.h"
 
 namespace {
 
