@@ -48,9 +48,13 @@ const char* from_settings_file(const std::string& directory, PathBuffer& data_di
   }
   // The first line, line feed included.
   std::size_t length = 0;
+  bool end_of_file = false;
   while (length < SETTINGS_LINE_BYTES) {
     int byte = settings.get_byte();
-    if (byte == INPUT_END) break;
+    if (byte == INPUT_END) {
+      end_of_file = true;
+      break;
+    }
     data_dir[length++] = static_cast<char>(byte);
     if (byte == '\n') break;
   }
@@ -62,10 +66,15 @@ const char* from_settings_file(const std::string& directory, PathBuffer& data_di
   }
   // The host ledger ends the line with a carriage return and a line feed, and
   // the last two bytes are cut. A line ended by a line feed alone (written by
-  // hand on Unix) loses only the line feed. A line of one byte leaves an
-  // empty DataDir, as an empty line ("\r\n") does.
-  const bool line_feed_alone = data_dir[length - 1] == '\n' && (length < 2 || data_dir[length - 2] != '\r');
-  const std::size_t cut = line_feed_alone ? 1 : 2;
+  // hand on Unix) loses only the line feed, and a file whose only line has no
+  // line end loses nothing, so that no byte of the directory is ever cut. A
+  // line longer than the buffer is cut by two, as the host ledger's own line.
+  std::size_t cut = 2;
+  if (data_dir[length - 1] == '\n') {
+    cut = length >= 2 && data_dir[length - 2] == '\r' ? 2 : 1;
+  } else if (end_of_file) {
+    cut = 0;
+  }
   data_dir[length >= cut ? length - cut : 0] = '\0';
   // File names are appended without a separator, so a directory typed without
   // its final one gets a "/"; an empty DataDir stays the current directory.

@@ -118,13 +118,13 @@ TEST_F(DataDir, FirstLineOfTheSettingsFile) {
       {"LF alone after a slash", "/home/me/kakei/\n", "/home/me/kakei/"},
       {"no separator", "/home/me/kakei\n", "/home/me/kakei/"},
       {"no separator, CR LF", "D:\\DATA\r\n", "D:\\DATA/"},
-      {"no line end", "D:\\DATA\\", "D:\\DAT/"},
+      {"no line end loses nothing", "D:\\DATA\\", "D:\\DATA\\"},
       {"Shift-JIS kept as it is", "D:\\" + sjis("家計簿") + "\\\r\n", "D:\\" + sjis("家計簿") + "\\"},
       // The trail byte 0x5C of "表" is no "\".
       {"ends in a double-byte character", "D:\\" + sjis("表") + "\n", "D:\\" + sjis("表") + "/"},
       {"empty line", "\r\n", ""},
       {"a lone line feed", "\n", ""},
-      {"one byte", "D", ""},
+      {"one byte without a line end", "D", "D/"},
       {"a NUL ends the text", std::string("D:\\A\0B\\\r\n", 9), "D:\\A/"},
       // 4092 bytes and the "/" are left, too many for "LEDGRIX.DAT" to fit
       // its buffer.
