@@ -120,10 +120,11 @@ inline constexpr uint32_t eight_digit_number(uint64_t values) {
   return static_cast<uint32_t>(((values & 0x0000FFFF0000FFFFu) * ((uint64_t{10000} << 32) + 1)) >> 32);
 }
 
-// Both codes when all four bytes 4..7 are digits.
+// Both codes when all four bytes 4..7 are digits (in 32 bits, so that the
+// masks fit the instructions).
 inline bool codes(const LedgerRecord& record, int& category, int& subcategory) {
   const uint32_t values = load4(reinterpret_cast<const char*>(&record) + 4) ^ 0x30303030u;
-  if ((non_digits(values) & 0xFFFFFFFFu) != 0) return false;
+  if (((values | ((values & 0x0F0F0F0Fu) + 0x06060606u)) & 0xF0F0F0F0u) != 0) return false;
   category = static_cast<int>((values & 0xFF) * 10 + ((values >> 8) & 0xFF));
   subcategory = static_cast<int>(((values >> 16) & 0xFF) * 10 + (values >> 24));
   return true;
