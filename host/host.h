@@ -49,6 +49,14 @@ void host_wait_key(KeyEvent& key);
 // but the decoder has not read yet. Returns at once.
 void host_flush_keys();
 
+// Called by every file read before each buffer it fills, so that a long
+// read (a huge or damaged month file) can be stopped: Ctrl+C typed
+// meanwhile, or a signal that ends the program, ends it here as it would in
+// the key wait; Ctrl+Z suspends it here. Other keys stay queued. Costs a
+// few nanoseconds when nothing happened (the keyboard is looked at every
+// few milliseconds at most).
+void host_poll_interrupt();
+
 // Today's local date.
 HostDate host_today();
 
