@@ -5,7 +5,7 @@
 // ESC [ [ letter, and an X10 mouse report is ESC [ M and three raw values.
 #include "host/key_decoder.h"
 
-#include "screen/text_screen.h"
+#include "base/scan_codes.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "host/encoding.h"
 #include "host/test_host.h"
 #include "ledger/month_file.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/startup_fixtures.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "host/test_host.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
