@@ -237,6 +237,76 @@ TEST_F(TerminalE2E, KeysThroughTheTerminalActLikeTheKeysOfTheOriginal) {
   expect_terminal_restored(tmux);
 }
 
+TEST_F(TerminalE2E, HomeEndAltAndMouseGiveTheScreensOfTheirChords) {
+  // Each step is a tmux key name or raw bytes ("raw:"), and the test host's
+  // key it stands for; raw bytes are forms tmux itself does not send.
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"End", "C-DOWN"},
+      {"Home", "C-UP"},
+      {"raw:\x1b[8~", "C-DOWN"},        // rxvt End
+      {"raw:\x1b[1~", "C-UP"},          // Linux console Home
+      {"raw:\x1b[1;5F", "C-DOWN"},      // xterm Ctrl+End
+      {"raw:\x1bOH", "C-UP"},           // application cursor mode Home
+      {"Down", "DOWN"},
+      {"M-Enter", "S-RETURN"},
+      {"Escape", "ESC"},
+      {"raw:\x1b\r", "S-RETURN"},        // Alt+Enter as Escape and Enter
+      {"Escape", "ESC"},
+      {"C-Enter", "C-RETURN"},
+      {"End", "C-DOWN"},
+      {"Home", "C-UP"},
+      {"raw:\x1b[F", "C-DOWN"},
+      {"raw:\x1b[7~", "C-UP"},
+      {"Escape", "ESC"},
+      {"M-DC", "C-S-DEL"},
+      {"DC", "DEL"},
+      {"raw:\x1b\x1b[3~", "C-S-DEL"},   // Alt+Delete as Escape and Delete
+      {"DC", "DEL"},
+      // Mouse clicks (press and release) in every report form are no keys:
+      // the key after them acts alone.
+      {"raw:\x1b[M !!\x1b[M#!!", ""},
+      {"Down", "DOWN"},
+      {"raw:\x1b[M \xc3\x80!\x1b[M#\xc3\x80!", ""},
+      {"Down", "DOWN"},
+      {"raw:\x1b[<0;12;5M\x1b[<0;12;5m", ""},
+      {"Down", "DOWN"},
+      {"raw:\x1b[32;12;5M\x1b[35;12;5M", ""},
+      {"Down", "DOWN"},
+      // A kitty terminal's answer to the question on entry is no key; from
+      // then on a lone Escape byte is ESC at once (the exit below).
+      {"raw:\x1b[?1u", ""},
+      {"Down", "DOWN"},
+  };
+  TmuxSession tmux(pane_command(wrapper()), data_.path());
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  std::string script;
+  Screen previous = expected_screen(script);
+  ASSERT_TRUE(tmux.wait_for_screen(previous)) << describe(tmux.last_screen());
+  for (const auto& [sent, host_key] : steps) {
+    SCOPED_TRACE(sent);
+    if (sent.rfind("raw:", 0) == 0) {
+      ASSERT_TRUE(tmux.send_bytes(sent.substr(4))) << tmux.error();
+    } else {
+      ASSERT_TRUE(tmux.send_keys({sent})) << tmux.error();
+    }
+    if (host_key.empty()) {
+      // A step that should change nothing; the next one shows whether it did.
+      std::this_thread::sleep_for(100ms);
+      continue;
+    }
+    script += (script.empty() ? "" : " ") + host_key;
+    const Screen expected = expected_screen(script);
+    ASSERT_FALSE(expected == previous) << "step " << sent << " changes nothing; the test cannot tell it arrived";
+    ASSERT_TRUE(tmux.wait_for_screen(expected)) << "after " << script << ", terminal shows:\n"
+                                                << describe(tmux.last_screen()) << "\nexpected:\n"
+                                                << describe(expected);
+    previous = expected;
+  }
+  tmux.send_keys({"Escape"});
+  EXPECT_EQ(exit_status(), 0);
+  expect_terminal_restored(tmux);
+}
+
 TEST_F(TerminalE2E, CtrlCEndsWithStatus130AndGivesTheTerminalBack) {
   const Screen summary = expected_screen("");
   TmuxSession tmux(pane_command(wrapper()), data_.path());

@@ -95,6 +95,10 @@ TEST(MonthFileReader, WholeEntriesOnlyAndMissingFiles) {
   EXPECT_FALSE(missing.open(dir.file("LEDGRIX.031").c_str()));
 }
 
+// The detail viewer's count of a month's entries stays exact for files of
+// this many entries at least.
+static_assert(MONTH_FILE_MAX_RECORDS >= 5'000'000);
+
 TEST(MonthFileReader, AHugeFileIsReadUpToTheLimit) {
   // A file of zero bytes (sparse: it costs no disk) one entry and a
   // fragment longer than the limit.
