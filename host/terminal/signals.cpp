@@ -216,7 +216,12 @@ void on_terminate() {
   std::abort();
 }
 
-void on_exit_restore() { terminal_emergency_restore(); }
+// At exit: the terminal back, and an ending signal that came while the
+// program was already on its way out still ends it by that signal.
+void on_exit_restore() {
+  terminal_emergency_restore();
+  if (end_signal != 0) die_by(end_signal);
+}
 
 bool ignored_at_start(int signal_number) {
   struct sigaction current {};
