@@ -396,8 +396,11 @@ TEST_F(TerminalE2E, SmallWindowShowsTheWholeNoticeAndDropsKeysTypedUnderIt) {
   tmux.send_keys({"Down"});
   ASSERT_TRUE(tmux.wait_for_screen(expected_screen("DOWN"))) << describe(tmux.last_screen());
 
-  tmux.send_keys({"Escape"});
-  EXPECT_EQ(exit_status(), 0);
+  // Ctrl+C is no key to drop: under the notice it still ends the program.
+  ASSERT_TRUE(tmux.resize(50, 20)) << tmux.error();
+  ASSERT_TRUE(tmux.wait_for_text("ledgrix-summary.")) << describe(tmux.last_screen());
+  tmux.send_keys({"C-c"});
+  EXPECT_EQ(exit_status(), 130);
   expect_terminal_restored(tmux);
 }
 

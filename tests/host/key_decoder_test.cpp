@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,32 @@ TEST(KeyDecoder, SequenceSplitAnywhereIsStillOneKey) {
       key_decoder_timeout(decoder);
       EXPECT_EQ(drain(decoder), c.keys) << printable(c.bytes) << " split after " << split;
     }
+  }
+}
+
+TEST(KeyDecoder, WhereTheReadsSplitTheBytesNeverMatters) {
+  // Random streams of the bytes keys and reports are made of, fed whole and
+  // fed in random pieces: the same keys, and the same state at the end.
+  const std::string alphabet = std::string("\x1b[O;:0123456789<?>~^$@ABCDFHMmuZ \r\n\t\x03\x1a\x7f") +
+                               "\xc2\xc3\xdf\x80\xbf\xff";
+  std::mt19937 random(12345);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+    KeyDecoder whole;
+    feed(whole, bytes);
+    KeyDecoder pieces;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t piece = 1 + random() % 5;
+      feed(pieces, bytes.substr(at, piece));
+      at += piece;
+    }
+    EXPECT_EQ(key_decoder_wait_ms(pieces), key_decoder_wait_ms(whole)) << printable(bytes);
+    key_decoder_timeout(whole);
+    key_decoder_timeout(pieces);
+    EXPECT_EQ(drain(pieces), drain(whole)) << printable(bytes);
+    EXPECT_FALSE(key_decoder_incomplete(whole));
   }
 }
 
