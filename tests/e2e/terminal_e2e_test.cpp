@@ -406,40 +406,59 @@ TEST_F(TerminalE2E, SmallWindowShowsTheWholeNoticeAndDropsKeysTypedUnderIt) {
 
 TEST_F(TerminalE2E, CtrlZSuspendsWithTheTerminalGivenBackAndResumesTheFrame) {
   if (!exists("/bin/bash")) GTEST_SKIP() << "needs bash for job control in a script";
-  // A shell with job control, as a user's interactive shell has: Ctrl+Z
-  // stops the program, the shell notes the terminal's settings while it
-  // is stopped, then continues it in the foreground.
-  const std::string s = state_.path() + "/";
-  const std::string script =
-      "set -m\n"
-      "stty -g > " + shell_quoted(s + "before") + "\n" +
-      "LC_ALL=" + locale_ + "; export LC_ALL; unset LEDGRIX\n" +
-      shell_quoted(LEDGRIX_EXECUTABLE) + " 4\n" +
-      "stty -g > " + shell_quoted(s + "suspended") + "\n" +
-      "fg > /dev/null\n" +
-      "status=$?\n" +
-      "stty -g > " + shell_quoted(s + "after") + "\n" +
-      "echo $status > " + shell_quoted(s + "status.tmp") + " && mv " + shell_quoted(s + "status.tmp") + " " +
-      shell_quoted(s + "status") + "\n" +
-      "exec sleep 60\n";
-  state_.write("run.sh", script);
-  TmuxSession tmux("bash " + shell_quoted(state_.file("run.sh")), data_.path());
-  ASSERT_TRUE(tmux.ok()) << tmux.error();
-  const Screen summary = expected_screen("");
-  ASSERT_TRUE(tmux.wait_for_screen(summary)) << describe(tmux.last_screen());
+  // A shell with job control, as a user's interactive shell has: Ctrl+Z (or
+  // SIGTSTP from outside) stops the program, the shell notes the terminal's
+  // settings while it is stopped, then continues it in the foreground. A
+  // process that shares the program's process group (its "mate") is not
+  // stopped with it: the program stops itself alone.
+  for (const bool by_key : {true, false}) {
+    SCOPED_TRACE(by_key ? "Ctrl+Z" : "SIGTSTP");
+    for (const char* name : {"before", "suspended", "go", "after", "status", "pid", "mate"}) state_.remove(name);
+    const std::string s = state_.path() + "/";
+    const std::string script =
+        "set -m\n"
+        "stty -g > " + shell_quoted(s + "before") + "\n" +
+        "LC_ALL=" + locale_ + "; export LC_ALL; unset LEDGRIX\n" +
+        "sh -c 'sleep 30 & echo $! > \"$1\"; echo $$ > \"$2\"; shift 2; exec \"$@\"' sh " +
+        shell_quoted(s + "mate") + " " + shell_quoted(s + "pid") + " " + shell_quoted(LEDGRIX_EXECUTABLE) + " 4\n" +
+        "stty -g > " + shell_quoted(s + "suspended") + "\n" +
+        "while [ ! -f " + shell_quoted(s + "go") + " ]; do sleep 0.02; done\n" +
+        "fg > /dev/null\n" +
+        "status=$?\n" +
+        "stty -g > " + shell_quoted(s + "after") + "\n" +
+        "echo $status > " + shell_quoted(s + "status.tmp") + " && mv " + shell_quoted(s + "status.tmp") + " " +
+        shell_quoted(s + "status") + "\n" +
+        "exec sleep 60\n";
+    state_.write("run.sh", script);
+    TmuxSession tmux("bash " + shell_quoted(state_.file("run.sh")), data_.path());
+    ASSERT_TRUE(tmux.ok()) << tmux.error();
+    const Screen summary = expected_screen("");
+    ASSERT_TRUE(tmux.wait_for_screen(summary)) << describe(tmux.last_screen());
+    const pid_t pid = program_pid();
+    ASSERT_GT(pid, 0);
+    const auto mate = static_cast<pid_t>(std::atoi(read_text_file(state_.file("mate")).c_str()));
+    ASSERT_GT(mate, 0);
 
-  tmux.send_keys({"C-z"});
-  ASSERT_TRUE(wait_until([&] { return !read_text_file(state_.file("suspended")).empty(); }, 10s));
-  EXPECT_EQ(read_text_file(state_.file("suspended")), read_text_file(state_.file("before")))
-      << "the terminal is given back while the program is stopped";
-  // Continued by the shell: the whole frame is drawn again over whatever
-  // the shell printed, and keys work as before.
-  ASSERT_TRUE(tmux.wait_for_screen(summary)) << describe(tmux.last_screen());
-  tmux.send_keys({"Down"});
-  ASSERT_TRUE(tmux.wait_for_screen(expected_screen("DOWN"))) << describe(tmux.last_screen());
-  tmux.send_keys({"Escape"});
-  EXPECT_EQ(exit_status(), 0);
-  expect_terminal_restored(tmux);
+    if (by_key) tmux.send_keys({"C-z"});
+    else ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(wait_until([&] { return !read_text_file(state_.file("suspended")).empty(); }, 10s));
+    EXPECT_EQ(read_text_file(state_.file("suspended")), read_text_file(state_.file("before")))
+        << "the terminal is given back while the program is stopped";
+    const std::string mate_stat = read_text_file("/proc/" + std::to_string(mate) + "/stat");
+    if (!mate_stat.empty()) {
+      EXPECT_NE(mate_stat[mate_stat.rfind(')') + 2], 'T') << "the mate was stopped too";
+    }
+    state_.write("go", "");
+    // Continued by the shell: the whole frame is drawn again over whatever
+    // the shell printed, and keys work as before.
+    ASSERT_TRUE(tmux.wait_for_screen(summary)) << describe(tmux.last_screen());
+    tmux.send_keys({"Down"});
+    ASSERT_TRUE(tmux.wait_for_screen(expected_screen("DOWN"))) << describe(tmux.last_screen());
+    tmux.send_keys({"Escape"});
+    EXPECT_EQ(exit_status(), 0);
+    expect_terminal_restored(tmux);
+    kill(mate, SIGKILL);
+  }
 }
 
 // --- faults: signals, the terminal lost or reset, long reads ----------------
