@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/host.h"
 #include "host/paths.h"
 
 namespace {
@@ -69,6 +70,7 @@ bool InputFile::fill() {
   position_ = 0;
   filled_ = kept;
   for (;;) {
+    host_poll_interrupt();
     ssize_t got = ::read(fd_, buffer_ + kept, sizeof buffer_ - kept);
     if (got > 0) {
       filled_ = kept + static_cast<std::size_t>(got);

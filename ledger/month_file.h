@@ -59,15 +59,28 @@ int32_t decode_combined_code(const LedgerRecord& record);
 inline DecodedEntry decode_ledger_record_fast(const LedgerRecord& record);
 inline int32_t decode_combined_code_fast(const LedgerRecord& record);
 
+// A month file is read up to this many entries (200 MB, a thousand times
+// the busiest month a family writes). The rest of a larger file, surely
+// damaged, is left out by every view alike, so that the summary, the detail
+// viewer and the savings list agree on the month, and one file can never
+// hold a view for longer than a read of 200 MB.
+inline constexpr uint32_t MONTH_FILE_MAX_RECORDS = 5'000'000;
+
 // Walks a month file entry by entry. A missing file is a month without
 // data; a trailing fragment shorter than an entry is ignored.
 class MonthFileReader {
  public:
-  bool open(const char* cp932_name) { return file_.open(cp932_name); }
+  bool open(const char* cp932_name) {
+    records_left_ = MONTH_FILE_MAX_RECORDS;
+    return file_.open(cp932_name);
+  }
   // The next entry where it lies in the read buffer, valid until the next
   // call; null at the end of the file.
   const LedgerRecord* next() {
+    if (records_left_ == 0) return nullptr;
     const unsigned char* bytes = file_.next_block(LEDGER_RECORD_BYTES);
+    if (bytes == nullptr) return nullptr;
+    --records_left_;
     // LedgerRecord holds only bytes, so it may stand at any address of the
     // buffer the file was read into.
     return reinterpret_cast<const LedgerRecord*>(bytes);
@@ -77,13 +90,19 @@ class MonthFileReader {
   // loops over every entry of a file, which then run over a plain array.
   std::size_t next_entries(const LedgerRecord*& first) {
     std::size_t count = 0;
+    first = nullptr;
+    if (records_left_ == 0) return 0;
     first = reinterpret_cast<const LedgerRecord*>(file_.next_blocks(LEDGER_RECORD_BYTES, count));
+    // Entries past the limit stay unread in the buffer.
+    if (count > records_left_) count = records_left_;
+    records_left_ -= static_cast<uint32_t>(count);
     return count;
   }
   void close() { file_.close(); }
 
  private:
   InputFile file_;
+  uint32_t records_left_ = MONTH_FILE_MAX_RECORDS;
 };
 
 // --- the fast decodings -------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/encoding.h"
+#include "host/test_host.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/sjis_literal.h"
@@ -213,6 +214,22 @@ TEST(InputFileRead, BlocksInPlaceAcrossRefills) {
   InputFile file;
   ASSERT_TRUE(file.open(dir.file("blocks").c_str()));
   EXPECT_EQ(file.next_block(INPUT_BLOCK_MAX + 1), nullptr);
+}
+
+TEST(InputFileRead, TheHostIsAskedBeforeEveryBuffer) {
+  // So that Ctrl+C can stop a read of a huge file: at least one look per
+  // 64 KiB read.
+  TempDir dir;
+  const std::size_t size = 1 << 20;
+  dir.write("big", std::string(size, 'x'));
+  InputFile file;
+  ASSERT_TRUE(file.open(dir.file("big").c_str()));
+  const long before = test_poll_count();
+  std::size_t total = 0;
+  char block[40];
+  while (file.read(block, sizeof block) == sizeof block) total += sizeof block;
+  EXPECT_EQ(total, size / sizeof block * sizeof block);
+  EXPECT_GE(test_poll_count() - before, static_cast<long>(size / 65536));
 }
 
 TEST(InputFileRead, AReadErrorIsNotTheEnd) {

@@ -3,6 +3,7 @@
 #include "ledger/month_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -175,6 +176,34 @@ TEST(DecodeLedgerRecordFast, SameAsTheGeneralParser) {
     for (int n = static_cast<int>(seed >> 12) % 3; n > 0; --n) a[(seed >> (n * 4)) % 9] = pick();
     expect_same_decoding(record_of(c, a));
   }
+}
+
+// The detail viewer's count of a month's entries stays exact for files of
+// this many entries at least.
+static_assert(MONTH_FILE_MAX_RECORDS >= 5'000'000);
+
+TEST(MonthFileReader, AHugeFileIsReadUpToTheLimit) {
+  // A file of zero bytes (sparse: it costs no disk) one entry and a
+  // fragment longer than the limit, read one by one and in runs.
+  TempDir dir;
+  dir.write("LEDGRIX.011", "");
+  const off_t size = static_cast<off_t>((MONTH_FILE_MAX_RECORDS + 1) * LEDGER_RECORD_BYTES + 7);
+  ASSERT_EQ(truncate(dir.file("LEDGRIX.011").c_str(), size), 0);
+  MonthFileReader reader;
+  ASSERT_TRUE(reader.open(dir.file("LEDGRIX.011").c_str()));
+  uint32_t entries = 0;
+  while (reader.next() != nullptr) ++entries;
+  EXPECT_EQ(entries, MONTH_FILE_MAX_RECORDS);
+  EXPECT_EQ(reader.next(), nullptr);
+
+  // Opened again, the count starts afresh.
+  ASSERT_TRUE(reader.open(dir.file("LEDGRIX.011").c_str()));
+  EXPECT_NE(reader.next(), nullptr);
+  entries = 1;
+  const LedgerRecord* first = nullptr;
+  while (const std::size_t n = reader.next_entries(first)) entries += static_cast<uint32_t>(n);
+  EXPECT_EQ(entries, MONTH_FILE_MAX_RECORDS);
+  EXPECT_EQ(reader.next(), nullptr);
 }
 
 }  // namespace
