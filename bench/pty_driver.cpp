@@ -8,13 +8,16 @@
 //   pty-driver times N DIR PROGRAM [ARGS...]
 //     N runs in DIR: for each, the first frame, then Escape as a terminal
 //     with the kitty keyboard protocol sends it (CSI 27 u), then the end;
-//     and N more with a lone Escape byte (which the program must wait on,
-//     since it could start a longer sequence). Prints median, lowest and
-//     highest of each, in milliseconds:
+//     N more with a lone Escape byte (which the program must wait on,
+//     since it could start a longer sequence); and N more with a lone
+//     Escape byte from a terminal that answered the program's query for
+//     the kitty protocol (the program then need not wait). Prints median,
+//     lowest and highest of each, in milliseconds:
 //       first_frame_ms MEDIAN MIN MAX
-//       escape_to_exit_ms ...          (CSI 27 u)
-//       lone_escape_to_exit_ms ...     (ESC)
-//       start_to_exit_ms ...           (start, first frame, CSI 27 u, end)
+//       escape_to_exit_ms ...                  (CSI 27 u)
+//       lone_escape_to_exit_ms ...             (ESC)
+//       confirmed_lone_escape_to_exit_ms ...   (ESC after the answer)
+//       start_to_exit_ms ...                   (start, first frame, CSI 27 u, end)
 //
 //   pty-driver bytes DIR SCRIPT PROGRAM [ARGS...]
 //     One run in DIR. SCRIPT is a comma-separated list of LABEL:KEY*COUNT
@@ -51,6 +54,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char CLEAR[] = "\x1b[2J";
 constexpr char SYNC_END[] = "\x1b[?2026l";
+// The kitty keyboard protocol's query and a terminal's answer (flag 1).
+constexpr char KITTY_QUERY[] = "\x1b[?u";
+constexpr char KITTY_ANSWER[] = "\x1b[?1u";
 // After a key, the answer is complete when nothing more came for this long.
 constexpr int QUIET_MS = 120;
 // No step may take longer than this.
@@ -210,7 +216,7 @@ void print_spread(const char* name, const std::vector<double>& values) {
 }
 
 int times(int runs, const std::string& dir, char** argv) {
-  std::vector<double> first_frame, escape_exit, lone_escape_exit, start_exit;
+  std::vector<double> first_frame, escape_exit, lone_escape_exit, confirmed_escape_exit, start_exit;
   for (int run = 0; run < runs; ++run) {
     Session session(dir, argv);
     const Clock::time_point frame = session.read_until(first_frame_done, "the first frame");
@@ -228,9 +234,22 @@ int times(int runs, const std::string& dir, char** argv) {
     session.send("\x1b");
     lone_escape_exit.push_back(ms_between(escape, session.wait_for_end()));
   }
+  // A terminal that answers the kitty keyboard protocol's query: the
+  // program then knows that a lone ESC byte is the Escape key.
+  for (int run = 0; run < runs; ++run) {
+    Session session(dir, argv);
+    session.read_until([](const std::string& output) { return output.find(KITTY_QUERY) != std::string::npos; },
+                       "the keyboard protocol query");
+    session.send(KITTY_ANSWER);
+    session.read_until(first_frame_done, "the first frame");
+    const Clock::time_point escape = Clock::now();
+    session.send("\x1b");
+    confirmed_escape_exit.push_back(ms_between(escape, session.wait_for_end()));
+  }
   print_spread("first_frame_ms", first_frame);
   print_spread("escape_to_exit_ms", escape_exit);
   print_spread("lone_escape_to_exit_ms", lone_escape_exit);
+  print_spread("confirmed_lone_escape_to_exit_ms", confirmed_escape_exit);
   print_spread("start_to_exit_ms", start_exit);
   return 0;
 }
