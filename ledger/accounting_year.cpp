@@ -8,7 +8,6 @@
 // result of 0 must leave every output exactly as it was.
 #include "ledger/accounting_year.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "ledger/month_file.h"
@@ -18,7 +17,6 @@ namespace {
 
 constexpr int FIRST_MONTH_SLOT = 1;
 constexpr int LAST_MONTH_SLOT = 12;
-constexpr int MAX_SELECTED_CODES = 8;
 
 struct CalendarMonth {
   int year_since_1900;
@@ -113,11 +111,8 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
 // category is counted into the selected rows.
 void transfer_selected(int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
                        SelectedTotals& totals) {
-  int selected_count = std::clamp<int>(info[0].selected, 0, MAX_SELECTED_CODES);
-  for (int k = 1; k <= selected_count; ++k) {
-    int code = info[k].selected;
-    if (code < 1 || code > MAX_CATEGORIES) continue;
-    int64_t month_total = matrix[code][0][slot];
+  for (int k = 1; k <= info[0].selected; ++k) {
+    int64_t month_total = matrix[info[k].selected][0][slot];
     add_to(totals[0][slot], month_total);
     subtract_from(totals[1][slot], month_total);
   }
@@ -170,15 +165,13 @@ int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& 
 
   for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) labels[slot] = new_labels[slot];
 
-  int category_count = std::clamp<int>(info[0].count, 0, MAX_CATEGORIES);
-  for (int j = 1; j <= category_count; ++j) {
-    int subcategory_count = std::clamp<int>(info[j].count, 0, MAX_SUBCATEGORIES);
+  for (int j = 1; j <= info[0].count; ++j) {
     double sum_of_squares = 0;
     for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
       double value = static_cast<double>(matrix[j][0][slot]);
       sum_of_squares += value * value;
     }
-    for (int s = 0; s <= subcategory_count; ++s) total_row(matrix[j][s]);
+    for (int s = 0; s <= info[j].count; ++s) total_row(matrix[j][s]);
     thresholds[j] = spending_threshold(matrix[j][0], sum_of_squares, months_read);
   }
 

@@ -25,13 +25,6 @@ constexpr const char* COLOUR_NORMAL = "\x1b[0m";
 // 復帰_<del>:
 constexpr const char* PROMPT = "\x1b[25;1H\x95\x9c\x8b\x41_<del>:";
 
-// The category rows stand on rows 5..4+M; more than 20 would not fit.
-int category_count(const CategoryInfo& info) {
-  const int count = info[0].count;
-  if (count < 1) return 1;
-  return count > MAX_CATEGORIES ? MAX_CATEGORIES : count;
-}
-
 int clamp_window(int w) {
   if (w < 1) return 1;
   return w > LAST_FIRST_MONTH ? LAST_FIRST_MONTH : w;
@@ -96,8 +89,7 @@ void redraw_popup_months(int w, const MonthLabels& labels, const CategoryInfo& i
   print_total_cells(totals[0], w);
   console_printf("\x1b[4;17H");
   print_total_cells(totals[1], w);
-  const int categories = category_count(info);
-  for (int category = 1; category <= categories; ++category) {
+  for (int category = 1; category <= info[0].count; ++category) {
     console_printf("\x1b[%d;17H", category + FIRST_CATEGORY_ROW - 1);
     print_category_cells(category, w, info, matrix, thresholds);
   }
@@ -108,12 +100,13 @@ int show_category_popup(int first_month, const MonthLabels& labels, const Catego
                         const SummaryMatrix& matrix, const SelectedTotals& totals,
                         const CategoryNames& names, const OutlierThresholds& thresholds) {
   int w = clamp_window(first_month);
-  const int categories = category_count(info);
 
   // The summary's title goes; its month labels and total rows move up to
   // rows 1..4, where they already show the window's months.
   console_printf("\x1b[1;1H\x1b[1M");
-  for (int category = 1; category <= categories; ++category) {
+  // The category rows stand on rows 5..4+M: at most 20 of them, which the
+  // category file's reader guarantees.
+  for (int category = 1; category <= info[0].count; ++category) {
     const CategoryName& name = names[category][0];
     console_printf("\x1b[%d;1H", category + FIRST_CATEGORY_ROW - 1);
     console_printf("%04d %-10.*s ", category * 100, static_cast<int>(strnlen(name.data(), NAME_BYTES - 1)),

@@ -37,13 +37,6 @@ struct SavingsScan {
   bool found = false;
 };
 
-// Sub-category rows 1..n, n being category 1's sub-category count.
-int savings_rows(const CategoryInfo& info) {
-  const int count = info[INCOME_CATEGORY].count;
-  if (count < 0) return 0;
-  return count > MAX_SUBCATEGORIES ? MAX_SUBCATEGORIES : count;
-}
-
 // Reads one month. False when its file does not open.
 bool read_savings_month(const char* file_name, int rows, SavingsScan& scan) {
   MonthFileReader reader;
@@ -94,7 +87,8 @@ void print_name_column(const CategoryName& name) {
 }  // namespace
 
 int show_savings_list(const char* file_prefix, const CategoryInfo& info, const CategoryNames& names) {
-  const int rows = savings_rows(info);
+  // Sub-category rows 1..n, n being category 1's sub-category count.
+  const int rows = info[INCOME_CATEGORY].count;
   SavingsScan scan;
   scan_back_from_today(file_prefix, rows, scan);
   if (!scan.found) return 0;

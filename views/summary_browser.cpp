@@ -37,20 +37,16 @@ bool append_month_file_stem(PathBuffer& data_dir) {
   return true;
 }
 
-int clamp_count(int count) { return count < 0 ? 0 : count > MAX_SUBCATEGORIES ? MAX_SUBCATEGORIES : count; }
-
 // For each category: a blank separator, the category's own row, then one
-// row per sub-category. Counts from the category file are clamped to the
-// table's 20 slots, so the list never outgrows its 441 entries.
+// row per sub-category. The category file's counts stay within the table's
+// 20 slots, so the list never outgrows its 441 entries.
 void build_row_codes(const CategoryInfo& info, RowCodes& row_codes) {
   row_codes.fill(0);
   int n = 0;
-  int categories = clamp_count(info[0].count);
-  for (int j = 1; j <= categories; ++j) {
+  for (int j = 1; j <= info[0].count; ++j) {
     row_codes[++n] = 0;
     row_codes[++n] = static_cast<int16_t>(j * 100);
-    int subcategories = clamp_count(info[j].count);
-    for (int s = 1; s <= subcategories; ++s) row_codes[++n] = static_cast<int16_t>(j * 100 + s);
+    for (int s = 1; s <= info[j].count; ++s) row_codes[++n] = static_cast<int16_t>(j * 100 + s);
   }
   row_codes[0] = static_cast<int16_t>(n);
 }

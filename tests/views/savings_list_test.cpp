@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/category_file.h"
 #include "host/encoding.h"
 #include "host/test_host.h"
 #include "ledger/month_file.h"
@@ -198,15 +199,22 @@ TEST_F(SavingsListTest, EntriesWithoutRowsStillOpenTheList) {
 }
 
 TEST_F(SavingsListTest, RowsAreBoundedByTheTable) {
+  // A damaged category file: 25 names in the income category's line, of
+  // which the reader keeps 20.
+  dir_->write("LEDGRIX.DAT", "+A\r\n" + std::string(24, ',') + "\r\n+B\r\nx\r\n+C\r\nx\r\n-D\r\nx\r\n\r\n");
+  PathBuffer data_dir{};
+  dir_->data_dir().copy(data_dir.data(), data_dir.size() - 1);
+  ASSERT_EQ(read_category_file(data_dir, names_, info_), 4);
+  ASSERT_EQ(info_[1].count, 20);
   test_set_today(126, 3);
   write({{126, 3, ledger_record(3, 1, 4, 20, -20) + ledger_record(3, 2, 4, 21, -21)}});
-  info_[1].count = 25;
   EXPECT_EQ(show("TAB"), -1);
   EXPECT_EQ(trimmed(test_screen_row(23)), " 20" + std::string(35, ' ') + "20");
   EXPECT_EQ(trimmed(test_screen_row(24)), "");
 
+  // No sub-category at all (an entry the file did not fill): no rows.
   test_host_reset();
-  info_[1].count = -3;
+  info_[1].count = 0;
   EXPECT_EQ(show("TAB"), -1);
   EXPECT_EQ(trimmed(test_screen_row(3)), " --  ----------  ----------  -----------");
   EXPECT_EQ(trimmed(test_screen_row(4)), "");

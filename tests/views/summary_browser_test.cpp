@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/category_file.h"
 #include "host/encoding.h"
 #include "host/test_host.h"
 #include "screen/text_screen.h"
@@ -520,19 +521,26 @@ TEST_F(SummaryBrowser, AListShorterThanTheWindow) {
   }
 }
 
-TEST_F(SummaryBrowser, CountsBeyondTheTablesAreHeldToTwenty) {
-  add_category(1, 0, "収入", {"給与"});
-  add_category(2, 1, "食費", {});
-  info[1].count = 25;  // a damaged category file
-  info[2].count = -3;
-  for (int s = 2; s <= 20; ++s) set_name(1, s, "s" + std::to_string(s));
+TEST_F(SummaryBrowser, ADamagedCategoryFileShowsTwentySubCategoriesAtMost) {
+  // A line of 25 sub-category names: the reader keeps 20, and the browser
+  // lists exactly the rows of the counts it is handed.
+  std::string line = "給与";
+  for (int s = 2; s <= 25; ++s) line += ",s" + std::to_string(s);
+  dir.write("LEDGRIX.DAT", sjis("+収入\r\n" + line + "\r\n-食費\r\n主食\r\n\r\n"));
+  PathBuffer data_dir{};
+  dir.data_dir().copy(data_dir.data(), data_dir.size() - 1);
+  ASSERT_EQ(read_category_file(data_dir, names, info), 2);
+  info[1].in_summary = 1;
+  info[2].in_summary = 1;
+  reset_host();
   write_month("048", {ledger_record(4, 25, 1, 20, 7)});
-  // 0, 100, 101..120, 0, 200: 24 rows; the last window starts at row 8.
+  // 0, 100, 101..120, 0, 200, 201: 25 rows; the last window starts at row 9.
   run("C-DOWN " + keys_times("DOWN", 20) + "ESC");
-  EXPECT_EQ(trimmed(7), "0106 s6                   0           0           0           0           0");
-  EXPECT_EQ(trimmed(21), "0120 s20                  7           0           0           0           7");
-  EXPECT_EQ(trimmed(22), "");
-  EXPECT_EQ(trimmed(23), "0200 食費                 0           0           0           0           0");
+  EXPECT_EQ(trimmed(7), "0107 s7                   0           0           0           0           0");
+  EXPECT_EQ(trimmed(20), "0120 s20                  7           0           0           0           7");
+  EXPECT_EQ(trimmed(21), "");
+  EXPECT_EQ(trimmed(22), "0200 食費                 0           0           0           0           0");
+  EXPECT_EQ(trimmed(23), "0201 主食                 0           0           0           0           0");
   EXPECT_EQ(find_highlight().row, 23);
 }
 
