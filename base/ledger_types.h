@@ -50,6 +50,8 @@ using CategoryNames = std::array<std::array<CategoryName, CATEGORY_SLOTS>, CATEG
 // year total. Sums of 32-bit amounts are held in 64 bits so that they cannot
 // overflow.
 inline constexpr int MONTH_SLOTS = 14;
+inline constexpr int FIRST_MONTH_SLOT = 1;
+inline constexpr int LAST_MONTH_SLOT = 12;
 inline constexpr int YEAR_TOTAL_SLOT = 13;
 using AmountRow = std::array<int64_t, MONTH_SLOTS>;
 using SummaryMatrix = std::array<std::array<AmountRow, CATEGORY_SLOTS>, CATEGORY_SLOTS>;

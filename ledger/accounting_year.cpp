@@ -15,16 +15,12 @@
 
 namespace {
 
-constexpr int FIRST_MONTH_SLOT = 1;
-constexpr int LAST_MONTH_SLOT = 12;
-
 struct CalendarMonth {
   int year_since_1900;
   int month;  // 1..12
 };
 
-// Slot 1 is the start month of the fiscal year; each later slot is the next
-// calendar month, running on into the following year after December.
+// The one place a slot becomes a calendar month (see label_accounting_year).
 CalendarMonth month_of_slot(int fiscal_year, int start_month, int slot) {
   int k = start_month + slot - 2;
   // Floor division keeps the month in 1..12 for any start month.
@@ -138,14 +134,12 @@ int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& 
   if (files_found == 0) return 0;
 
   // The tables are cleared when the first file of the reading pass opens
-  // and the labels are kept aside until the end: if every file has vanished
-  // since the probe, the call ends as one that found no file, with every
-  // output untouched and nothing printed.
-  MonthLabels new_labels{};
+  // and the labels are written at the end: if every file has vanished since
+  // the probe, the call ends as one that found no file, with every output
+  // untouched and nothing printed.
   int months_read = 0;
   for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
     CalendarMonth month = month_of_slot(fiscal_year, start_month, slot);
-    new_labels[slot] = (1900 + month.year_since_1900) * 100 + month.month;
     if (!slot_file_name(name, file_prefix, month) || !reader.open(name.data())) continue;
     if (months_read == 0) {
       for (auto& category : matrix) {
@@ -163,7 +157,7 @@ int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& 
   }
   if (months_read == 0) return 0;
 
-  for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) labels[slot] = new_labels[slot];
+  label_accounting_year(fiscal_year, start_month, labels);
 
   for (int j = 1; j <= info[0].count; ++j) {
     double sum_of_squares = 0;
@@ -179,4 +173,11 @@ int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& 
   total_row(totals[0]);
   total_row(totals[1]);
   return months_read;
+}
+
+void label_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels) {
+  for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
+    CalendarMonth month = month_of_slot(fiscal_year, start_month, slot);
+    labels[slot] = (1900 + month.year_since_1900) * 100 + month.month;
+  }
 }

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int WINDOW_FIRST_ROW = 7;
-constexpr int WINDOW_ROWS = 17;
-constexpr int MONTH_COLUMNS = 4;
 constexpr int RULE_COLUMNS = 75;
 constexpr int FIELD_CELLS = 12;
 constexpr int TOTAL_FIELD_COLUMN = 64;
@@ -71,7 +69,7 @@ void put_magnitude(int row, int column, int64_t value, int attr) {
 
 // Month columns of slots first_month .. first_month + 3, then slot 0.
 void put_signed_row(int row, const AmountRow& amounts, int first_month, int attr) {
-  for (int k = 0; k < MONTH_COLUMNS; ++k) put_amount(row, month_field_column(k), amounts[first_month + k], attr);
+  for (int k = 0; k < SUMMARY_WINDOW_MONTHS; ++k) put_amount(row, month_field_column(k), amounts[first_month + k], attr);
   put_amount(row, TOTAL_FIELD_COLUMN, amounts[0], attr);
 }
 
@@ -95,20 +93,23 @@ void draw_category_row(int row, int code, int first_month, const SummaryMatrix& 
   int major = code / 100;
   int sub = code % 100;
   int attr = row_attribute(code);
-  const CategoryName& name = names[major][sub];
-  // A name fills its 10 bytes at most; should a name lack its NUL, only its
-  // own bytes are read. The first amount field starts on column 16 and cuts
-  // anything longer.
-  int name_length = static_cast<int>(strnlen(name.data(), name.size()));
-  char head[4 + 1 + NAME_BYTES + 1 + 1 + 8];
-  std::snprintf(head, sizeof head, "%04d %-10.*s ", code, name_length, name.data());
-  put_text(row, 1, head, attr);
+  char heading[ROW_HEADING_BYTES];
+  format_row_heading(code, names[major][sub], heading);
+  // The first amount field starts on column 16, over the heading's last space.
+  put_text(row, 1, heading, attr);
   const AmountRow& amounts = matrix[major][sub];
-  for (int k = 0; k < MONTH_COLUMNS; ++k) put_magnitude(row, month_field_column(k), amounts[first_month + k], attr);
+  for (int k = 0; k < SUMMARY_WINDOW_MONTHS; ++k) put_magnitude(row, month_field_column(k), amounts[first_month + k], attr);
   put_magnitude(row, TOTAL_FIELD_COLUMN, amounts[0], attr);
 }
 
 }  // namespace
+
+void format_row_heading(int code, const CategoryName& name, char (&heading)[ROW_HEADING_BYTES]) {
+  // A name holds at most NAME_BYTES - 1 bytes before its NUL; should one
+  // lack the NUL, no byte past them is read.
+  int name_length = static_cast<int>(strnlen(name.data(), NAME_BYTES - 1));
+  std::snprintf(heading, sizeof heading, "%04d %-10.*s ", code, name_length, name.data());
+}
 
 void draw_summary_frame() {
   clear_rows(1, 25);
@@ -129,7 +130,7 @@ void draw_summary_frame() {
 void draw_summary_body(int first_month, int top, const MonthLabels& labels, const RowCodes& row_codes,
                        const SummaryMatrix& matrix, const SelectedTotals& totals,
                        const CategoryNames& names) {
-  for (int k = 0; k < MONTH_COLUMNS; ++k) {
+  for (int k = 0; k < SUMMARY_WINDOW_MONTHS; ++k) {
     char label[16];
     std::snprintf(label, sizeof label, "%6ld", static_cast<long>(labels[first_month + k]));
     put_text(2, 20 + 12 * k, label, ATTR_WHITE);
@@ -137,7 +138,7 @@ void draw_summary_body(int first_month, int top, const MonthLabels& labels, cons
   put_signed_row(3, matrix[0][0], first_month, ATTR_YELLOW);
   put_signed_row(4, totals[0], first_month, ATTR_WHITE);
   put_signed_row(5, totals[1], first_month, ATTR_WHITE);
-  for (int i = 0; i < WINDOW_ROWS; ++i) {
+  for (int i = 0; i < SUMMARY_WINDOW_ROWS; ++i) {
     draw_category_row(WINDOW_FIRST_ROW + i, window_code(row_codes, top + i), first_month, matrix, names);
   }
 }

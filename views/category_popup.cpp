@@ -5,17 +5,17 @@
 // Its month window moves on its own; the browser's window stays as it was.
 #include "views/category_popup.h"
 
-#include <cstring>
-
 #include "screen/amount_format.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
-#include "screen/text_screen.h"
+#include "screen/summary_layout.h"
+#include "views/window_paging.h"
 
 namespace {
 
-constexpr int WINDOW_MONTHS = 4;
-constexpr int LAST_FIRST_MONTH = 12 - WINDOW_MONTHS + 1;
+// The pop-up's month columns stand where the summary's do.
+constexpr int WINDOW_MONTHS = SUMMARY_WINDOW_MONTHS;
+constexpr int LAST_FIRST_MONTH = SUMMARY_LAST_FIRST_MONTH;
 constexpr int FIRST_CATEGORY_ROW = 5;
 
 constexpr const char* COLOUR_HIGHLIGHT = "\x1b[20m";  // green
@@ -62,12 +62,12 @@ int moved_window(ScanCode key, uint8_t shift, int w) {
   const bool shifted = (shift & SHIFT_BIT) != 0;
   if (key == SCAN_RIGHT && w < LAST_FIRST_MONTH) {
     if (ctrl) return LAST_FIRST_MONTH;
-    if (shifted) return w + WINDOW_MONTHS < LAST_FIRST_MONTH ? w + WINDOW_MONTHS : LAST_FIRST_MONTH;
+    if (shifted) return page_forward(w, WINDOW_MONTHS, LAST_FIRST_MONTH);
     return w + 1;
   }
   if (key == SCAN_LEFT && w > 1) {
     if (ctrl) return 1;
-    if (shifted) return w > WINDOW_MONTHS ? w - WINDOW_MONTHS : 1;
+    if (shifted) return page_back(w, WINDOW_MONTHS);
     return w - 1;
   }
   return 0;
@@ -107,10 +107,10 @@ int show_category_popup(int first_month, const MonthLabels& labels, const Catego
   // The category rows stand on rows 5..4+M: at most 20 of them, which the
   // category file's reader guarantees.
   for (int category = 1; category <= info[0].count; ++category) {
-    const CategoryName& name = names[category][0];
+    char heading[ROW_HEADING_BYTES];
+    format_row_heading(category * 100, names[category][0], heading);
     console_printf("\x1b[%d;1H", category + FIRST_CATEGORY_ROW - 1);
-    console_printf("%04d %-10.*s ", category * 100, static_cast<int>(strnlen(name.data(), NAME_BYTES - 1)),
-                   name.data());
+    console_printf("%s", heading);
     print_category_cells(category, w, info, matrix, thresholds);
     console_printf("%s", COLOUR_NORMAL);
     print_amount_magnitude(matrix[category][0][0]);

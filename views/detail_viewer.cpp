@@ -16,6 +16,7 @@
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
+#include "views/window_paging.h"
 
 namespace {
 
@@ -163,14 +164,13 @@ void draw_header(int32_t month_label, int code, int64_t header_total, int count,
   put_text(5, 1, COLUMN_RULE, ATTR_WHITE);
 }
 
-// The top row after key, or 0 when the key does not scroll. n - 17 is the
-// top row that puts entry n on the bottom row of the page.
+// The top row after key, or 0 when the key does not scroll.
 int scrolled_top_row(ScanCode key, uint8_t shift, int top_row, int n) {
-  const int last_top = n - (PAGE_ROWS - 1);
+  const int last_top = last_window_start(n, PAGE_ROWS);
   const bool below = top_row < last_top;
   const bool above = top_row > 1;
-  const int page_down = top_row + 2 * PAGE_ROWS - 2 < n ? top_row + PAGE_ROWS : last_top;
-  const int page_up = top_row > PAGE_ROWS ? top_row - PAGE_ROWS : 1;
+  const int page_down = page_forward(top_row, PAGE_ROWS, last_top);
+  const int page_up = page_back(top_row, PAGE_ROWS);
   const bool ctrl = (shift & CTRL_BIT) != 0;
   const bool shifted = (shift & SHIFT_BIT) != 0;
   switch (key) {

@@ -16,16 +16,16 @@
 #include "views/category_popup.h"
 #include "views/detail_viewer.h"
 #include "views/savings_list.h"
+#include "views/window_paging.h"
 
 namespace {
 
 constexpr char MONTH_FILE_STEM[] = "LEDGRIX.";
-constexpr int WINDOW_ROWS = 17;
-constexpr int LAST_WINDOW_ROW = WINDOW_ROWS - 1;
-constexpr int LAST_WINDOW_COLUMN = 3;
-constexpr int LAST_FIRST_MONTH = 9;  // slots 9..12 are the year's last four months
-constexpr int ROW_PAGE = 17;
-constexpr int MONTH_PAGE = 4;
+constexpr int LAST_WINDOW_ROW = SUMMARY_WINDOW_ROWS - 1;
+constexpr int LAST_WINDOW_COLUMN = SUMMARY_WINDOW_MONTHS - 1;
+// SHIFT moves the window by its own size.
+constexpr int ROW_PAGE = SUMMARY_WINDOW_ROWS;
+constexpr int MONTH_PAGE = SUMMARY_WINDOW_MONTHS;
 
 // Appends the month-file stem to the data directory, in place. False, with
 // the buffer untouched, when the directory has no terminator or the stem
@@ -49,16 +49,6 @@ void build_row_codes(const CategoryInfo& info, RowCodes& row_codes) {
     for (int s = 1; s <= info[j].count; ++s) row_codes[++n] = static_cast<int16_t>(j * 100 + s);
   }
   row_codes[0] = static_cast<int16_t>(n);
-}
-
-// The labels of a year that could not be read, so that even an empty
-// summary names its months: slot i is the (i - 1)th month after the start.
-void label_months(int16_t fiscal_year, int16_t start_month, MonthLabels& labels) {
-  labels[0] = 0;
-  for (int i = 1; i <= 12; ++i) {
-    int k = start_month + i - 2;
-    labels[i] = (1900 + fiscal_year + k / 12) * 100 + k % 12 + 1;
-  }
 }
 
 struct Browser {
@@ -94,7 +84,7 @@ struct Browser {
 
   // The window stops where its last row shows the list's last row; a list
   // shorter than the window never moves it from the first row.
-  int last_top() const { return row_count() > LAST_WINDOW_ROW ? row_count() - LAST_WINDOW_ROW : 1; }
+  int last_top() const { return last_window_start(row_count(), SUMMARY_WINDOW_ROWS); }
 
   int highlighted_code() const {
     int index = top + cursor_row;
@@ -152,7 +142,7 @@ void move(Browser& b, ScanCode key, bool shift, bool ctrl) {
       if (ctrl) {
         b.top = 1;
       } else if (shift) {
-        b.top = b.top > ROW_PAGE ? b.top - ROW_PAGE : 1;
+        b.top = page_back(b.top, ROW_PAGE);
       } else if (b.cursor_row > 0) {
         leave_cell(b);
         --b.cursor_row;
@@ -169,9 +159,7 @@ void move(Browser& b, ScanCode key, bool shift, bool ctrl) {
       if (ctrl) {
         b.top = b.last_top();
       } else if (shift) {
-        // A full page while it ends at or before the last window; with fewer
-        // than 33 rows n - 32 is below every top, so this goes to the end.
-        b.top = b.top < n - 32 ? b.top + ROW_PAGE : b.last_top();
+        b.top = page_forward(b.top, ROW_PAGE, b.last_top());
       } else if (room_below) {
         leave_cell(b);
         ++b.cursor_row;
@@ -187,7 +175,7 @@ void move(Browser& b, ScanCode key, bool shift, bool ctrl) {
       if (ctrl) {
         b.first_month = 1;
       } else if (shift) {
-        b.first_month = b.first_month > MONTH_PAGE ? b.first_month - MONTH_PAGE : 1;
+        b.first_month = page_back(b.first_month, MONTH_PAGE);
       } else if (b.cursor_column > 0) {
         leave_cell(b);
         --b.cursor_column;
@@ -198,11 +186,11 @@ void move(Browser& b, ScanCode key, bool shift, bool ctrl) {
       }
       break;
     case SCAN_RIGHT:
-      if (b.first_month == LAST_FIRST_MONTH && b.cursor_column == LAST_WINDOW_COLUMN) return;
+      if (b.first_month == SUMMARY_LAST_FIRST_MONTH && b.cursor_column == LAST_WINDOW_COLUMN) return;
       if (ctrl) {
-        b.first_month = LAST_FIRST_MONTH;
+        b.first_month = SUMMARY_LAST_FIRST_MONTH;
       } else if (shift) {
-        b.first_month = b.first_month < 6 ? b.first_month + MONTH_PAGE : LAST_FIRST_MONTH;
+        b.first_month = page_forward(b.first_month, MONTH_PAGE, SUMMARY_LAST_FIRST_MONTH);
       } else if (b.cursor_column < LAST_WINDOW_COLUMN) {
         leave_cell(b);
         ++b.cursor_column;
@@ -250,7 +238,7 @@ int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earli
   b.year_shown = latest_year;
   // Until the first read succeeds the summary is an empty year, not
   // whatever the tables held.
-  label_months(b.year_shown, start_month, b.labels);
+  label_accounting_year(b.year_shown, start_month, b.labels);
 
   full_redraw(b);
   for (;;) {
