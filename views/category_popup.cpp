@@ -7,6 +7,7 @@
 
 #include "screen/amount_format.h"
 #include "screen/console.h"
+#include "screen/console_escapes.h"
 #include "screen/keyboard.h"
 #include "screen/summary_layout.h"
 #include "views/window_paging.h"
@@ -18,12 +19,14 @@ constexpr int WINDOW_MONTHS = SUMMARY_WINDOW_MONTHS;
 constexpr int LAST_FIRST_MONTH = SUMMARY_LAST_FIRST_MONTH;
 constexpr int FIRST_CATEGORY_ROW = 5;
 
-constexpr const char* COLOUR_HIGHLIGHT = "\x1b[20m";  // green
-constexpr const char* COLOUR_BALANCE = "\x1b[21m";    // yellow
-constexpr const char* COLOUR_CATEGORY = "\x1b[22m";   // cyan
-constexpr const char* COLOUR_NORMAL = "\x1b[0m";
-// 復帰_<del>:
-constexpr const char* PROMPT = "\x1b[25;1H\x95\x9c\x8b\x41_<del>:";
+constexpr const char* COLOUR_HIGHLIGHT = ESC_COLOUR_GREEN;
+constexpr const char* COLOUR_BALANCE = ESC_COLOUR_YELLOW;
+constexpr const char* COLOUR_CATEGORY = ESC_COLOUR_CYAN;
+// 復帰_<del>:, on row 25
+constexpr const char* PROMPT = "\x95\x9c\x8b\x41_<del>:";
+constexpr int PROMPT_ROW = 25;
+// The month columns start after the row heading.
+constexpr int MONTHS_COLUMN = 17;
 
 int clamp_window(int w) {
   if (w < 1) return 1;
@@ -41,8 +44,7 @@ bool is_highlighted(int category, int slot, const CategoryInfo& info, const Summ
 void print_category_cells(int category, int w, const CategoryInfo& info, const SummaryMatrix& matrix,
                           const OutlierThresholds& thresholds) {
   for (int slot = w; slot < w + WINDOW_MONTHS; ++slot) {
-    console_printf("%s", is_highlighted(category, slot, info, matrix, thresholds) ? COLOUR_HIGHLIGHT
-                                                                                   : COLOUR_CATEGORY);
+    console_escape(is_highlighted(category, slot, info, matrix, thresholds) ? COLOUR_HIGHLIGHT : COLOUR_CATEGORY);
     print_amount_magnitude(matrix[category][0][slot]);
     console_printf(" ");
   }
@@ -79,21 +81,23 @@ void redraw_popup_months(int w, const MonthLabels& labels, const CategoryInfo& i
                          const SummaryMatrix& matrix, const SelectedTotals& totals,
                          const OutlierThresholds& thresholds) {
   w = clamp_window(w);
-  console_printf("\x1b[1;17H");
+  console_cursor_to(1, MONTHS_COLUMN);
   for (int slot = w; slot < w + WINDOW_MONTHS; ++slot) {
     console_printf("   %6ld   ", static_cast<long>(labels[slot]));
   }
-  console_printf("%s\x1b[2;17H", COLOUR_BALANCE);
+  console_escape(COLOUR_BALANCE);
+  console_cursor_to(2, MONTHS_COLUMN);
   print_total_cells(matrix[0][0], w);
-  console_printf("%s\x1b[3;17H", COLOUR_NORMAL);
+  console_escape(ESC_COLOUR_NORMAL);
+  console_cursor_to(3, MONTHS_COLUMN);
   print_total_cells(totals[0], w);
-  console_printf("\x1b[4;17H");
+  console_cursor_to(4, MONTHS_COLUMN);
   print_total_cells(totals[1], w);
   for (int category = 1; category <= info[0].count; ++category) {
-    console_printf("\x1b[%d;17H", category + FIRST_CATEGORY_ROW - 1);
+    console_cursor_to(category + FIRST_CATEGORY_ROW - 1, MONTHS_COLUMN);
     print_category_cells(category, w, info, matrix, thresholds);
   }
-  console_printf("%s", COLOUR_NORMAL);
+  console_escape(ESC_COLOUR_NORMAL);
 }
 
 int show_category_popup(int first_month, const MonthLabels& labels, const CategoryInfo& info,
@@ -103,22 +107,25 @@ int show_category_popup(int first_month, const MonthLabels& labels, const Catego
 
   // The summary's title goes; its month labels and total rows move up to
   // rows 1..4, where they already show the window's months.
-  console_printf("\x1b[1;1H\x1b[1M");
+  console_cursor_to(1, 1);
+  console_delete_lines(1);
   // The category rows stand on rows 5..4+M: at most 20 of them, which the
   // category file's reader guarantees.
   for (int category = 1; category <= info[0].count; ++category) {
     char heading[ROW_HEADING_BYTES];
     format_row_heading(category * 100, names[category][0], heading);
-    console_printf("\x1b[%d;1H", category + FIRST_CATEGORY_ROW - 1);
+    console_cursor_to(category + FIRST_CATEGORY_ROW - 1, 1);
     console_printf("%s", heading);
     print_category_cells(category, w, info, matrix, thresholds);
-    console_printf("%s", COLOUR_NORMAL);
+    console_escape(ESC_COLOUR_NORMAL);
     print_amount_magnitude(matrix[category][0][0]);
     console_printf("\n");
   }
   // Two blank rows under the categories; the summary's rows below them move
   // down, and what passes the bottom row is lost.
-  console_printf("%s\x1b[2L", COLOUR_NORMAL);
+  console_escape(ESC_COLOUR_NORMAL);
+  console_insert_lines(2);
+  console_cursor_to(PROMPT_ROW, 1);
   console_printf("%s", PROMPT);
 
   // Keys typed ahead are all processed, each with its redraw.

@@ -14,6 +14,7 @@
 #include "ledger/month_file.h"
 #include "screen/amount_format.h"
 #include "screen/console.h"
+#include "screen/console_escapes.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
 #include "views/window_paging.h"
@@ -50,8 +51,9 @@ constexpr const char* COLUMN_HEADER =
     "\x94\xf5          \x8d\x6c       \x8b\xe0   \x8a\x7a     \x97\xdd   \x8c\x76   ";
 constexpr const char* COLUMN_RULE =
     "--- -- -- -- -------- ---------- ---------------------- ----------- ----------- ";
-// 復帰_<cr>:
-constexpr const char* PROMPT = "\x1b[25;1H\x95\x9c\x8b\x41_<cr>:";
+// 復帰_<cr>:, on row 25
+constexpr const char* PROMPT = "\x95\x9c\x8b\x41_<cr>:";
+constexpr int PROMPT_ROW = 25;
 
 enum class Selection { ALL_ENTRIES, WHOLE_CATEGORY, EXACT_CODE };
 
@@ -254,12 +256,13 @@ int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix
     console_exit(0);
   }
   std::memset(block, ' ', sizeof *block);
-  console_printf("\x1b[2J");
+  console_escape(ESC_CLEAR_SCREEN);
 
   const int count = load_detail_rows(month_label, code, file_prefix, names, *block, info);
   draw_header(month_label, code, header_total, count, info);
   const int n = count < DETAIL_MAX_ROWS ? count : DETAIL_MAX_ROWS;
   for (int i = 1; i <= n && i <= PAGE_ROWS; ++i) draw_row(FIRST_PAGE_ROW + i - 1, block->rows[i]);
+  console_cursor_to(PROMPT_ROW, 1);
   console_printf("%s", PROMPT);
 
   int top_row = 1;
