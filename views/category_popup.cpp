@@ -25,8 +25,12 @@ constexpr const char* COLOUR_CATEGORY = ESC_COLOUR_CYAN;
 // 復帰_<del>:, on row 25
 constexpr const char* PROMPT = "\x95\x9c\x8b\x41_<del>:";
 constexpr int PROMPT_ROW = 25;
-// The month columns start after the row heading.
+// The month columns start after the row heading. Every figure has eleven
+// columns after a blank one (the heading's last column, or the space after
+// the cell before), so that the slot-0 figure ends on column 75, where the
+// summary's does.
 constexpr int MONTHS_COLUMN = 17;
+constexpr FigureField CELL_FIELD = SPACED_FIELD;
 
 int clamp_window(int w) {
   if (w < 1) return 1;
@@ -45,14 +49,14 @@ void print_category_cells(int category, int w, const CategoryInfo& info, const S
                           const OutlierThresholds& thresholds) {
   for (int slot = w; slot < w + WINDOW_MONTHS; ++slot) {
     console_escape(is_highlighted(category, slot, info, matrix, thresholds) ? COLOUR_HIGHLIGHT : COLOUR_CATEGORY);
-    print_amount_magnitude(matrix[category][0][slot]);
+    print_figure(matrix[category][0][slot], FigureSign::MAGNITUDE, CELL_FIELD);
     console_printf(" ");
   }
 }
 
 void print_total_cells(const AmountRow& row, int w) {
   for (int slot = w; slot < w + WINDOW_MONTHS; ++slot) {
-    print_amount(row[slot]);
+    print_figure(row[slot], FigureSign::SIGNED, CELL_FIELD);
     console_printf(" ");
   }
 }
@@ -118,7 +122,7 @@ int show_category_popup(int first_month, const MonthLabels& labels, const Catego
     console_printf("%s", heading);
     print_category_cells(category, w, info, matrix, thresholds);
     console_escape(ESC_COLOUR_NORMAL);
-    print_amount_magnitude(matrix[category][0][0]);
+    print_figure(matrix[category][0][0], FigureSign::MAGNITUDE, CELL_FIELD);
     console_printf("\n");
   }
   // Two blank rows under the categories; the summary's rows below them move

@@ -92,19 +92,15 @@ void copy_name(char* out, const CategoryName& name, int width) {
   std::memcpy(out, name.data(), static_cast<std::size_t>(length));
 }
 
-// value right-aligned in the 12 bytes at out, as format_amount writes it.
-// From 1,000,000,000 in magnitude the leading group has four digits: the
-// text leaves no space before it (or needs a 13th column), so it would run
-// into the field on its left or be cut, and a cut number is a wrong number.
-// Such a value shows as twelve '*'.
+// value right-aligned in the 12 bytes at out. The amount follows the note,
+// the running total the amount and the header's total its label, each with
+// no column between them, so a figure keeps the first of its bytes blank;
+// one that cannot (from -100,000,000 down, from 1,000,000,000 up) shows as
+// twelve '*'.
 void put_amount_field(char* out, int64_t value) {
-  constexpr int64_t TOO_WIDE = 1000000000;
-  if (value >= TOO_WIDE || value <= -TOO_WIDE) {
-    std::memset(out, '*', AMOUNT_FIELD_BYTES);
-    return;
-  }
+  static_assert(ADJOINING_FIELD.width == AMOUNT_FIELD_BYTES);
   char text[AMOUNT_TEXT_BYTES];
-  format_amount(value, text);
+  format_figure(value, FigureSign::SIGNED, ADJOINING_FIELD, text);
   std::memcpy(out, text, AMOUNT_FIELD_BYTES);
 }
 

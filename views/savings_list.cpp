@@ -101,7 +101,7 @@ int show_savings_list(const char* file_prefix, const CategoryInfo& info, const C
     console_printf("%3d  ", k);
     print_name_column(names[INCOME_CATEGORY][k]);
     print_name_column(names[DEPOSIT_CATEGORY][k]);
-    print_amount(scan.balance[k]);
+    print_figure(scan.balance[k], FigureSign::SIGNED, SPACED_FIELD);
     console_printf("\n");
   }
   console_cursor_to(PROMPT_ROW, 1);

@@ -157,9 +157,11 @@ TEST_F(SavingsListTest, BalancesOfDepositsMinusWithdrawals) {
            ledger_record(3, 4, 1, 3, 250) +                                  // a withdrawal alone
            ledger_record(3, 5, 2, 1, -1000)},                                // not savings
       {126, 2,
-       // A balance beyond the 32-bit range.
+       // A balance of -4,294,967,396, beyond the 32-bit range (a 32-bit sum
+       // would wrap to -100), too long for its eleven columns.
        ledger_record(2, 1, 1, 5, 999999999) + ledger_record(2, 2, 1, 5, 999999999) +
-           ledger_record(2, 3, 1, 5, 999999999) +
+           ledger_record(2, 3, 1, 5, 999999999) + ledger_record(2, 3, 1, 5, 999999999) +
+           ledger_record(2, 3, 1, 5, 294967400) +
            // Sub-categories without a row change no balance.
            ledger_record(2, 4, 4, 7, -5) + ledger_record(2, 5, 1, 25, 7) + ledger_record(2, 6, 4, 0, -3)},
   });
@@ -174,7 +176,7 @@ TEST_F(SavingsListTest, BalancesOfDepositsMinusWithdrawals) {
   rows[4] = "  2  " + padded("賞与", 12) + padded("積立", 12) + "        300";
   rows[5] = "  3  " + padded("利息", 12) + padded("財形", 12) + "       -250";
   rows[6] = "  4  " + padded("雑収入", 12) + padded("", 12) + "          0";
-  rows[7] = "  5  " + padded("臨時", 12) + padded("", 12) + "-2999,999,997";
+  rows[7] = "  5  " + padded("臨時", 12) + padded("", 12) + "***********";
   rows[24] = "復帰_<tab>:";
   EXPECT_EQ(test_screen_text(), screen_of(rows));
   for (int row = 1; row <= 25; ++row) {
