@@ -13,8 +13,6 @@
 // the same four month columns.
 inline constexpr int SUMMARY_WINDOW_ROWS = 17;
 inline constexpr int SUMMARY_WINDOW_MONTHS = 4;
-// The window's last start: slots 9..12, the year's last four months.
-inline constexpr int SUMMARY_LAST_FIRST_MONTH = LAST_MONTH_SLOT - SUMMARY_WINDOW_MONTHS + 1;
 
 // The head of a category row, "%04d %-10s ": the code with leading zeros, a
 // space, the name padded to its 10 bytes and a space, 16 columns. The

@@ -16,7 +16,7 @@ namespace {
 
 // The pop-up's month columns stand where the summary's do.
 constexpr int WINDOW_MONTHS = SUMMARY_WINDOW_MONTHS;
-constexpr int LAST_FIRST_MONTH = SUMMARY_LAST_FIRST_MONTH;
+constexpr int LAST_FIRST_MONTH = last_window_start(LAST_MONTH_SLOT, WINDOW_MONTHS);  // 9
 constexpr int FIRST_CATEGORY_ROW = 5;
 
 constexpr const char* COLOUR_HIGHLIGHT = ESC_COLOUR_GREEN;
