@@ -14,6 +14,13 @@
 // new code set.
 void encoding_init();
 
+// The locale's code set can show the program's Japanese texts (kanji, kana
+// and half-width kana). False for ASCII and the Latin code sets, in which
+// every such character shows as "?".
+bool locale_shows_japanese();
+// The locale's code set as the C library names it ("UTF-8", "ANSI_X3.4-1968").
+const char* locale_codeset_name();
+
 // Whole-string conversions. On success `out` holds the converted text and the
 // result is true; when any byte does not convert the result is false and `out`
 // holds the input unchanged.

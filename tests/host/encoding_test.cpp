@@ -1,7 +1,8 @@
-// The encoding layer under real locales: the bytes passing through as they
-// are under a Shift-JIS locale, "?" for what the locale cannot show, and
-// the converters that are kept between calls, across failures and changes
-// of the locale's code set.
+// The encoding layer under real locales: whether the locale can show the
+// screens' Japanese, the bytes passing through as they are under a
+// Shift-JIS locale, "?" for what the locale cannot show, and the converters
+// that are kept between calls, across failures and changes of the locale's
+// code set.
 //
 // A Shift-JIS and an EUC-JP locale are taken from the system when it has
 // them (macOS does), otherwise generated from the ja_JP sources with
@@ -9,6 +10,7 @@
 #include "host/encoding.h"
 
 #include <gtest/gtest.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -18,6 +20,7 @@
 #include <string>
 #include <system_error>
 
+#include "tests/support/environment.h"
 #include "tests/support/sjis_literal.h"
 
 namespace {
@@ -80,14 +83,33 @@ bool use_shift_jis_locale() {
 
 bool use_euc_jp_locale() { return use_locale({"ja_JP.eucJP", "ja_JP.EUC-JP", "ja_JP.eucjp"}, "ja_JP.EUC-JP", "EUC-JP"); }
 
-bool use_utf8_locale() { return use_locale({"C.UTF-8", "C.utf8", "en_US.UTF-8"}, "ja_JP.UTF-8", "UTF-8"); }
+bool use_utf8_locale() {
+  const std::string name = utf8_locale_name();
+  return use_locale({name.empty() ? "C.UTF-8" : name.c_str()}, "ja_JP.UTF-8", "UTF-8");
+}
 
 void use_c_locale() {
   std::setlocale(LC_ALL, "C");
   encoding_init();
 }
 
-class Encoding : public ::testing::Test {
+TEST(Encoding, TellsWhetherTheLocaleCanShowJapanese) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  encoding_init();
+  EXPECT_FALSE(locale_shows_japanese());
+  EXPECT_STREQ(locale_codeset_name(), nl_langinfo(CODESET));
+
+  const std::string utf8 = utf8_locale_name();
+  if (utf8.empty()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;
+  ASSERT_NE(std::setlocale(LC_ALL, utf8.c_str()), nullptr);
+  encoding_init();
+  EXPECT_TRUE(locale_shows_japanese());
+  std::string codeset = locale_codeset_name();
+  EXPECT_TRUE(codeset == "UTF-8" || codeset == "utf8") << codeset;
+  std::setlocale(LC_ALL, "C");
+}
+
+class EncodingUnderLocales : public ::testing::Test {
  protected:
   void TearDown() override {
     if (!use_utf8_locale()) use_c_locale();
@@ -98,7 +120,7 @@ class Encoding : public ::testing::Test {
 // start nothing, a lead byte without its trail byte, and control bytes.
 const char* const UNDEFINED_BYTES[] = {"\x85\x40", "\xfd", "\x80\xa0", "\x82", "\x82 x", "\x1b[2J\x07"};
 
-TEST_F(Encoding, UnderAShiftJisLocaleEveryByteGoesThroughAsItIs) {
+TEST_F(EncodingUnderLocales, UnderAShiftJisLocaleEveryByteGoesThroughAsItIs) {
   if (!use_shift_jis_locale()) GTEST_SKIP() << "no Shift-JIS locale, and localedef cannot make one";
   std::string texts[] = {"ABC 123", sjis("こもれびやの家計簿"), sjis("ｶﾅ")};
   for (const std::string& text : texts) {
@@ -125,8 +147,8 @@ TEST_F(Encoding, UnderAShiftJisLocaleEveryByteGoesThroughAsItIs) {
   EXPECT_EQ(utf8, "家計簿");
 }
 
-TEST_F(Encoding, WhatDoesNotConvertShowsAsOneQuestionMarkPerCharacter) {
-  ASSERT_TRUE(use_utf8_locale());
+TEST_F(EncodingUnderLocales, WhatDoesNotConvertShowsAsOneQuestionMarkPerCharacter) {
+  if (!use_utf8_locale()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;
   struct Case {
     std::string cp932;
     std::string shown;
@@ -161,11 +183,11 @@ TEST_F(Encoding, WhatDoesNotConvertShowsAsOneQuestionMarkPerCharacter) {
 // conversions that failed part-way, and when the locale's code set changes
 // (each change opens the locale's directions again, however many there
 // are), every conversion gives what a fresh one would.
-TEST_F(Encoding, ConvertersAreKeptAcrossFailuresAndFollowTheLocale) {
+TEST_F(EncodingUnderLocales, ConvertersAreKeptAcrossFailuresAndFollowTheLocale) {
   if (!use_euc_jp_locale() || !use_shift_jis_locale()) {
     GTEST_SKIP() << "no EUC-JP or Shift-JIS locale, and localedef cannot make them";
   }
-  ASSERT_TRUE(use_utf8_locale());
+  if (!use_utf8_locale()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;
   const std::string kakei = sjis("家計");
   ASSERT_EQ(hex(kakei), "89 c6 8c 76");
   for (int round = 0; round < 3; ++round) {
