@@ -20,7 +20,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/sjis.h"
 #include "host/encoding.h"
 #include "host/host.h"
 #include "host/key_decoder.h"
@@ -234,21 +233,6 @@ int wait_limit() {
 
 // --- output conversion ------------------------------------------------------
 
-// Converts one character at a time, each that does not convert shown as
-// "?", for text that does not convert as a whole.
-std::string convert_piecewise(std::string_view cp932) {
-  std::string text;
-  std::string piece;
-  for (std::size_t i = 0; i < cp932.size();) {
-    const auto byte = static_cast<uint8_t>(cp932[i]);
-    const std::size_t length = is_lead_byte(byte) && i + 1 < cp932.size() ? 2 : 1;
-    if (cp932_to_locale(cp932.substr(i, length), piece)) text += piece;
-    else text += '?';
-    i += length;
-  }
-  return text;
-}
-
 // Under a locale that cannot show Japanese every text of the screens is "?";
 // the line says why, at start and again below the last frame, which covers
 // the first one. It fits 80 columns for code set names up to 15 characters.
@@ -272,9 +256,7 @@ void host_start() {
 }
 
 void host_write_stdout(const char* cp932, std::size_t length) {
-  const std::string_view text(cp932, length);
-  std::string converted;
-  if (!cp932_to_locale(text, converted)) converted = convert_piecewise(text);
+  const std::string converted = cp932_to_locale_marked(std::string_view(cp932, length));
   write_fully(OUTPUT_FD, converted.data(), converted.size());
 }
 
