@@ -93,7 +93,7 @@ class MonthFileReader {
     first = nullptr;
     if (records_left_ == 0) return 0;
     first = reinterpret_cast<const LedgerRecord*>(file_.next_blocks(LEDGER_RECORD_BYTES, count));
-    // Entries past the limit stay unread in the buffer.
+    // Entries past the limit are never handed out.
     if (count > records_left_) count = records_left_;
     records_left_ -= static_cast<uint32_t>(count);
     return count;

@@ -15,6 +15,7 @@ TextScreen& text_screen();
 // included, puts them in place first, so that nobody sees the grid without
 // them.
 void text_screen_hold_back(void (*put_in_place)());
+
 // A blank grid: spaces with ATTR_BLANK everywhere.
 void reset_text_screen();
 
