@@ -25,6 +25,7 @@
 #include "app/category_file.h"
 #include "app/summary_profile.h"
 #include "host/test_host.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/test_screen.h"
 #include "ledger/accounting_year.h"
 #include "base/ledger_types.h"
@@ -56,8 +57,9 @@ Month months_before(Month m, int back) {
 struct StressLedger {
   bool ok = false;
   std::string error;
-  PathBuffer data_dir{};
-  std::string prefix;  // "<dir>/LEDGRIX."
+  PathBuffer data_dir{};  // in Shift-JIS, as the program holds it
+  std::string prefix;     // "<dir>/LEDGRIX." in Shift-JIS, for the program
+  std::string os_prefix;  // the same as this machine names it, for plain reads
   Month today{};
   CategoryInfo info{};
   CategoryNames names{};
@@ -65,7 +67,7 @@ struct StressLedger {
   std::string month_path(Month m) const {
     char extension[4];
     month_file_extension(m.year - 1900, m.month, extension);
-    return prefix + extension;
+    return os_prefix + extension;
   }
 };
 
@@ -79,6 +81,9 @@ const StressLedger& stress_ledger() {
     }
     std::string path = dir;
     if (path.back() != '/') path += '/';
+    l.os_prefix = path + "LEDGRIX.";
+    // The program's names are Shift-JIS (a checkout below a Japanese path).
+    path = inner_path(path);
     if (path.size() >= l.data_dir.size()) {
       l.error = "LEDGRIX_BENCH_LEDGER is too long";
       return l;
@@ -185,7 +190,10 @@ void BM_SavingsScan_Ours(benchmark::State& state) {
   if (ledger == nullptr) return;
   for (auto _ : state) {
     test_push_keys("TAB");
-    show_savings_list(ledger->prefix.c_str(), ledger->info, ledger->names);
+    if (show_savings_list(ledger->prefix.c_str(), ledger->info, ledger->names) == 0) {
+      state.SkipWithError("the savings list found nothing");
+      return;
+    }
   }
 }
 BENCHMARK(BM_SavingsScan_Ours)->Unit(benchmark::kMillisecond);
@@ -207,6 +215,11 @@ void detail_viewer(benchmark::State& state, int16_t code) {
   const StressLedger* ledger = prepare(state);
   if (ledger == nullptr) return;
   const int32_t label = ledger->today.year * 100 + ledger->today.month;
+  auto rows = std::make_unique<DetailRowBlock>();
+  if (load_detail_rows(label, code, ledger->prefix.c_str(), ledger->names, *rows, ledger->info) == 0) {
+    state.SkipWithError("the month has no entries of the code");
+    return;
+  }
   for (auto _ : state) {
     test_push_keys("ESC");
     run_detail_viewer(label, code, ledger->prefix.c_str(), ledger->names, 0, ledger->info);
