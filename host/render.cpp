@@ -452,7 +452,8 @@ void render_clear(RenderState& state, std::string& out) {
 
 void render_frame(RenderState& state, const TextScreen& screen, std::string& out) {
   const std::size_t start = out.size();
-  if (!state.shown) render_clear(state, out);
+  const bool cleared = !state.shown;
+  if (cleared) render_clear(state, out);
 
   // What each row should show; a row whose cells are as last drawn shows it.
   FrameRows now;
@@ -471,7 +472,9 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
   }
   state.drawn_valid = true;
 
-  if (changed_rows >= 2) {
+  // A highlight changes one or two rows; a blank terminal has nothing to
+  // move.
+  if (changed_rows >= 3 && !cleared) {
     const BlockMove move = best_block_move(state, now, changed);
     if (move.shift != 0) move_block(state, move, out);
   }
