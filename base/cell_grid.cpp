@@ -94,10 +94,16 @@ void grid_put_bytes(TextScreen& grid, int row, int column, const char* bytes, in
   // Only the part inside the grid; 64-bit so that no sum can overflow.
   const int64_t first = column < 1 ? 1 : column;
   const int64_t last = std::min<int64_t>(int64_t{column} + count - 1, SCREEN_COLUMNS);
+  if (first > last) return;
+  const auto* from = reinterpret_cast<const uint8_t*>(bytes) + (first - column);
+  uint16_t* codes = &grid.code[row - 1][first - 1];
+  uint8_t* attrs = &grid.attr[row - 1][first - 1];
   const uint8_t stored = stored_attribute(attr);
-  for (int64_t c = first; c <= last; ++c) {
-    grid.code[row - 1][c - 1] = static_cast<uint8_t>(bytes[c - column]);
-    grid.attr[row - 1][c - 1] = stored;
+  const auto cells = static_cast<std::size_t>(last - first + 1);
+  // One plain loop: a run is a few cells, too short for memset's start-up.
+  for (std::size_t i = 0; i < cells; ++i) {
+    codes[i] = from[i];
+    attrs[i] = stored;
   }
 }
 

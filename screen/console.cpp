@@ -73,6 +73,10 @@ void echo(uint8_t byte) {
 struct HeldLines {
   int count = 0;   // line feeds held back, at most SCREEN_ROWS; 0: the grid is exact
   int newest = 1;  // row of `ring` that stands for the bottom row
+  // Of each ring row, the cells from column 1 to this one were written
+  // for the line it holds; the rest of the line is blank (the cells there
+  // still hold an older line and are never shown).
+  int written[SCREEN_ROWS + 1] = {};
   TextScreen ring;
 };
 HeldLines held;
@@ -86,15 +90,24 @@ const TextScreen& blank_grid() {
   return blank;
 }
 
+const char* spaces() {
+  static const char text[SCREEN_COLUMNS + 1] =
+      "                                                                                ";
+  return text;
+}
+
 void put_held_lines_in_place() {
   const int n = held.count;
   held.count = 0;
   TextScreen& grid = text_screen();
   for (int r = 1; r + n <= SCREEN_ROWS; ++r) grid_copy_row(grid, r, grid, r + n);
-  // Then the held rows, oldest first.
+  // Then the held rows, oldest first, each blank past what its line wrote.
   for (int k = 0; k < n; ++k) {
     const int ring_row = (held.newest - 1 - (n - 1 - k) + SCREEN_ROWS) % SCREEN_ROWS + 1;
-    grid_copy_row(grid, SCREEN_ROWS - n + 1 + k, held.ring, ring_row);
+    const int row = SCREEN_ROWS - n + 1 + k;
+    const int written = held.written[ring_row];
+    grid_copy_row(grid, row, held.ring, ring_row);
+    grid_put_bytes(grid, row, written + 1, spaces(), SCREEN_COLUMNS - written, ATTR_BLANK);
   }
 }
 
@@ -107,14 +120,20 @@ void hold_line_feed() {
   }
   // With the ring full, the oldest row leaves the top of the screen.
   if (held.count < SCREEN_ROWS) ++held.count;
-  grid_copy_row(held.ring, held.newest, blank_grid(), 1);
+  held.written[held.newest] = 0;  // a blank line, as yet
 }
 
-// The grid and row that text at the console cursor lands in: the held
-// bottom row, or the grid itself (with any held rows put in place).
-TextScreen& cursor_grid(int& row) {
+// The grid and row that `cells` cells of text at the console cursor land
+// in: the held bottom row, or the grid itself (with any held rows put in
+// place).
+TextScreen& cursor_grid(int& row, int cells) {
   if (held.count > 0 && state.row == SCREEN_ROWS) {
     row = held.newest;
+    int& written = held.written[row];
+    // Cells skipped over (a tab) belong to the line too, blank.
+    if (state.column > written + 1) grid_put_bytes(held.ring, row, written + 1, spaces(), state.column - written - 1, ATTR_BLANK);
+    const int last = std::min(state.column + cells - 1, SCREEN_COLUMNS);
+    if (last > written) written = last;
     return held.ring;
   }
   row = state.row;
@@ -159,7 +178,7 @@ void advance(int cells) {
 
 void write_single(uint8_t byte) {
   int row = 0;
-  TextScreen& grid = cursor_grid(row);
+  TextScreen& grid = cursor_grid(row, 1);
   grid_put_byte(grid, row, state.column, byte, state.attr);
   advance(1);
   echo(byte);
@@ -168,7 +187,7 @@ void write_single(uint8_t byte) {
 // Printable ASCII bytes that fit the cursor's row, written as one run.
 void write_run(const char* bytes, int count) {
   int row = 0;
-  TextScreen& grid = cursor_grid(row);
+  TextScreen& grid = cursor_grid(row, count);
   grid_put_bytes(grid, row, state.column, bytes, count, state.attr);
   if (!state.fullscreen) stdout_text.append(bytes, static_cast<std::size_t>(count));
   advance(count);
@@ -179,7 +198,7 @@ void write_double(uint8_t s1, uint8_t s2) {
   // The same cell codes as a direct write, so that both ways read alike.
   const char text[3] = {static_cast<char>(s1), static_cast<char>(s2), '\0'};
   int row = 0;
-  TextScreen& grid = cursor_grid(row);
+  TextScreen& grid = cursor_grid(row, 2);
   grid_put_text(grid, row, state.column, text, state.attr);
   advance(2);
   echo(s1);

@@ -214,9 +214,26 @@ TEST_F(ConsoleTest, ThousandsOfLinesOnTheLastRowAmongOtherWrites) {
       // A run of lines on the bottom row: the hot path.
       for (int n = below(60); n >= 0; --n) {
         const bool yellow = below(2) == 0;
+        const char look = yellow ? 'Y' : 'W';
         const std::string text = "line" + std::to_string(step) + "." + std::to_string(n);
-        write(std::string(yellow ? "\x1b[21m" : "\x1b[0m") + text + "\n");
-        set_row(SCREEN_ROWS, text, yellow ? 'Y' : 'W');
+        const int form = below(8);
+        write(std::string(yellow ? "\x1b[21m" : "\x1b[0m") + text);
+        set_row(SCREEN_ROWS, text, look);
+        if (form == 0) {
+          // A tab: the cells it passes stay blank.
+          write("\tx");
+          std::string& line = model[SCREEN_ROWS - 1];
+          const std::size_t stop = (line.size() / 8 + 1) * 8;
+          line.resize(stop, ' ');
+          line += 'x';
+          model_attrs[SCREEN_ROWS - 1][stop] = look;
+        } else if (form == 1) {
+          // A carriage return and a shorter text over the line.
+          write("\rab");
+          overwrite(SCREEN_ROWS, "ab");
+          model_attrs[SCREEN_ROWS - 1].replace(0, 2, std::string(2, look));
+        }
+        write("\n");
         scroll_model();
       }
     } else if (what < 89) {
