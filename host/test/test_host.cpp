@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "host/encoding.h"
 #include "host/host.h"
@@ -24,6 +26,7 @@ struct TestHost {
   bool fail_allocation = false;
   bool fullscreen = false;
   int flushes = 0;
+  std::function<void()> on_key_wait;
 };
 
 TestHost host;
@@ -86,6 +89,7 @@ void host_enter_fullscreen() { host.fullscreen = true; }
 void host_leave_fullscreen(int, int) { host.fullscreen = false; }
 
 void host_wait_key(KeyEvent& key) {
+  if (host.on_key_wait) host.on_key_wait();
   if (host.keys.empty()) throw KeyScriptExhausted{};
   key = host.keys.front();
   host.keys.pop_front();
@@ -127,6 +131,8 @@ void test_push_keys(const char* script) {
 }
 
 std::size_t test_pending_keys() { return host.keys.size(); }
+
+void test_on_key_wait(std::function<void()> observer) { host.on_key_wait = std::move(observer); }
 
 int test_flush_count() { return host.flushes; }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <clocale>
 #include <sstream>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -312,6 +313,24 @@ bool TmuxSession::resize(int columns, int rows) {
   rows_ = rows;
   return run({"resize-window", "-t", SESSION, "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
+
+bool TmuxSession::send_bytes(const std::string& bytes) {
+  std::vector<std::string> arguments = {"send-keys", "-t", SESSION, "-H"};
+  char hex[4];
+  for (char byte : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
+    arguments.emplace_back(hex);
+  }
+  return run(arguments);
+}
+
+bool TmuxSession::pipe_output(const std::string& shell_command) {
+  return run({"pipe-pane", "-O", "-t", SESSION, shell_command});
+}
+
+bool TmuxSession::reset_terminal() { return run({"send-keys", "-R", "-t", SESSION}); }
+
+bool TmuxSession::kill_pane() { return run({"kill-pane", "-t", SESSION}); }
 
 std::string shell_quoted(const std::string& text) {
   std::string out = "'";

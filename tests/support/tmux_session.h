@@ -79,6 +79,17 @@ class TmuxSession {
   // Changes the window's size (the program sees SIGWINCH).
   bool resize(int columns, int rows);
 
+  // Sends the bytes as they stand, not as keys (a mouse report, say).
+  bool send_bytes(const std::string& bytes);
+  // Copies every byte the pane's programs write to the terminal to the
+  // standard input of `shell_command` (run by the server).
+  bool pipe_output(const std::string& shell_command);
+  // Resets the pane's terminal state (modes, colours, keyboard protocols),
+  // as a terminal's own reset does.
+  bool reset_terminal();
+  // Closes the pane: its terminal goes away under the program.
+  bool kill_pane();
+
  private:
   bool run(const std::vector<std::string>& arguments, std::string* output = nullptr);
 
