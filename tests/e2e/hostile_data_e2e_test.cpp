@@ -531,4 +531,155 @@ TEST_P(HostileData, FiguresStayInsideTheirFields) {
 INSTANTIATE_TEST_SUITE_P(Sets, HostileData, ::testing::ValuesIn(hostile_sets()),
                          [](const ::testing::TestParamInfo<HostileSet>& info) { return info.param.name; });
 
+// --- files that change while the program runs ------------------------------------
+
+struct FileChange {
+  std::string name;
+  LedgerChange change;
+  bool read_again;  // the changed file is one the sub-views read again
+};
+
+std::ostream& operator<<(std::ostream& out, const FileChange& change) { return out << change.name; }
+
+class ChangingFiles : public ::testing::TestWithParam<FileChange> {
+ protected:
+  void SetUp() override {
+    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+  }
+  TempDir data_;
+};
+
+// The summary keeps the figures it read; the detail viewer and the savings
+// list read the month files again, each time they open, as they are then.
+TEST_P(ChangingFiles, TheSubViewsReadTheFilesAsTheyAreWhenTheyOpen) {
+  const FileChange& change = GetParam();
+  const BrowseLedger ledger = browse_ledger();
+  write_browse_ledger(data_, ledger);
+  const OracleRun before = run_oracle(data_.path(), {ledger.start_month}, {"C-RETURN", "ESC", "TAB", "TAB", "ESC"});
+  ASSERT_TRUE(before.ended);
+  ASSERT_EQ(before.screens.size(), 6u);
+
+  ViewerPaneOptions options;
+  options.data_dir = data_.path();
+  options.arguments = {ledger.start_month};
+  ViewerPane pane(options);
+  ASSERT_TRUE(pane.ok()) << pane.error();
+  ASSERT_TRUE(pane.tmux().wait_for_screen(before.screens[0])) << describe(pane.tmux().last_screen());
+
+  change.change(data_, ledger);
+  OracleRun expected = before;
+  if (change.read_again) {
+    const OracleRun detail = run_oracle(data_.path(), {ledger.start_month}, {"C-RETURN"});
+    const OracleRun savings = run_oracle(data_.path(), {ledger.start_month}, {"TAB"});
+    ASSERT_EQ(detail.screens.size(), 2u);
+    ASSERT_EQ(savings.screens.size(), 2u);
+    expected.screens[1] = detail.screens[1];
+    expected.screens[3] = savings.screens[1];
+  }
+  const std::vector<KeyStep> steps = {{"C-Enter", "C-RETURN"}, {"Escape", "ESC"}, {"Tab", "TAB"}, {"Tab", "TAB"}};
+  EXPECT_EQ(play_steps(pane, steps, expected), "");
+  pane.tmux().send_keys({"Escape"});
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(describe(pane.tmux().capture()), describe(before.screens.back()));
+  EXPECT_EQ(terminal_given_back(pane), "");
+  EXPECT_EQ(first_foreign_byte(pane.terminal_output(), LineControls::ALLOWED), "");
+  EXPECT_EQ(pane.standard_error(), "");
+}
+
+std::vector<FileChange> file_changes() {
+  return {
+      {"MonthVanishes", [](const TempDir& d, const BrowseLedger& l) { d.remove(l.target.file); }, true},
+      {"MonthGrows",
+       [](const TempDir& d, const BrowseLedger& l) {
+         std::string more;
+         for (int i = 0; i < 40; ++i) more += ledger_record(l.target.month, 28, 4, i % 2 + 1, -1000 - i, sjis("追加"));
+         d.write(l.target.file, l.target_entries + more);
+       },
+       true},
+      {"MonthTurnsIntoAFifo", [](const TempDir& d, const BrowseLedger& l) { make_fifo(d, l.target.file); }, true},
+      {"MonthTurnsIntoADirectory",
+       [](const TempDir& d, const BrowseLedger& l) {
+         d.remove(l.target.file);
+         d.make_directory(l.target.file);
+       },
+       true},
+      // Read once at start-up, never again.
+      {"CategoryFileAndProfileVanish",
+       [](const TempDir& d, const BrowseLedger&) {
+         d.remove("LEDGRIX.DAT");
+         d.remove("HIMOKSUM.PRF");
+       },
+       false},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangingFiles, ::testing::ValuesIn(file_changes()),
+                         [](const ::testing::TestParamInfo<FileChange>& info) { return info.param.name; });
+
+// --- a month file of several gigabytes ----------------------------------------------
+
+constexpr off_t SEVERAL_GIGABYTES = 8LL << 30;
+
+struct LongRead {
+  std::string name;
+  // The key that starts the read, "" for the read of the first year at
+  // start-up; the month file that grows before it.
+  std::string key;
+  bool previous_year;
+};
+
+std::ostream& operator<<(std::ostream& out, const LongRead& read) { return out << read.name; }
+
+class LongReads : public ::testing::TestWithParam<LongRead> {
+ protected:
+  void SetUp() override {
+    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+  }
+  TempDir data_;
+};
+
+// Ctrl+C ends the program within a fraction of a second from any read, with
+// the terminal given back and the status of an interrupt.
+TEST_P(LongReads, CtrlCEndsTheProgramWhileAMonthOfSeveralGigabytesIsRead) {
+  NEEDS_FIX("long reads stop on Ctrl+C");
+  const LongRead& read = GetParam();
+  const BrowseLedger ledger = browse_ledger();
+  write_browse_ledger(data_, ledger);
+  const std::string& huge = read.previous_year ? ledger.previous.file : ledger.target.file;
+  if (read.key.empty()) make_sparse_file(data_, huge, SEVERAL_GIGABYTES);
+
+  ViewerPaneOptions options;
+  options.data_dir = data_.path();
+  options.arguments = {ledger.start_month};
+  ViewerPane pane(options);
+  ASSERT_TRUE(pane.ok()) << pane.error();
+  ASSERT_GT(pane.program_pid(), 0);
+  if (read.key.empty()) {
+    // Full-screen mode is on (the cursor hidden) before the year is read.
+    ASSERT_TRUE(wait_until([&] { return pane.tmux().query("#{cursor_flag}") == "0"; }, 10s));
+  } else {
+    ASSERT_TRUE(pane.tmux().wait_for_text("こもれびやの家計簿.集計")) << describe(pane.tmux().last_screen());
+    make_sparse_file(data_, huge, SEVERAL_GIGABYTES);
+    pane.tmux().send_keys({read.key});
+    ASSERT_TRUE(pane.wait_input_read());
+  }
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(pane.ended() == false) << "the read ended before the test could interrupt it";
+  const auto sent = std::chrono::steady_clock::now();
+  pane.tmux().send_keys({"C-c"});
+  const int status = pane.exit_status(60s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  EXPECT_EQ(status, 130);
+  EXPECT_LE(took.count(), 1000) << "Ctrl+C took " << took.count() << " ms to end the program";
+  EXPECT_EQ(terminal_given_back(pane), "");
+  EXPECT_EQ(first_foreign_byte(pane.terminal_output(), LineControls::ALLOWED), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, LongReads,
+                         ::testing::Values(LongRead{"TheFirstYear", "", false},
+                                           LongRead{"TheDetailViewer", "C-Enter", false},
+                                           LongRead{"TheSavingsSearch", "Tab", false},
+                                           LongRead{"TheYearBefore", "PageUp", true}),
+                         [](const ::testing::TestParamInfo<LongRead>& info) { return info.param.name; });
+
 }  // namespace
