@@ -11,7 +11,7 @@
 #include "app/latest_month.h"
 #include "app/summary_profile.h"
 #include "host/host.h"
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 #include "screen/console.h"
 #include "views/summary_browser.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // Years before this (since 1900) are never searched.
 inline constexpr int FIRST_SEARCHED_YEAR = 90;

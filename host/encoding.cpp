@@ -5,8 +5,6 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -15,8 +13,6 @@ std::string locale_codeset = "UTF-8";
 bool codeset_is_cp932 = false;
 
 struct Converter {
-  const char* to;
-  const char* from;
   iconv_t descriptor;
   bool opened;
 };
@@ -32,8 +28,6 @@ Converter* converter(const char* to, const char* from) {
     if (!table[i].opened) {
       names[i][0] = to;
       names[i][1] = from;
-      table[i].to = names[i][0].c_str();
-      table[i].from = names[i][1].c_str();
       table[i].descriptor = iconv_open(to, from);
       table[i].opened = true;
       return &table[i];
@@ -79,8 +73,6 @@ void encoding_init() {
   codeset_is_cp932 = names_cp932(locale_codeset.c_str());
 }
 
-bool locale_is_cp932() { return codeset_is_cp932; }
-
 bool cp932_to_locale(std::string_view cp932, std::string& out) {
   if (codeset_is_cp932) {
     out.assign(cp932);
@@ -100,12 +92,3 @@ bool locale_to_cp932(std::string_view text, std::string& out) {
 bool cp932_to_utf8(std::string_view cp932, std::string& out) { return convert("UTF-8", "CP932", cp932, out); }
 
 bool utf8_to_cp932(std::string_view utf8, std::string& out) { return convert("CP932", "UTF-8", utf8, out); }
-
-std::string sjis(std::string_view utf8) {
-  std::string out;
-  if (!utf8_to_cp932(utf8, out)) {
-    std::fprintf(stderr, "sjis: no Shift-JIS form for \"%.*s\"\n", static_cast<int>(utf8.size()), utf8.data());
-    std::abort();
-  }
-  return out;
-}
