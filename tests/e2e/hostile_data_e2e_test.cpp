@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "host/encoding.h"
+#include "tests/support/sjis_literal.h"
 #include "ledger/month_file.h"
 #include "screen/text_screen.h"
 #include "tests/support/browse_ledger.h"
@@ -529,7 +530,7 @@ TEST_P(HostileData, FiguresStayInsideTheirFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, HostileData, ::testing::ValuesIn(hostile_sets()),
-                         [](const ::testing::TestParamInfo<HostileSet>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<HostileSet>& test) { return test.param.name; });
 
 // --- files that change while the program runs ------------------------------------
 
@@ -614,7 +615,7 @@ std::vector<FileChange> file_changes() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangingFiles, ::testing::ValuesIn(file_changes()),
-                         [](const ::testing::TestParamInfo<FileChange>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FileChange>& test) { return test.param.name; });
 
 // --- a month file of several gigabytes ----------------------------------------------
 
@@ -680,6 +681,6 @@ INSTANTIATE_TEST_SUITE_P(Reads, LongReads,
                                            LongRead{"TheDetailViewer", "C-Enter", false},
                                            LongRead{"TheSavingsSearch", "Tab", false},
                                            LongRead{"TheYearBefore", "PageUp", true}),
-                         [](const ::testing::TestParamInfo<LongRead>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LongRead>& test) { return test.param.name; });
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "tests/support/browse_ledger.h"
 
-#include "host/encoding.h"
+#include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
 
 LedgerMonth month_from_now(int delta) {
