@@ -102,12 +102,14 @@ std::string ViewerPane::script() const {
   run += shell_quoted(LEDGRIX_EXECUTABLE);
   for (const std::string& argument : options_.arguments) run += " " + shell_quoted(argument);
   std::string text = std::string(options_.job_control ? "set -m\n" : "") +
-                     "exec 2>> " + shell_quoted(s + "stderr") + "\n" +
                      "while [ ! -e " + shell_quoted(s + "go") + " ]; do sleep 0.01; done\n" +
                      "stty -g > " + shell_quoted(s + "before") + "\n" +
                      "LC_ALL=" + locale + "; export LC_ALL; unset LEDGRIX\n" + options_.prelude + "\n" +
                      // The process id from the process itself, before it becomes the program.
-                     "sh -c 'echo $$ > \"$1\"; shift; exec \"$@\"' sh " + shell_quoted(s + "pid") + " " + run + "\n" +
+                     // (bash's job control works on standard error: only the
+                     // program's goes to the file).
+                     "sh -c 'echo $$ > \"$1\"; shift; exec \"$@\"' sh " + shell_quoted(s + "pid") + " " + run +
+                     " 2>> " + shell_quoted(s + "stderr") + "\n" +
                      "status=$?\n";
   if (options_.job_control) {
     // Stopped (128 + SIGTSTP): note the terminal's settings, wait for the
