@@ -27,21 +27,19 @@ inline bool is_digit(uint8_t b) { return b >= '0' && b <= '9'; }
 // false when it holds anything but digits and ';'.
 inline bool parameters_of(std::string_view text, unsigned* values, int capacity, int& count) {
   count = 0;
+  if (text.empty()) return true;
   unsigned value = 0;
-  bool any = false;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == ';') {
       if (count < capacity) values[count] = value;
       ++count;
       value = 0;
-      any = true;
       continue;
     }
     const auto b = static_cast<uint8_t>(text[i]);
     if (!is_digit(b)) return false;
     if (value < 100000) value = value * 10 + (b - '0');
   }
-  if (!any) count = 0;
   return true;
 }
 
@@ -68,6 +66,9 @@ inline std::size_t known_sequence(std::string_view bytes, std::size_t at) {
         if (final == known) return length;
       return 0;
     case '?':
+      // The kitty keyboard flags query ("CSI ? u"), which the key decoder
+      // reads the answer to.
+      if (final == 'u') return count == 0 ? length : 0;
       // Auto-wrap, cursor visibility, synchronized update: nothing else
       // (no alternate screen, no mouse reporting).
       if ((final != 'h' && final != 'l') || count != 1) return 0;

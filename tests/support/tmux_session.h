@@ -47,6 +47,9 @@ class TmuxSession {
   bool send_keys(const std::vector<std::string>& keys);
   // Text typed as it stands.
   bool send_text(const std::string& text);
+  // Bytes exactly as given, as if the terminal had sent them (a mouse
+  // report, a key in a form tmux itself would not send).
+  bool send_bytes(const std::string& bytes);
 
   // The pane as a user sees it: its rows as text (UTF-8, trailing spaces
   // removed) and as one letter per cell in the letters of the test host's
@@ -73,18 +76,18 @@ class TmuxSession {
   // "#{pane_pid}", "#{pane_tty}".
   std::string query(const std::string& format);
 
-  // Changes the window's size (the program sees SIGWINCH).
-  bool resize(int columns, int rows);
-
-  // Sends the bytes as they stand, not as keys (a mouse report, say).
-  bool send_bytes(const std::string& bytes);
   // Copies every byte the pane's programs write to the terminal to the
   // standard input of `shell_command` (run by the server).
   bool pipe_output(const std::string& shell_command);
   // Resets the pane's terminal state (modes, colours, keyboard protocols),
   // as a terminal's own reset does.
   bool reset_terminal();
-  // Closes the pane: its terminal goes away under the program.
+
+  // Changes the window's size (the program sees SIGWINCH).
+  bool resize(int columns, int rows);
+
+  // Closes the pane as a user closing the terminal would: the program loses
+  // its terminal (SIGHUP, and reads that find the other end gone).
   bool kill_pane();
 
  private:
