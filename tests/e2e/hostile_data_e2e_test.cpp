@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -335,24 +336,42 @@ class HostileData : public ::testing::TestWithParam<HostileSet> {
   TempDir data_;
 };
 
-// The real program as the set says: as root it drops to an unprivileged
-// user, so that a file its owner made unreadable is unreadable to it.
-std::vector<std::string> launcher_for(const HostileSet& set, std::string& skip_reason) {
-  if (!set.unprivileged || geteuid() != 0) return {};
-  if (on_path("setpriv")) {
-    return {"setpriv", "--reuid=" + std::to_string(UNPRIVILEGED_ID), "--regid=" + std::to_string(UNPRIVILEGED_ID),
-            "--clear-groups", "--"};
+// Where a set runs: for one the program must see as an unprivileged user
+// (the test runs as root, who reads every file), a directory every user can
+// reach, with a copy of the program in it - the build tree may lie below a
+// directory other users cannot enter - and the program started through
+// setpriv.
+struct Place {
+  std::unique_ptr<TempDir> reachable;
+  std::vector<std::string> launcher;
+  std::string executable = LEDGRIX_EXECUTABLE;
+  std::string skip_reason;
+};
+
+Place place_for(const HostileSet& set) {
+  Place place;
+  if (!set.unprivileged || geteuid() != 0) return place;
+  if (!on_path("setpriv")) {
+    place.skip_reason = "running as root without setpriv: cannot run the program as a user that cannot read the file";
+    return place;
   }
-  skip_reason = "running as root without setpriv: cannot run the program as a user that cannot read the file";
-  return {};
+  place.reachable = std::make_unique<TempDir>("/tmp");
+  chmod(place.reachable->path().c_str(), 0755);
+  place.executable = place.reachable->file("ledgrix-summary");
+  place.reachable->write("ledgrix-summary", read_text_file(LEDGRIX_EXECUTABLE));
+  chmod(place.executable.c_str(), 0755);
+  place.launcher = {"setpriv", "--reuid=" + std::to_string(UNPRIVILEGED_ID),
+                    "--regid=" + std::to_string(UNPRIVILEGED_ID), "--clear-groups", "--"};
+  return place;
 }
 
 TEST_P(HostileData, EveryViewShowsWhatTheTestHostShows) {
   const HostileSet& set = GetParam();
   RecordProperty("random_seed", static_cast<int>(RANDOM_SEED));
-  std::string skip_reason;
-  const std::vector<std::string> launcher = launcher_for(set, skip_reason);
-  if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+  const Place place = place_for(set);
+  if (!place.skip_reason.empty()) GTEST_SKIP() << place.skip_reason;
+  const std::vector<std::string>& launcher = place.launcher;
+  const TempDir& data = place.reachable ? *place.reachable : data_;
 
   const BrowseLedger ledger = browse_ledger();
   const std::vector<KeyStep> steps = set.steps.empty() ? every_view_steps() : set.steps;
@@ -361,13 +380,13 @@ TEST_P(HostileData, EveryViewShowsWhatTheTestHostShows) {
 
   // The oracle reads the equivalent plain ledger in the same directory (the
   // savings list's search prints its paths), then the ledger turns hostile.
-  write_browse_ledger(data_, ledger);
-  if (set.equivalent) set.equivalent(data_, ledger);
-  else set.damage(data_, ledger);
-  const OracleRun oracle = run_oracle(data_.path(), {ledger.start_month}, keys);
+  write_browse_ledger(data, ledger);
+  if (set.equivalent) set.equivalent(data, ledger);
+  else set.damage(data, ledger);
+  const OracleRun oracle = run_oracle(data.path(), {ledger.start_month}, keys);
   if (set.equivalent) {
-    write_browse_ledger(data_, ledger);
-    set.damage(data_, ledger);
+    write_browse_ledger(data, ledger);
+    set.damage(data, ledger);
   }
   ASSERT_TRUE(oracle.ended) << "the test host's run did not end; it read " << oracle.keys_read << " keys";
   ASSERT_EQ(oracle.keys_read, keys.size()) << "the steps do not fit this ledger: the program ended early";
@@ -375,9 +394,10 @@ TEST_P(HostileData, EveryViewShowsWhatTheTestHostShows) {
   if (set.spot_check) set.spot_check(oracle);
 
   ViewerPaneOptions options;
-  options.data_dir = data_.path();
+  options.data_dir = data.path();
   options.arguments = {ledger.start_month};
   options.launcher = launcher;
+  options.executable = place.executable;
   ViewerPane pane(options);
   ASSERT_TRUE(pane.ok()) << pane.error();
   ASSERT_TRUE(pane.tmux().wait_for_screen(oracle.screens[0], 30s))

@@ -99,7 +99,7 @@ std::string ViewerPane::script() const {
   const std::string locale = utf8_locale_name();
   std::string run;
   for (const std::string& word : options_.launcher) run += shell_quoted(word) + " ";
-  run += shell_quoted(LEDGRIX_EXECUTABLE);
+  run += shell_quoted(options_.executable);
   for (const std::string& argument : options_.arguments) run += " " + shell_quoted(argument);
   std::string text = std::string(options_.job_control ? "set -m\n" : "") +
                      "while [ ! -e " + shell_quoted(s + "go") + " ]; do sleep 0.01; done\n" +

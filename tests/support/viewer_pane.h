@@ -23,6 +23,7 @@ struct ViewerPaneOptions {
   std::string data_dir;                               // the current directory of the run
   std::vector<std::string> arguments = {"4"};          // after the program's name
   std::vector<std::string> launcher;                   // words before the program (strace, setpriv ...)
+  std::string executable = LEDGRIX_EXECUTABLE;         // the program itself
   std::string prelude;                                 // shell lines before the run (traps, ulimit)
   bool job_control = false;  // bash with job control: Ctrl+Z stops the program and the shell waits for resume()
   int columns = 80;
