@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,12 +41,17 @@ const char* const CHANGING_CALLS[] = {
 // The call's name in one line of strace's output ("1234 openat(...) = 3",
 // "1234 <... openat resumed>...").
 std::string call_name(const std::string& line) {
-  static const std::regex resumed(R"(^\d+\s+<\.\.\. (\w+) resumed>)");
-  static const std::regex call(R"(^\d+\s+(\w+)\()");
-  std::smatch match;
-  if (std::regex_search(line, match, resumed)) return match[1];
-  if (std::regex_search(line, match, call)) return match[1];
-  return "";
+  std::size_t at = line.find_first_not_of("0123456789");
+  if (at == std::string::npos || at == 0) return "";
+  at = line.find_first_not_of(' ', at);
+  if (at == std::string::npos) return "";
+  const std::string resumed = "<... ";
+  if (line.compare(at, resumed.size(), resumed) == 0) at += resumed.size();
+  const std::size_t end = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_", at);
+  if (end == std::string::npos || end == at) return "";
+  // "name(" for a call, "name resumed>" for the rest of one.
+  if (line[end] != '(' && line.compare(end, 9, " resumed>") != 0) return "";
+  return line.substr(at, end - at);
 }
 
 // "" when the line cannot change a file, else why it can.
