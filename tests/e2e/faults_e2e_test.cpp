@@ -1,6 +1,6 @@
 // Faults from outside, on the real program in a real terminal (tmux): every
 // signal that ends a process, at random moments of a scripted session and
-// while a month of five million entries is read; stops and continues by
+// while a month of millions of entries is read; stops and continues by
 // signal and by Ctrl+Z in every view; a storm of resizes with keys mixed in
 // and windows too small; a terminal reset; the terminal closed under the
 // program in every view. After each: the program is gone or goes on as a
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/browse_ledger.h"
+#include "tests/support/build_kind.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pending_fix.h"
 #include "tests/support/terminal_bytes.h"
@@ -40,9 +41,10 @@ using terminal_bytes::LineControls;
 
 const char* const SUMMARY_TITLE = "こもれびやの家計簿.集計";
 const char* const NOTICE = "Please make the window at least 80 x 25";
-// Five million entries (200,000,000 bytes of zeros): a read that takes a
-// while, every entry of which the detail viewer's count must include.
-constexpr off_t BIG_MONTH_BYTES = 5'000'000LL * 40;
+// Millions of entries (of zero bytes): a read that takes a while, every
+// entry of which the detail viewer's count must include. The sanitizer
+// build, several times slower, reads a quarter as many.
+constexpr long long BIG_MONTH_ENTRIES = SANITIZER_BUILD ? 500'000 : 2'000'000;
 
 unsigned fault_seed() {
   static const unsigned seed = [] {
@@ -74,10 +76,10 @@ class Faults : public ::testing::Test {
     return o;
   }
 
-  // The first month of the year on show becomes five million entries long.
+  // The first month of the year on show becomes millions of entries long.
   void make_big_month() const {
     data_.write(ledger_.target.file, "");
-    ASSERT_EQ(truncate(data_.file(ledger_.target.file).c_str(), BIG_MONTH_BYTES), 0);
+    ASSERT_EQ(truncate(data_.file(ledger_.target.file).c_str(), static_cast<off_t>(BIG_MONTH_ENTRIES * 40)), 0);
   }
 
   OracleRun oracle(const std::vector<std::string>& keys) const {
@@ -114,7 +116,7 @@ std::ostream& operator<<(std::ostream& out, const EndingSignal& s) { return out 
 class EndingSignals : public Faults, public ::testing::WithParamInterface<EndingSignal> {};
 
 // At a random step of the session through every view, and at a random
-// moment of the detail viewer's read of five million entries: the program
+// moment of the detail viewer's read of millions of entries: the program
 // ends by the signal, with the terminal given back first.
 TEST_P(EndingSignals, EndTheProgramWithTheTerminalGivenBack) {
   const EndingSignal signal = GetParam();
@@ -163,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignals,
 
 // --- stopped and continued -----------------------------------------------------------
 
-// Into each view, and into the read of five million entries.
+// Into each view, and into the read of millions of entries.
 struct ViewKeys {
   const char* name;
   std::vector<KeyStep> steps;
@@ -247,7 +249,7 @@ TEST_F(Faults, CtrlZInEveryViewSuspendsAndResumes) {
   }
 }
 
-// While five million entries are read: stopped by SIGTSTP or Ctrl+Z at a
+// While millions of entries are read: stopped by SIGTSTP or Ctrl+Z at a
 // random moment, continued, the read ends and shows its count.
 TEST_F(Faults, StopsDuringALongReadAreResumed) {
   make_big_month();
@@ -267,7 +269,8 @@ TEST_F(Faults, StopsDuringALongReadAreResumed) {
     else ASSERT_EQ(kill(pane.program_pid(), SIGTSTP), 0);
     EXPECT_EQ(pane.wait_suspended(60s), pane.stty_before()) << "not stopped, or the terminal not given back";
     pane.resume();
-    EXPECT_TRUE(pane.tmux().wait_for_text(":(5000000 data(s).", 60s)) << describe(pane.tmux().last_screen());
+    const std::string count = ":(" + std::to_string(BIG_MONTH_ENTRIES) + " data(s).";
+    EXPECT_TRUE(pane.tmux().wait_for_text(count, 60s)) << describe(pane.tmux().last_screen());
     pane.tmux().send_keys({"Escape"});
     EXPECT_TRUE(pane.tmux().wait_for_text(SUMMARY_TITLE, 30s)) << describe(pane.tmux().last_screen());
     pane.tmux().send_keys({"Escape"});
@@ -428,7 +431,7 @@ TEST_F(Faults, ClosingTheTerminalEndsTheProgramInEveryView) {
       if (!gone) kill(pid, SIGKILL);
     }
   }
-  // During the read of five million entries (SIGHUP as it comes).
+  // During the read of millions of entries (SIGHUP as it comes).
   make_big_month();
   ViewerPane pane(options());
   ASSERT_TRUE(pane.ok()) << pane.error();

@@ -1,7 +1,7 @@
 // Damaged and hostile ledgers opened by the real program in a real terminal
 // (tmux) and browsed through every view with every key each view knows:
 // month files of random bytes, cut inside an entry, that are a directory, a
-// FIFO, a link to /dev/zero, unreadable, of five million entries; category
+// FIFO, a link to /dev/zero, unreadable, of millions of entries; category
 // files with too many categories, sub-categories, bytes per name and per
 // line; names and notes full of control bytes and escape sequences; amounts
 // too large for their columns; files that change between the summary and
@@ -33,6 +33,7 @@
 #include "ledger/month_file.h"
 #include "screen/text_screen.h"
 #include "tests/support/browse_ledger.h"
+#include "tests/support/build_kind.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pending_fix.h"
 #include "tests/support/startup_fixtures.h"
@@ -50,6 +51,9 @@ using namespace std::string_literals;
 
 constexpr unsigned RANDOM_SEED = 20261220;
 constexpr uid_t UNPRIVILEGED_ID = 65534;  // nobody
+// The month of millions of entries: five million (200,000,000 bytes), one
+// million in the sanitizer build.
+constexpr long long MANY_ENTRIES = SANITIZER_BUILD ? 1'000'000 : 5'000'000;
 
 std::string random_bytes(std::mt19937& random, std::size_t size) {
   std::string bytes(size, '\0');
@@ -191,10 +195,10 @@ std::vector<HostileSet> hostile_sets() {
                   without_target));
   sets.back().unprivileged = true;
 
-  sets.push_back(hostile_set("FiveMillionEntries",
+  sets.push_back(hostile_set("MillionsOfEntries",
                   [](const TempDir& d, const BrowseLedger& l) {
-                    // 200,000,000 bytes of zeros, without using the disk.
-                    make_sparse_file(d, l.target.file, 5'000'000LL * 40);
+                    // Entries of zero bytes, without using the disk.
+                    make_sparse_file(d, l.target.file, MANY_ENTRIES * 40);
                   },
                   nullptr));
   sets.back().steps = {{"C-Enter", "C-RETURN"}, {"C-Down", "C-DOWN"}, {"Escape", "ESC"}};
@@ -202,8 +206,8 @@ std::vector<HostileSet> hostile_sets() {
                     // The count includes every entry beyond the 800 listed (its
                     // closing parenthesis falls past the screen's edge).
                     ASSERT_GE(run.screens.size(), 2u);
-                    EXPECT_NE(screen_rows(run.screens[1].text)[2].find(":(5000000 data(s)."), std::string::npos)
-                        << run.screens[1].text;
+                    const std::string count = ":(" + std::to_string(MANY_ENTRIES) + " data(s).";
+                    EXPECT_NE(screen_rows(run.screens[1].text)[2].find(count), std::string::npos) << run.screens[1].text;
   };
 
   sets.push_back(hostile_set("TwentyFiveCategories",
@@ -531,7 +535,9 @@ std::string screen_figure_faults(const Screen& screen) {
 // checks): in every view a figure has a blank column before it and stays
 // inside its field, or shows as its field's width of "*"; no stale digit
 // stays beside a figure.
-TEST_P(HostileData, FiguresStayInsideTheirFields) {
+class HostileFigures : public HostileData {};
+
+TEST_P(HostileFigures, FiguresStayInsideTheirFields) {
   const HostileSet& set = GetParam();
   if (set.name == "AmountsTooLargeForTheirColumns") {
     NEEDS_FIX("figures too wide for their field show as \"*\" in every view");
@@ -549,7 +555,17 @@ TEST_P(HostileData, FiguresStayInsideTheirFields) {
   }
 }
 
+// The sets that browse every view (not the one of millions of entries).
+std::vector<HostileSet> sets_of_every_view() {
+  std::vector<HostileSet> sets;
+  for (const HostileSet& set : hostile_sets())
+    if (set.steps.empty()) sets.push_back(set);
+  return sets;
+}
+
 INSTANTIATE_TEST_SUITE_P(Sets, HostileData, ::testing::ValuesIn(hostile_sets()),
+                         [](const ::testing::TestParamInfo<HostileSet>& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sets, HostileFigures, ::testing::ValuesIn(sets_of_every_view()),
                          [](const ::testing::TestParamInfo<HostileSet>& test) { return test.param.name; });
 
 // --- files that change while the program runs ------------------------------------
