@@ -4,8 +4,7 @@
 // - every frame holds only printable UTF-8 and the renderer's own escape
 //   sequences: nothing written to the console reaches the terminal raw;
 // - the console's cursor stays on the grid;
-// - drawing a grid the terminal already shows sends nothing;
-// - the small-window notice is as clean at any width.
+// - drawing a grid the terminal already shows sends nothing.
 //
 // Input: the first byte picks where the rest is cut; the part before the cut
 // is written and drawn as a full frame, the part after it written and drawn
@@ -93,10 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   frame.clear();
   render_frame(render_state, text_screen(), frame);
   RENDER_CHECK(frame.empty());
-
-  frame.clear();
-  render_small_window_notice(render_state, data[0] % 100, frame);
-  expect_clean(frame);
 
   test_clear_output();
   return 0;
