@@ -27,7 +27,6 @@
 #include "tests/support/browse_ledger.h"
 #include "tests/support/build_kind.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/pending_fix.h"
 #include "tests/support/terminal_bytes.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_oracle.h"
@@ -108,7 +107,6 @@ class Faults : public ::testing::Test {
 struct EndingSignal {
   int number;
   const char* name;
-  bool pending;  // its handler is not in this branch yet
 };
 
 std::ostream& operator<<(std::ostream& out, const EndingSignal& s) { return out << s.name; }
@@ -120,7 +118,6 @@ class EndingSignals : public Faults, public ::testing::WithParamInterface<Ending
 // ends by the signal, with the terminal given back first.
 TEST_P(EndingSignals, EndTheProgramWithTheTerminalGivenBack) {
   const EndingSignal signal = GetParam();
-  if (signal.pending) NEEDS_FIX("every signal that ends the process gives the terminal back first");
   const std::vector<KeyStep> steps = every_view_steps();
   const std::size_t moment = static_cast<std::size_t>(random_below(static_cast<int>(steps.size())));
   SCOPED_TRACE("signal after " + std::to_string(moment) + " steps");
@@ -155,12 +152,12 @@ TEST_P(EndingSignals, EndTheProgramWithTheTerminalGivenBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignals,
-                         ::testing::Values(EndingSignal{SIGTERM, "TERM", false}, EndingSignal{SIGHUP, "HUP", false},
-                                           EndingSignal{SIGINT, "INT", false}, EndingSignal{SIGQUIT, "QUIT", false},
-                                           EndingSignal{SIGUSR1, "USR1", true}, EndingSignal{SIGUSR2, "USR2", true},
-                                           EndingSignal{SIGALRM, "ALRM", true}, EndingSignal{SIGPIPE, "PIPE", true},
-                                           EndingSignal{SIGXCPU, "XCPU", true}, EndingSignal{SIGXFSZ, "XFSZ", true},
-                                           EndingSignal{SIGVTALRM, "VTALRM", true}, EndingSignal{SIGPROF, "PROF", true}),
+                         ::testing::Values(EndingSignal{SIGTERM, "TERM"}, EndingSignal{SIGHUP, "HUP"},
+                                           EndingSignal{SIGINT, "INT"}, EndingSignal{SIGQUIT, "QUIT"},
+                                           EndingSignal{SIGUSR1, "USR1"}, EndingSignal{SIGUSR2, "USR2"},
+                                           EndingSignal{SIGALRM, "ALRM"}, EndingSignal{SIGPIPE, "PIPE"},
+                                           EndingSignal{SIGXCPU, "XCPU"}, EndingSignal{SIGXFSZ, "XFSZ"},
+                                           EndingSignal{SIGVTALRM, "VTALRM"}, EndingSignal{SIGPROF, "PROF"}),
                          [](const ::testing::TestParamInfo<EndingSignal>& test) { return std::string(test.param.name); });
 
 // --- stopped and continued -----------------------------------------------------------
@@ -343,7 +340,6 @@ TEST_F(Faults, EveryViewComesBackWholeAfterTheWindowWasTooSmall) {
 // loses the program's modes; every full repaint sends them again: cursor
 // hidden, auto-wrap off, the keyboard protocols that report SHIFT+RETURN.
 TEST_F(Faults, ModesAreSentAgainWithEveryFullRepaint) {
-  NEEDS_FIX("modes re-sent on every full repaint");
   const OracleRun run = oracle({"DOWN", "DOWN", "S-RETURN"});
   const struct {
     const char* name;

@@ -476,18 +476,28 @@ bool blank(const std::vector<std::string>& cells, int first, int last) {
 
 // The summary's layout: five 12-cell fields from column 16, each figure
 // with a blank before it (the first field overlaps the name's last cell).
-bool summary_layout(const std::vector<std::string>& cells) {
-  for (int first : {16, 28, 40, 52, 64})
-    if (!field_holds_a_figure(cells, first, 12, true)) return false;
-  return blank(cells, 76, 80);
+bool summary_field(const std::vector<std::string>& cells, int k) {
+  return field_holds_a_figure(cells, 16 + 12 * k, 12, true);
 }
 
 // The pop-up's: five 11-cell fields from column 17, a blank column before
 // each.
-bool popup_layout(const std::vector<std::string>& cells) {
-  for (int first : {17, 29, 41, 53, 65}) {
-    if (!blank(cells, first - 1, first - 1) || !field_holds_a_figure(cells, first, 11, false)) return false;
-  }
+bool popup_field(const std::vector<std::string>& cells, int k) {
+  const int first = 17 + 12 * k;
+  return blank(cells, first - 1, first - 1) && field_holds_a_figure(cells, first, 11, false);
+}
+
+bool summary_layout(const std::vector<std::string>& cells) {
+  for (int k = 0; k < 5; ++k)
+    if (!summary_field(cells, k)) return false;
+  return blank(cells, 76, 80);
+}
+
+// A row the pop-up took over from the summary: each column as the one or
+// the other last wrote it.
+bool popup_or_summary_layout(const std::vector<std::string>& cells) {
+  for (int k = 0; k < 5; ++k)
+    if (!summary_field(cells, k) && !popup_field(cells, k)) return false;
   return blank(cells, 76, 80);
 }
 
@@ -511,9 +521,7 @@ std::string screen_figure_faults(const Screen& screen) {
   } else if (prompt == "復帰_<del>:") {
     // The pop-up over the summary: its own rows, or the summary's moved
     // about, in whichever layout last wrote them.
-    for (int row = 2; row <= 24; ++row) {
-      check(row, [](const std::vector<std::string>& cells) { return summary_layout(cells) || popup_layout(cells); });
-    }
+    for (int row = 2; row <= 24; ++row) check(row, popup_or_summary_layout);
   } else if (prompt == "復帰_<cr>:") {  // the detail viewer
     check(3, [](const std::vector<std::string>& cells) { return field_holds_a_figure(cells, 50, 12, true) && blank(cells, 62, 62); });
     for (int row = 6; row <= 23; ++row) {
@@ -540,7 +548,10 @@ class HostileFigures : public HostileData {};
 TEST_P(HostileFigures, FiguresStayInsideTheirFields) {
   const HostileSet& set = GetParam();
   if (set.name == "AmountsTooLargeForTheirColumns") {
-    NEEDS_FIX("figures too wide for their field show as \"*\" in every view");
+    // The summary, the pop-up's opening and the detail viewer hold the rule;
+    // a move of the pop-up's window rewrites columns 17 to 64 of its top
+    // rows and leaves column 16, where the summary's widest figures begin.
+    NEEDS_FIX("the pop-up's window move clears column 16 of its balance, income and expense rows");
   }
   const BrowseLedger ledger = browse_ledger();
   const std::vector<KeyStep> steps = set.steps.empty() ? every_view_steps() : set.steps;
@@ -678,7 +689,6 @@ class LongReads : public ::testing::TestWithParam<LongRead> {
 // Ctrl+C ends the program within a fraction of a second from any read, with
 // the terminal given back and the status of an interrupt.
 TEST_P(LongReads, CtrlCEndsTheProgramWhileAMonthOfSeveralGigabytesIsRead) {
-  NEEDS_FIX("long reads stop on Ctrl+C");
   const LongRead& read = GetParam();
   const BrowseLedger ledger = browse_ledger();
   write_browse_ledger(data_, ledger);

@@ -12,7 +12,6 @@
 
 #include "tests/support/browse_ledger.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/pending_fix.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_oracle.h"
 #include "tests/support/viewer_pane.h"
@@ -88,7 +87,6 @@ TEST_F(HostileInput, BytesThatAreNoKeyChangeNothing) {
 }
 
 TEST_F(HostileInput, MouseReportsOfEveryFormAreReadWholeAndIgnored) {
-  NEEDS_FIX("mouse reports are read whole and ignored (X10 and its UTF-8 form)");
   expect_ignored({
       "\x1b[M !!"s, "\x1b[M#!!"s, "\x1b[M`!!"s,    // X10 (mode 1000): press, release, wheel
       "\x1b[M \xc4\x80\xc4\x80"s,                  // its UTF-8 form (mode 1005), beyond column 223
