@@ -28,14 +28,12 @@
 #include <thread>
 #include <vector>
 
-#include "host/encoding.h"
-#include "tests/support/sjis_literal.h"
 #include "ledger/month_file.h"
-#include "screen/text_screen.h"
 #include "tests/support/browse_ledger.h"
 #include "tests/support/build_kind.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pending_fix.h"
+#include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/terminal_bytes.h"
 #include "tests/support/tmux_session.h"

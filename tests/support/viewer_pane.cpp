@@ -105,9 +105,10 @@ std::string ViewerPane::script() const {
                      "while [ ! -e " + shell_quoted(s + "go") + " ]; do sleep 0.01; done\n" +
                      "stty -g > " + shell_quoted(s + "before") + "\n" +
                      "LC_ALL=" + locale + "; export LC_ALL; unset LEDGRIX\n" + options_.prelude + "\n" +
-                     // The process id from the process itself, before it becomes the program.
-                     // (bash's job control works on standard error: only the
-                     // program's goes to the file).
+                     // The process id from the process itself, before it
+                     // becomes the program; only the program's standard
+                     // error goes to the file (bash's job control needs its
+                     // own on the terminal).
                      "sh -c 'echo $$ > \"$1\"; shift; exec \"$@\"' sh " + shell_quoted(s + "pid") + " " + run +
                      " 2>> " + shell_quoted(s + "stderr") + "\n" +
                      "status=$?\n";
