@@ -1,6 +1,7 @@
 // The program's entry: the start-up chain, each link only after the one
 // before it succeeded, then the summary browser in full-screen mode. Every
-// stop of the chain has printed its own reason and ends with status 0.
+// stop of the chain has printed its own reason and ends with status 0; a
+// LEDGRIX_TODAY that is not a month is refused first, with status 1.
 #include "app/entry.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "app/data_dir.h"
 #include "app/latest_month.h"
 #include "app/summary_profile.h"
+#include "app/today_variable.h"
 #include "host/host.h"
 #include "ledger/ledger_types.h"
 #include "screen/console.h"
@@ -23,6 +25,7 @@ int run_program(int argc, char** argv) {
     print_usage(argc > 0 ? argv[0] : nullptr);
     return 0;
   }
+  if (!accept_today_variable("ledgrix-summary")) return 1;
 
   PathBuffer data_dir{};
   CategoryInfo info{};

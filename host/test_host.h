@@ -20,6 +20,7 @@ struct KeyScriptExhausted {};
 // present, allocation working, today December 2026.
 void test_host_reset();
 
+// The clock's month; LEDGRIX_TODAY, when it holds a month, still wins.
 void test_set_today(int year_since_1900, int month);
 
 // Appends keys to the script, separated by spaces: ESC TAB RETURN SPACE
