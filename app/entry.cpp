@@ -41,7 +41,7 @@ int run_program(int argc, char** argv) {
 
   int16_t latest_month = find_latest_month(data_dir);
   if (latest_month == 0) {
-    console_printf("No data-file.\n");
+    console_printf("%s", NO_DATA_MESSAGE);
     return 0;
   }
   AccountingYears years = accounting_years(latest_month, start_month);

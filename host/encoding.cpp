@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "screen/text_screen.h"
+
 namespace {
 
 std::string locale_codeset = "UTF-8";
@@ -95,6 +97,19 @@ bool locale_to_cp932(std::string_view text, std::string& out) {
     return true;
   }
   return convert("CP932", locale_codeset.c_str(), text, out);
+}
+
+void cp932_to_locale_text(std::string_view cp932, std::string& out) {
+  if (cp932_to_locale(cp932, out)) return;
+  out.clear();
+  std::string piece;
+  for (std::size_t i = 0; i < cp932.size();) {
+    const auto byte = static_cast<uint8_t>(cp932[i]);
+    const std::size_t length = is_lead_byte(byte) && i + 1 < cp932.size() ? 2 : 1;
+    if (cp932_to_locale(cp932.substr(i, length), piece)) out += piece;
+    else out += '?';
+    i += length;
+  }
 }
 
 bool cp932_to_utf8(std::string_view cp932, std::string& out) { return convert("UTF-8", "CP932", cp932, out); }

@@ -20,6 +20,10 @@ bool locale_is_cp932();
 bool cp932_to_locale(std::string_view cp932, std::string& out);
 bool locale_to_cp932(std::string_view text, std::string& out);
 
+// Text for the user to read: as cp932_to_locale, but when the whole does not
+// convert, each character that does not is shown as "?" and the rest stays.
+void cp932_to_locale_text(std::string_view cp932, std::string& out);
+
 // The same, to and from UTF-8 whatever the locale (tests, the demo ledger).
 bool cp932_to_utf8(std::string_view cp932, std::string& out);
 bool utf8_to_cp932(std::string_view utf8, std::string& out);

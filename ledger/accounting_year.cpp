@@ -123,12 +123,16 @@ void transfer_selected(int slot, const CategoryInfo& info, const SummaryMatrix& 
   }
 }
 
-}  // namespace
+// The viewer's reading shows each file's name as it goes; the export's
+// prints nothing and records which months had a file.
+struct ReadingReport {
+  bool show_progress;
+  MonthsRead* months;  // null when not asked for
+};
 
-int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
-                         const char* file_prefix, const CategoryInfo& info,
-                         SummaryMatrix& matrix, SelectedTotals& totals,
-                         OutlierThresholds& thresholds) {
+int read_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, const char* file_prefix,
+              const CategoryInfo& info, SummaryMatrix& matrix, SelectedTotals& totals,
+              OutlierThresholds& thresholds, ReadingReport report) {
   MonthFileReader reader;
   PathBuffer name;
 
@@ -158,7 +162,8 @@ int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& 
       }
       for (AmountRow& row : totals) row.fill(0);
     }
-    console_printf("\r%2d/12 Read %s", slot, name.data());
+    if (report.show_progress) console_printf("\r%2d/12 Read %s", slot, name.data());
+    if (report.months != nullptr) (*report.months)[slot] = true;
     ++months_read;
     read_month(reader, slot, info, matrix, totals);
     reader.close();
@@ -186,4 +191,34 @@ int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& 
   total_row(totals[0]);
   total_row(totals[1]);
   return months_read;
+}
+
+}  // namespace
+
+int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
+                         const char* file_prefix, const CategoryInfo& info,
+                         SummaryMatrix& matrix, SelectedTotals& totals,
+                         OutlierThresholds& thresholds) {
+  return read_year(fiscal_year, start_month, labels, file_prefix, info, matrix, totals, thresholds,
+                   ReadingReport{true, nullptr});
+}
+
+int read_accounting_year_quietly(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
+                                 const char* file_prefix, const CategoryInfo& info,
+                                 SummaryMatrix& matrix, SelectedTotals& totals,
+                                 OutlierThresholds& thresholds, MonthsRead& months) {
+  // A year without any file is an empty year here, not the year before.
+  months.fill(false);
+  for (auto& category : matrix) {
+    for (AmountRow& row : category) row.fill(0);
+  }
+  for (AmountRow& row : totals) row.fill(0);
+  thresholds.fill(0);
+  labels[0] = 0;
+  for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
+    const CalendarMonth month = month_of_slot(fiscal_year, start_month, slot);
+    labels[slot] = (1900 + month.year_since_1900) * 100 + month.month;
+  }
+  return read_year(fiscal_year, start_month, labels, file_prefix, info, matrix, totals, thresholds,
+                   ReadingReport{false, &months});
 }

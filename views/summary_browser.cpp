@@ -10,6 +10,8 @@
 
 #include "ledger/accounting_year.h"
 #include "ledger/display_mode.h"
+#include "ledger/month_file.h"
+#include "ledger/summary_rows.h"
 #include "screen/keyboard.h"
 #include "screen/summary_layout.h"
 #include "screen/text_screen.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr char MONTH_FILE_STEM[] = "LEDGRIX.";
 constexpr int WINDOW_ROWS = 17;
 constexpr int LAST_WINDOW_ROW = WINDOW_ROWS - 1;
 constexpr int LAST_WINDOW_COLUMN = 3;
@@ -35,24 +36,6 @@ bool append_month_file_stem(PathBuffer& data_dir) {
   if (length + sizeof MONTH_FILE_STEM > data_dir.size()) return false;
   std::memcpy(data_dir.data() + length, MONTH_FILE_STEM, sizeof MONTH_FILE_STEM);
   return true;
-}
-
-int clamp_count(int count) { return count < 0 ? 0 : count > MAX_SUBCATEGORIES ? MAX_SUBCATEGORIES : count; }
-
-// For each category: a blank separator, the category's own row, then one
-// row per sub-category. Counts from the category file are clamped to the
-// table's 20 slots, so the list never outgrows its 441 entries.
-void build_row_codes(const CategoryInfo& info, RowCodes& row_codes) {
-  row_codes.fill(0);
-  int n = 0;
-  int categories = clamp_count(info[0].count);
-  for (int j = 1; j <= categories; ++j) {
-    row_codes[++n] = 0;
-    row_codes[++n] = static_cast<int16_t>(j * 100);
-    int subcategories = clamp_count(info[j].count);
-    for (int s = 1; s <= subcategories; ++s) row_codes[++n] = static_cast<int16_t>(j * 100 + s);
-  }
-  row_codes[0] = static_cast<int16_t>(n);
 }
 
 // The labels of a year that could not be read, so that even an empty

@@ -154,23 +154,6 @@ int wait_limit() {
   return static_cast<int>(KEY_ESCAPE_TIMEOUT_MS - waited);
 }
 
-// --- output conversion ------------------------------------------------------
-
-// Converts one character at a time, each that does not convert shown as
-// "?", for text that does not convert as a whole.
-std::string convert_piecewise(std::string_view cp932) {
-  std::string text;
-  std::string piece;
-  for (std::size_t i = 0; i < cp932.size();) {
-    const auto byte = static_cast<uint8_t>(cp932[i]);
-    const std::size_t length = is_lead_byte(byte) && i + 1 < cp932.size() ? 2 : 1;
-    if (cp932_to_locale(cp932.substr(i, length), piece)) text += piece;
-    else text += '?';
-    i += length;
-  }
-  return text;
-}
-
 }  // namespace
 
 void host_start() {
@@ -180,9 +163,8 @@ void host_start() {
 }
 
 void host_write_stdout(const char* cp932, std::size_t length) {
-  const std::string_view text(cp932, length);
   std::string converted;
-  if (!cp932_to_locale(text, converted)) converted = convert_piecewise(text);
+  cp932_to_locale_text(std::string_view(cp932, length), converted);
   write_fully(OUTPUT_FD, converted.data(), converted.size());
 }
 
