@@ -153,7 +153,8 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
         break;
       }
       case ':':
-        problem = option_named(optopt, argv) + " needs a value";
+        // The option as typed ("-o" or "--output") is the last word read.
+        problem = std::string(argv[optind - 1]) + " needs a value";
         return CommandLine::WRONG;
       default:
         problem = "unknown option " + (optopt != 0 ? option_named(optopt, argv) : std::string(argv[optind - 1]));

@@ -26,3 +26,6 @@ struct ProcessSpec {
 // Runs the process to its end. Throws std::runtime_error when it cannot be
 // started.
 ProcessResult run_process(const ProcessSpec& spec);
+
+// The path of `name` in one of PATH's directories, or "" when none has it.
+std::string find_on_path(const std::string& name);
