@@ -5,9 +5,9 @@
 #include <cstddef>
 
 #include "app/data_dir.h"
+#include "base/sjis.h"
 #include "host/input_file.h"
 #include "screen/console.h"
-#include "screen/text_screen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // position in its line, both from 1.
 #pragma once
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // Clears both tables, then reads DataDir + "LEDGRIX.DAT" into them. Returns
 // the number of categories (1..20, also stored in info[0].count), or 0: after

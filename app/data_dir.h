@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // The settings file's first line is read up to this many bytes.
 inline constexpr std::size_t SETTINGS_LINE_BYTES = 4094;

@@ -13,7 +13,7 @@
 #include "app/summary_profile.h"
 #include "app/today_variable.h"
 #include "host/host.h"
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 #include "screen/console.h"
 #include "views/summary_browser.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // What the programs say when find_latest_month finds no month.
 inline constexpr char NO_DATA_MESSAGE[] = "No data-file.\n";

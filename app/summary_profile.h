@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // The accepted codes borrow the `selected` fields of entries 1..8.
 inline constexpr int MAX_SELECTED_CODES = 8;

@@ -12,8 +12,9 @@
 
 #include "host/test_host.h"
 #include "ledger/accounting_year.h"
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 #include "ledger/month_file.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 

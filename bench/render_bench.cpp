@@ -12,7 +12,9 @@
 #include "host/render.h"
 #include "host/test_host.h"
 #include "ledger/display_mode.h"
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/test_screen.h"
 #include "screen/summary_layout.h"
 #include "screen/text_screen.h"
 

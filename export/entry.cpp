@@ -26,7 +26,7 @@
 #include "host/host.h"
 #include "host/output_file.h"
 #include "host/paths.h"
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 #include "ledger/month_file.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 #include "ledger/month_file.h"
 
 // A file name holds only the last digit of its year, so 120 months are

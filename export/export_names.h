@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 struct ExportNames {
   // [category][sub-category]: the name as a CSV field (UTF-8, trailing

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 #include "ledger/month_file.h"
 
 // Room put_text_field and put_description need per Shift-JIS byte.

@@ -7,7 +7,7 @@
 
 #include "export/export_names.h"
 #include "ledger/accounting_year.h"
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // The figures of one accounting year, as the yearly aggregation leaves them.
 struct YearFigures {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "host/test_host.h"
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 namespace fuzz_scratch {
 

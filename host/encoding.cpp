@@ -5,11 +5,9 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "screen/text_screen.h"
+#include "base/sjis.h"
 
 namespace {
 
@@ -17,8 +15,6 @@ std::string locale_codeset = "UTF-8";
 bool codeset_is_cp932 = false;
 
 struct Converter {
-  const char* to;
-  const char* from;
   iconv_t descriptor;
   bool opened;
 };
@@ -34,8 +30,6 @@ Converter* converter(const char* to, const char* from) {
     if (!table[i].opened) {
       names[i][0] = to;
       names[i][1] = from;
-      table[i].to = names[i][0].c_str();
-      table[i].from = names[i][1].c_str();
       table[i].descriptor = iconv_open(to, from);
       table[i].opened = true;
       return &table[i];
@@ -81,8 +75,6 @@ void encoding_init() {
   codeset_is_cp932 = names_cp932(locale_codeset.c_str());
 }
 
-bool locale_is_cp932() { return codeset_is_cp932; }
-
 bool cp932_to_locale(std::string_view cp932, std::string& out) {
   if (codeset_is_cp932) {
     out.assign(cp932);
@@ -115,12 +107,3 @@ void cp932_to_locale_text(std::string_view cp932, std::string& out) {
 bool cp932_to_utf8(std::string_view cp932, std::string& out) { return convert("UTF-8", "CP932", cp932, out); }
 
 bool utf8_to_cp932(std::string_view utf8, std::string& out) { return convert("CP932", "UTF-8", utf8, out); }
-
-std::string sjis(std::string_view utf8) {
-  std::string out;
-  if (!utf8_to_cp932(utf8, out)) {
-    std::fprintf(stderr, "sjis: no Shift-JIS form for \"%.*s\"\n", static_cast<int>(utf8.size()), utf8.data());
-    std::abort();
-  }
-  return out;
-}

@@ -11,9 +11,6 @@
 // called the locale's code set is taken to be UTF-8.
 void encoding_init();
 
-// The locale's code set is CP932 or Shift_JIS: nothing is converted.
-bool locale_is_cp932();
-
 // Whole-string conversions. On success `out` holds the converted text and the
 // result is true; when any byte does not convert the result is false and `out`
 // holds the input unchanged.
@@ -27,7 +24,3 @@ void cp932_to_locale_text(std::string_view cp932, std::string& out);
 // The same, to and from UTF-8 whatever the locale (tests, the demo ledger).
 bool cp932_to_utf8(std::string_view cp932, std::string& out);
 bool utf8_to_cp932(std::string_view utf8, std::string& out);
-
-// Test helper: the Shift-JIS bytes of a UTF-8 literal; aborts when the text
-// has no Shift-JIS form, since that is a fault of the caller.
-std::string sjis(std::string_view utf8);

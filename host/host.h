@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/cell_grid.h"
+
 struct HostDate {
   int year_since_1900;  // 98 for 1998, 126 for 2026
   int month;            // 1..12
 };
 
-// One key as the program sees it: a scan code of screen/text_screen.h and the
+// One key as the program sees it: a scan code of base/scan_codes.h and the
 // shift state held with it (SHIFT_BIT, CTRL_BIT).
 struct KeyEvent {
   uint8_t scan;
@@ -35,23 +37,25 @@ void host_write_stderr(const char* text);
 bool host_has_terminal();
 
 // The console has seen the first of the full-screen sequences: from now on
-// the terminal shows the grid.
+// the terminal shows the grid the console writes on, passed in by each call
+// below. The host keeps no grid of its own.
 void host_enter_fullscreen();
 
-// The console has seen the first of the leaving sequences: the last frame
-// stays on the terminal, the cursor goes to (row, column) of the grid and the
-// terminal gets back the mode it was found in.
-void host_leave_fullscreen(int cursor_row, int cursor_column);
+// The console has seen the first of the leaving sequences: `grid` stays on
+// the terminal as the last frame, the cursor goes to (row, column) of it and
+// the terminal gets back the mode it was found in.
+void host_leave_fullscreen(const TextScreen& grid, int cursor_row, int cursor_column);
 
-// Shows the grid as it stands, then waits for the next key the program knows
-// (keys typed ahead first, oldest first).
-void host_wait_key(KeyEvent& key);
+// Shows `grid` as it stands (in full-screen mode), then waits for the next
+// key the program knows (keys typed ahead first, oldest first).
+void host_wait_key(const TextScreen& grid, KeyEvent& key);
 
 // Drops every key typed ahead, including bytes the terminal has delivered
 // but the decoder has not read yet. Returns at once.
 void host_flush_keys();
 
-// Today's local date.
+// Today's month: LEDGRIX_TODAY when it holds one, else the local date (see
+// host/today.h).
 HostDate host_today();
 
 // The one large block the program takes (the detail viewer's rows); null
@@ -59,6 +63,7 @@ HostDate host_today();
 void* host_allocate(std::size_t bytes);
 void host_release(void* block);
 
-// Ends the program with the given exit status; the terminal is restored
-// first if full-screen mode is on.
+// Ends the program with the given exit status. The terminal is given back
+// first if full-screen mode is still on; whoever wants the last frame and
+// the cursor kept leaves full-screen mode before (console_exit does).
 [[noreturn]] void host_exit(int status);

@@ -5,7 +5,7 @@
 // ESC [ [ letter.
 #include "host/key_decoder.h"
 
-#include "screen/text_screen.h"
+#include "base/scan_codes.h"
 
 namespace {
 

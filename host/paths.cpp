@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/encoding.h"
-#include "screen/text_screen.h"
+#include "base/sjis.h"
 
 namespace {
 

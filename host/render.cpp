@@ -12,12 +12,9 @@
 
 namespace {
 
-constexpr uint8_t STORED_VISIBLE_BIT = 0x01;
-constexpr uint8_t STORED_REVERSE_BIT = 0x04;
-constexpr uint8_t STORED_COLOUR_BITS = 0xE0;
-constexpr uint8_t STORED_GREEN_BIT = 0x80;
-constexpr uint8_t STORED_RED_BIT = 0x40;
-constexpr uint8_t STORED_BLUE_BIT = 0x20;
+constexpr uint8_t RENDER_STYLE_REVERSE = 0x08;
+constexpr uint8_t RENDER_STYLE_WHITE = 7;  // SGR 37; also what blanks are drawn in
+constexpr int RENDER_NO_STYLE = -1;
 
 constexpr char SYNC_BEGIN[] = "\x1b[?2026h";
 constexpr char SYNC_END[] = "\x1b[?2026l";
@@ -32,15 +29,9 @@ constexpr uint8_t FIRST_UNCACHED_LEAD = 0xF0;  // user-defined characters show a
 // a cursor move, when they can be written in the current colours.
 constexpr int MAX_REWRITTEN_GAP = 4;
 
-// ANSI colour index (red 1, green 2, blue 4) and reverse, from a stored
-// attribute byte.
-uint8_t style_of(uint8_t stored_attr) {
-  uint8_t colour = 0;
-  if (stored_attr & STORED_RED_BIT) colour |= 1;
-  if (stored_attr & STORED_GREEN_BIT) colour |= 2;
-  if (stored_attr & STORED_BLUE_BIT) colour |= 4;
-  if (stored_attr & STORED_REVERSE_BIT) colour |= RENDER_STYLE_REVERSE;
-  return colour;
+// ANSI colour index (red 1, green 2, blue 4) and reverse of a cell.
+uint8_t style_of(const CellGlyph& cell) {
+  return static_cast<uint8_t>(cell.colour | (cell.reverse ? RENDER_STYLE_REVERSE : 0));
 }
 
 const RenderedCell BLANK_CELL{GLYPH_BLANK, {0, 0}, RENDER_STYLE_WHITE};
@@ -56,14 +47,14 @@ void reduce_row(const TextScreen& screen, int row, RenderedCell out[SCREEN_COLUM
     const CellGlyph& g = glyphs[c];
     switch (g.kind) {
       case GLYPH_SINGLE: {
-        const uint8_t style = style_of(g.attr);
+        const uint8_t style = style_of(g);
         // A space without reverse is black whatever its colour.
         if (g.bytes[0] == ' ' && (style & RENDER_STYLE_REVERSE) == 0) out[c] = BLANK_CELL;
         else out[c] = RenderedCell{GLYPH_SINGLE, {g.bytes[0], 0}, style};
         break;
       }
       case GLYPH_DOUBLE:
-        out[c] = RenderedCell{GLYPH_DOUBLE, {g.bytes[0], g.bytes[1]}, style_of(g.attr)};
+        out[c] = RenderedCell{GLYPH_DOUBLE, {g.bytes[0], g.bytes[1]}, style_of(g)};
         break;
       case GLYPH_DOUBLE_RIGHT:
         // Drawn with its left half, in the left half's colours.
@@ -73,9 +64,8 @@ void reduce_row(const TextScreen& screen, int row, RenderedCell out[SCREEN_COLUM
         // A control byte or half a character shows as a space in its cell's
         // colours (a gap in a reverse bar would look like a fault);
         // invisible and black cells show as nothing.
-        const bool visible = (g.attr & STORED_VISIBLE_BIT) != 0 && (g.attr & STORED_COLOUR_BITS) != 0;
-        const uint8_t style = style_of(g.attr);
-        if (visible && (style & RENDER_STYLE_REVERSE) != 0) out[c] = RenderedCell{GLYPH_SINGLE, {' ', 0}, style};
+        const uint8_t style = style_of(g);
+        if (!g.shows_nothing && g.reverse) out[c] = RenderedCell{GLYPH_SINGLE, {' ', 0}, style};
         else out[c] = BLANK_CELL;
         break;
       }
@@ -291,15 +281,9 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
   const std::size_t start = out.size();
   if (!state.shown) render_clear(state, out);
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
-    // A row whose codes and attributes are as last drawn looks as it did.
-    uint16_t* drawn_codes = state.drawn.code[row - 1];
-    uint8_t* drawn_attrs = state.drawn.attr[row - 1];
-    if (state.drawn_valid && std::memcmp(drawn_codes, screen.code[row - 1], sizeof screen.code[0]) == 0 &&
-        std::memcmp(drawn_attrs, screen.attr[row - 1], sizeof screen.attr[0]) == 0) {
-      continue;
-    }
-    std::memcpy(drawn_codes, screen.code[row - 1], sizeof screen.code[0]);
-    std::memcpy(drawn_attrs, screen.attr[row - 1], sizeof screen.attr[0]);
+    // A row whose cells are as last drawn looks as it did.
+    if (state.drawn_valid && grid_same_row(state.drawn, screen, row)) continue;
+    grid_copy_row(state.drawn, row, screen, row);
     RenderedCell now[SCREEN_COLUMNS];
     reduce_row(screen, row, now);
     RenderedCell* shown = state.cells[row - 1];
@@ -313,7 +297,7 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
   state.drawn_valid = true;
   // A frame large enough to be seen half drawn is shown at once where the
   // terminal can; a few cells are not worth the 16 bytes.
-  if (state.synchronized_update && out.size() - start >= RENDER_SYNCHRONIZED_MIN_BYTES) {
+  if (out.size() - start >= RENDER_SYNCHRONIZED_MIN_BYTES) {
     out.insert(start, SYNC_BEGIN);
     out += SYNC_END;
   }

@@ -15,7 +15,36 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/text_screen.h"
+#include "base/cell_grid.h"
+
+// Frames of at least this many bytes are sent as one synchronized update.
+inline constexpr std::size_t RENDER_SYNCHRONIZED_MIN_BYTES = 256;
+
+// Everything the renderer remembers between frames (below).
+struct RenderState;
+
+// Forget what the terminal shows: the next frame clears and draws in full.
+void render_invalidate(RenderState& state);
+
+// Appends the bytes that clear the terminal; it then shows a blank grid.
+void render_clear(RenderState& state, std::string& out);
+
+// Appends the bytes that bring the terminal from what it shows to `screen`
+// at its top-left corner; nothing when nothing changed.
+void render_frame(RenderState& state, const TextScreen& screen, std::string& out);
+
+// Appends the bytes that replace the terminal's contents by a one-line
+// request for a larger window (`columns` wide, so that it never wraps). The
+// next frame is drawn in full.
+void render_small_window_notice(RenderState& state, int columns, std::string& out);
+
+// The notice's text.
+inline constexpr char RENDER_SMALL_WINDOW_TEXT[] = "Please make the window at least 80 x 25 to show ledgrix-summary.";
+
+// --- the renderer's own state -------------------------------------------------
+// Held by whoever drives a terminal (one per terminal); only render.cpp reads
+// or writes the members. They are here so that the state can be a plain
+// value in static storage.
 
 // A cell as the terminal shows it: what view_screen_row says, with colours
 // reduced to what is drawn, so that two cells that look alike compare equal
@@ -23,15 +52,8 @@
 struct RenderedCell {
   uint8_t kind;      // GlyphKind
   uint8_t bytes[2];  // Shift-JIS of the glyph (both halves of a double-byte one)
-  uint8_t style;     // RENDER_STYLE_* colour index, plus RENDER_STYLE_REVERSE
+  uint8_t style;     // ANSI colour index, plus the renderer's reverse bit
 };
-
-inline constexpr uint8_t RENDER_STYLE_REVERSE = 0x08;
-inline constexpr uint8_t RENDER_STYLE_WHITE = 7;  // SGR 37; also what blanks are drawn in
-inline constexpr int RENDER_NO_STYLE = -1;
-
-// Frames of at least this many bytes are sent as one synchronized update.
-inline constexpr std::size_t RENDER_SYNCHRONIZED_MIN_BYTES = 256;
 
 // The locale's form of one glyph, looked up once.
 struct CachedGlyph {
@@ -57,29 +79,10 @@ struct RenderState {
   // Where the terminal's cursor stands (1-based), 0 when unknown.
   int cursor_row = 0;
   int cursor_column = 0;
-  int style = RENDER_NO_STYLE;  // the SGR state last sent
-  bool synchronized_update = true;  // wrap large frames in CSI ? 2026 h / l
+  int style = -1;  // the SGR state last sent; -1 unknown
 
   CachedGlyph single_glyphs[256] = {};
   CachedGlyph double_glyphs[RENDER_CACHED_LEADS][RENDER_CACHED_TRAILS] = {};
   CachedGlyph uncached = {};  // the glyph just converted, when it has no slot above
   std::string geta;  // "〓" in the locale's code set, or "??"
 };
-
-// Forget what the terminal shows: the next frame clears and draws in full.
-void render_invalidate(RenderState& state);
-
-// Appends the bytes that clear the terminal; it then shows a blank grid.
-void render_clear(RenderState& state, std::string& out);
-
-// Appends the bytes that bring the terminal from what it shows to `screen`
-// at its top-left corner; nothing when nothing changed.
-void render_frame(RenderState& state, const TextScreen& screen, std::string& out);
-
-// Appends the bytes that replace the terminal's contents by a one-line
-// request for a larger window (`columns` wide, so that it never wraps). The
-// next frame is drawn in full.
-void render_small_window_notice(RenderState& state, int columns, std::string& out);
-
-// The notice's text.
-inline constexpr char RENDER_SMALL_WINDOW_TEXT[] = "Please make the window at least 80 x 25 to show ledgrix-summary.";

@@ -1,6 +1,7 @@
 // Controls of the in-memory test host (host/test), linked into the tests in
-// place of the terminal host: a scripted keyboard, a settable "today", the
-// captured standard output and the screen as text a user would see.
+// place of the terminal host: a scripted keyboard, a settable "today" and
+// the captured standard output. The screen as a user would see it, and the
+// reset of the whole program state, are tests/support/test_screen.h.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +17,9 @@ struct HostExit {
 // test whose script forgets its final key fails instead of hanging.
 struct KeyScriptExhausted {};
 
-// Blank grid, console at row 1 column 1, no keys, empty captures, a terminal
-// present, allocation working, today December 2026.
-void test_host_reset();
+// No keys, empty captures, a terminal present, allocation working, not in
+// full-screen mode, no flushes, today December 2026.
+void test_host_clear();
 
 // The clock's month; LEDGRIX_TODAY, when it holds a month, still wins.
 void test_set_today(int year_since_1900, int month);
@@ -39,13 +40,3 @@ void test_clear_output();
 void test_set_terminal(bool present);
 void test_fail_allocation(bool fail);
 bool test_in_fullscreen();
-
-// Row 1..25 as a user sees it, in UTF-8: 80 cells, a double-byte character
-// covering two of them, blank and invisible cells as spaces.
-std::string test_screen_row(int row);
-// Row 1..25 as one letter per cell (80 letters): ' ' blank or invisible,
-// 'W' white, 'Y' yellow, 'C' cyan reverse, 'R' white reverse, 'g' green,
-// 'c' cyan, '?' anything else.
-std::string test_screen_attrs(int row);
-// All 25 rows of test_screen_row joined by "\n", trailing spaces removed.
-std::string test_screen_text();

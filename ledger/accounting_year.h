@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // Returns the number of month files read (1..12), or 0 when none of them
 // opens, in which case nothing has been written or printed.

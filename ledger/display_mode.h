@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // Returns the new mode. A months_read of 0 never divides.
 int16_t toggle_display_mode(SummaryMatrix& matrix, SelectedTotals& totals, const CategoryInfo& info,

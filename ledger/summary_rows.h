@@ -3,7 +3,7 @@
 // row, then one row per sub-category.
 #pragma once
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // Fills row_codes (element 0 the number of rows). Counts from the category
 // file are clamped to the table's 20 slots, so the list never outgrows its

@@ -10,10 +10,10 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/sjis.h"
 #include "host/host.h"
 #include "screen/text_screen.h"
 
@@ -63,18 +63,10 @@ void echo(uint8_t byte) {
 // --- the grid ---------------------------------------------------------------
 
 void blank_row(int row) {
-  TextScreen& screen = text_screen();
-  for (int c = 0; c < SCREEN_COLUMNS; ++c) {
-    screen.code[row - 1][c] = ' ';
-    screen.attr[row - 1][c] = ATTR_BLANK ^ 1;
-  }
+  for (int c = 1; c <= SCREEN_COLUMNS; ++c) grid_put_byte(text_screen(), row, c, ' ', ATTR_BLANK);
 }
 
-void copy_row(int to, int from) {
-  TextScreen& screen = text_screen();
-  std::memcpy(screen.code[to - 1], screen.code[from - 1], sizeof screen.code[0]);
-  std::memcpy(screen.attr[to - 1], screen.attr[from - 1], sizeof screen.attr[0]);
-}
+void copy_row(int to, int from) { grid_copy_row(text_screen(), to, text_screen(), from); }
 
 // Rows below `row` move up by n, the bottom n rows become blank.
 void delete_lines(int row, int n) {
@@ -91,11 +83,7 @@ void insert_lines(int row, int n) {
 }
 
 void erase_to_end() {
-  TextScreen& screen = text_screen();
-  for (int c = state.column; c <= SCREEN_COLUMNS; ++c) {
-    screen.code[state.row - 1][c - 1] = ' ';
-    screen.attr[state.row - 1][c - 1] = ATTR_BLANK ^ 1;
-  }
+  for (int c = state.column; c <= SCREEN_COLUMNS; ++c) grid_put_byte(text_screen(), state.row, c, ' ', ATTR_BLANK);
   for (int r = state.row + 1; r <= SCREEN_ROWS; ++r) blank_row(r);
 }
 
@@ -105,12 +93,6 @@ void line_feed() {
   else ++state.row;
 }
 
-void store(int column, uint16_t code) {
-  TextScreen& screen = text_screen();
-  screen.code[state.row - 1][column - 1] = code;
-  screen.attr[state.row - 1][column - 1] = static_cast<uint8_t>(state.attr ^ 1);
-}
-
 // The cursor moves on at once after column 80 (no deferred wrap).
 void advance(int cells) {
   state.column += cells;
@@ -118,7 +100,7 @@ void advance(int cells) {
 }
 
 void write_single(uint8_t byte) {
-  store(state.column, byte);
+  grid_put_byte(text_screen(), state.row, state.column, byte, state.attr);
   advance(1);
   echo(byte);
 }
@@ -156,7 +138,7 @@ void set_fullscreen(bool on) {
     host_enter_fullscreen();
   } else {
     state.fullscreen = false;
-    host_leave_fullscreen(state.row, state.column);
+    host_leave_fullscreen(text_screen(), state.row, state.column);
   }
 }
 
@@ -242,8 +224,6 @@ void settle_lead() {
     write_single(parser.lead);
   }
 }
-
-bool is_trail_byte(uint8_t byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
 
 void ground(uint8_t byte) {
   if (parser.have_lead) {
@@ -356,6 +336,11 @@ void console_printf(const char* format, ...) {
 }
 
 const ConsoleState& console_state() { return state; }
+
+void console_exit(int status) {
+  set_fullscreen(false);
+  host_exit(status);
+}
 
 void console_reset() {
   state = ConsoleState{1, 1, ATTR_WHITE, false, false, false};

@@ -22,6 +22,10 @@ struct ConsoleState {
 };
 const ConsoleState& console_state();
 
+// Ends the program with `status`. In full-screen mode the terminal keeps the
+// grid as its last frame, with the cursor at the console cursor.
+[[noreturn]] void console_exit(int status);
+
 // Cursor to row 1 column 1, normal colour, out of full-screen mode, parser
 // state cleared. Does not touch the grid.
 void console_reset();

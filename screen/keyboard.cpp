@@ -3,6 +3,7 @@
 #include "screen/keyboard.h"
 
 #include "host/host.h"
+#include "screen/text_screen.h"
 
 namespace {
 uint8_t last_shift_state = 0;
@@ -10,7 +11,7 @@ uint8_t last_shift_state = 0;
 
 ScanCode read_scan_code() {
   KeyEvent key{};
-  host_wait_key(key);
+  host_wait_key(text_screen(), key);
   last_shift_state = key.shift;
   return static_cast<ScanCode>(key.scan);
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screen/text_screen.h"
+#include "base/scan_codes.h"
 
 // Waits for a key; keys typed ahead come first, oldest first.
 ScanCode read_scan_code();

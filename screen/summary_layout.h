@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 void draw_summary_frame();
 void draw_summary_body(int first_month, int top, const MonthLabels& labels, const RowCodes& row_codes,

@@ -17,6 +17,7 @@
 
 #include "host/encoding.h"
 #include "ledger/month_file.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 

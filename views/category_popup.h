@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // thresholds[0] is the highlight switch. Returns 0 when DEL closes it.
 int show_category_popup(int first_month, const MonthLabels& labels, const CategoryInfo& info,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/sjis.h"
 #include "host/host.h"
 #include "ledger/month_file.h"
 #include "screen/amount_format.h"
@@ -250,7 +251,7 @@ int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix
   DetailRowBlock* block = holder.get();
   if (block == nullptr) {
     console_printf("error farmalloc\n");
-    host_exit(0);
+    console_exit(0);
   }
   std::memset(block, ' ', sizeof *block);
   console_printf("\x1b[2J");

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 inline constexpr int DETAIL_MAX_ROWS = 800;
 inline constexpr int DETAIL_ROW_BYTES = 80;

@@ -2,7 +2,7 @@
 // today.
 #pragma once
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // -1 after the list was shown and closed with TAB; 0 when nothing was found.
 int show_savings_list(const char* file_prefix, const CategoryInfo& info, const CategoryNames& names);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ledger/ledger_types.h"
+#include "base/ledger_types.h"
 
 // Appends "LEDGRIX." to data_dir in place and runs until ESC; returns 0.
 int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earliest_year,

@@ -51,10 +51,10 @@ bool host_has_terminal() { return false; }
 
 // Full-screen mode is never entered: nothing is shown.
 void host_enter_fullscreen() {}
-void host_leave_fullscreen(int, int) {}
+void host_leave_fullscreen(const TextScreen&, int, int) {}
 
 // No key can ever come; a program that waits for one cannot go on.
-void host_wait_key(KeyEvent&) {
+void host_wait_key(const TextScreen&, KeyEvent&) {
   host_write_stderr("no keyboard in a program without a terminal\n");
   std::exit(1);
 }

@@ -26,8 +26,6 @@
 #include "host/terminal/signals.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/today.h"
-#include "screen/console.h"
-#include "screen/text_screen.h"
 
 namespace {
 
@@ -65,7 +63,7 @@ bool window_too_small(int& columns) {
 
 // Acts on resizes and resumes, then brings the terminal up to date with the
 // grid: a diff, or the notice while the window is too small.
-void show_grid() {
+void show_grid(const TextScreen& grid) {
   if (!terminal_in_fullscreen()) return;
   const SignalNotices notices = signals_take();
   if (notices.resumed) {
@@ -90,7 +88,7 @@ void show_grid() {
     host.small_window = false;
   }
   if (host.small_window) return;
-  render_frame(host.render, text_screen(), host.out);
+  render_frame(host.render, grid, host.out);
   if (!host.out.empty()) write_fully(OUTPUT_FD, host.out.data(), host.out.size());
 }
 
@@ -183,9 +181,9 @@ void host_enter_fullscreen() {
   write_fully(OUTPUT_FD, host.out.data(), host.out.size());
 }
 
-void host_leave_fullscreen(int cursor_row, int cursor_column) {
+void host_leave_fullscreen(const TextScreen& grid, int cursor_row, int cursor_column) {
   if (!terminal_in_fullscreen()) return;
-  show_grid();
+  show_grid(grid);
   host.out.clear();
   if (host.small_window) {
     // The frame cannot be shown in the window; leave it clean.
@@ -199,15 +197,15 @@ void host_leave_fullscreen(int cursor_row, int cursor_column) {
   render_invalidate(host.render);
 }
 
-void host_wait_key(KeyEvent& key) {
+void host_wait_key(const TextScreen& grid, KeyEvent& key) {
   for (;;) {
-    show_grid();
+    show_grid(grid);
     DecodedEvent event{};
     while (key_decoder_next(host.decoder, event)) {
       if (event.kind == DECODED_INTERRUPT) end_for_interrupt();
       if (event.kind == DECODED_SUSPEND) {
         suspend();
-        show_grid();
+        show_grid(grid);
         continue;
       }
       key = event.key;
@@ -249,10 +247,7 @@ void* host_allocate(std::size_t bytes) { return std::malloc(bytes); }
 void host_release(void* block) { std::free(block); }
 
 void host_exit(int status) {
-  if (terminal_in_fullscreen()) {
-    // The last frame shows why the program stopped ("error farmalloc").
-    const ConsoleState& console = console_state();
-    host_leave_fullscreen(console.row, console.column);
-  }
+  // The terminal's modes come back even when no one left full-screen mode.
+  terminal_leave_fullscreen("", 0);
   std::exit(status);
 }

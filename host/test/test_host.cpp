@@ -1,18 +1,17 @@
-// The host the tests link in place of the terminal: the grid stays in
-// memory, keys come from a script, standard output is captured and "today"
-// is whatever the test says.
+// The host the tests link in place of the terminal: nothing is shown (the
+// tests read the program's grid themselves, see tests/support/test_screen.h),
+// keys come from a script, standard output is captured and "today" is
+// whatever the test says.
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
 #include <string>
 
-#include "host/encoding.h"
+#include "base/scan_codes.h"
 #include "host/host.h"
 #include "host/test_host.h"
 #include "host/today.h"
-#include "screen/console.h"
-#include "screen/text_screen.h"
 
 namespace {
 
@@ -56,20 +55,6 @@ KeyEvent parse_key(const std::string& word) {
   throw std::invalid_argument("unknown key in test script: " + word);
 }
 
-char attr_letter(uint8_t stored) {
-  if ((stored & 0x01) == 0) return ' ';
-  switch (stored ^ 0x01) {
-    case ATTR_BLANK: return ' ';
-    case ATTR_WHITE: return 'W';
-    case ATTR_YELLOW: return 'Y';
-    case ATTR_CYAN_REVERSE: return 'C';
-    case ATTR_WHITE_REVERSE: return 'R';
-    case ATTR_GREEN: return 'g';
-    case ATTR_CYAN: return 'c';
-    default: return '?';
-  }
-}
-
 }  // namespace
 
 // --- host.h ---------------------------------------------------------------
@@ -84,9 +69,9 @@ bool host_has_terminal() { return host.terminal; }
 
 void host_enter_fullscreen() { host.fullscreen = true; }
 
-void host_leave_fullscreen(int, int) { host.fullscreen = false; }
+void host_leave_fullscreen(const TextScreen&, int, int) { host.fullscreen = false; }
 
-void host_wait_key(KeyEvent& key) {
+void host_wait_key(const TextScreen&, KeyEvent& key) {
   if (host.keys.empty()) throw KeyScriptExhausted{};
   key = host.keys.front();
   host.keys.pop_front();
@@ -112,11 +97,7 @@ void host_exit(int status) { throw HostExit{status}; }
 
 // --- test_host.h ----------------------------------------------------------
 
-void test_host_reset() {
-  host = TestHost{};
-  reset_text_screen();
-  console_reset();
-}
+void test_host_clear() { host = TestHost{}; }
 
 void test_set_today(int year_since_1900, int month) { host.today = HostDate{year_since_1900, month}; }
 
@@ -151,46 +132,3 @@ void test_set_terminal(bool present) { host.terminal = present; }
 void test_fail_allocation(bool fail) { host.fail_allocation = fail; }
 
 bool test_in_fullscreen() { return host.fullscreen; }
-
-std::string test_screen_row(int row) {
-  CellGlyph cells[SCREEN_COLUMNS];
-  view_screen_row(text_screen(), row, cells);
-  std::string text;
-  for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-    const CellGlyph& cell = cells[column];
-    std::string utf8;
-    switch (cell.kind) {
-      case GLYPH_BLANK: text += ' '; break;
-      case GLYPH_SINGLE:
-        if (cp932_to_utf8(std::string_view(reinterpret_cast<const char*>(cell.bytes), 1), utf8)) text += utf8;
-        else text += '?';
-        break;
-      case GLYPH_DOUBLE:
-        if (cell.bytes[0] < 0xF0 &&
-            cp932_to_utf8(std::string_view(reinterpret_cast<const char*>(cell.bytes), 2), utf8))
-          text += utf8;
-        else text += "〓";
-        break;
-      case GLYPH_DOUBLE_RIGHT: break;
-    }
-  }
-  return text;
-}
-
-std::string test_screen_attrs(int row) {
-  std::string letters;
-  const TextScreen& screen = text_screen();
-  for (int column = 0; column < SCREEN_COLUMNS; ++column) letters += attr_letter(screen.attr[row - 1][column]);
-  return letters;
-}
-
-std::string test_screen_text() {
-  std::string all;
-  for (int row = 1; row <= SCREEN_ROWS; ++row) {
-    std::string line = test_screen_row(row);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    all += line;
-    if (row < SCREEN_ROWS) all += '\n';
-  }
-  return all;
-}

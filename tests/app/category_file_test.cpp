@@ -10,6 +10,8 @@
 #include "host/encoding.h"
 #include "host/test_host.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 

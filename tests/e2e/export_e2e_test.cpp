@@ -20,14 +20,15 @@
 
 #include "app/category_file.h"
 #include "app/summary_profile.h"
-#include "host/encoding.h"
 #include "host/test_host.h"
 #include "ledger/accounting_year.h"
 #include "ledger/month_file.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/sjis_literal.h"
 #include "tests/support/process.h"
 #include "tests/support/startup_fixtures.h"
+#include "tests/support/test_screen.h"
 #include "tests/support/tmux_session.h"
 
 namespace {

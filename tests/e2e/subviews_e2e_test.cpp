@@ -13,6 +13,7 @@
 #include "ledger/month_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/tmux_session.h"
 

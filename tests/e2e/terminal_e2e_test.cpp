@@ -20,6 +20,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/startup_fixtures.h"
+#include "tests/support/test_screen.h"
 #include "tests/support/tmux_session.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "export/export_names.h"
 #include "export/export_text.h"
 #include "export/journal_export.h"
-#include "host/encoding.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/text_screen.h"
+#include "base/scan_codes.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "host/encoding.h"
 #include "tests/support/environment.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "host/test_host.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/test_host.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 

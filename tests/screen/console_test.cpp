@@ -13,6 +13,8 @@
 #include "host/encoding.h"
 #include "host/test_host.h"
 #include "screen/text_screen.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 

@@ -7,8 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/sjis.h"
 #include "host/encoding.h"
 #include "host/test_host.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 
@@ -295,7 +298,7 @@ TEST_F(TextScreenTest, ViewShowsBrokenPairsAsBlank) {
   EXPECT_EQ(cells[1].bytes[0], 'x');
   EXPECT_EQ(cells[2].bytes[0], 0x96);
   EXPECT_EQ(cells[2].bytes[1], 0xDA);
-  for (int c = 0; c < 6; ++c) EXPECT_EQ(cells[c].attr, 0xE1) << c;
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(cells[c].attr, ATTR_WHITE) << c;
 
   // Two left halves side by side are no pair either.
   put_text(2, 1, sjis("項").c_str(), ATTR_WHITE);
@@ -319,8 +322,14 @@ TEST_F(TextScreenTest, ViewBlanksHiddenBlackAndControlCells) {
                              GLYPH_BLANK,  GLYPH_BLANK, GLYPH_BLANK, GLYPH_SINGLE, GLYPH_SINGLE};
   for (int c = 0; c < 11; ++c) EXPECT_EQ(cells[c].kind, kinds[c]) << c;
   EXPECT_EQ(cells[10].bytes[0], ' ');
-  EXPECT_EQ(cells[10].attr, 0xE5);
-  EXPECT_EQ(cells[1].attr, 0x00);
+  EXPECT_EQ(cells[10].attr, ATTR_WHITE_REVERSE);
+  EXPECT_EQ(cells[10].colour, 7);
+  EXPECT_TRUE(cells[10].reverse);
+  EXPECT_EQ(cells[1].attr, 0x01);
+  EXPECT_FALSE(cells[1].visible);
+  EXPECT_TRUE(cells[1].shows_nothing);
+  EXPECT_TRUE(cells[2].visible);  // ATTR_BLANK is visible, but black
+  EXPECT_TRUE(cells[2].shows_nothing);
   EXPECT_EQ(cells[11].kind, GLYPH_BLANK);  // ATTR_BLANK of the reset grid
 
   // A character is shown whole or not at all.

@@ -3,6 +3,8 @@
 #include "host/encoding.h"
 #include "host/test_host.h"
 #include "screen/text_screen.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/test_screen.h"
 
 std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -27,7 +29,7 @@ std::string padded(const char* utf8, std::size_t cells) {
 std::string cells(int row, int column, int count) {
   std::string text;
   for (int c = column; c < column + count; ++c) {
-    text += static_cast<char>(text_screen().code[row - 1][c - 1] & 0xFF);
+    text += static_cast<char>(grid_single_byte(text_screen(), row, c));
   }
   return text;
 }

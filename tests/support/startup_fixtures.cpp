@@ -3,6 +3,7 @@
 #include "app/entry.h"
 #include "host/encoding.h"
 #include "host/test_host.h"
+#include "tests/support/sjis_literal.h"
 
 int run_viewer(const std::vector<std::string>& args) {
   std::vector<std::string> copies(args);

@@ -15,6 +15,8 @@
 #include "screen/console.h"
 #include "screen/text_screen.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 

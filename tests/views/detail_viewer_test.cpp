@@ -15,6 +15,8 @@
 #include "host/test_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "ledger/month_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 

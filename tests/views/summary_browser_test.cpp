@@ -17,6 +17,8 @@
 #include "screen/text_screen.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/test_screen.h"
 
 namespace {
 

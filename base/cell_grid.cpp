@@ -1,0 +1,172 @@
+// The cell encoding of the text video memory. A cell's attribute byte is
+// stored as the attribute code ^ 1, so that bit 0 of the stored byte set
+// means visible. A single-byte character is stored as its byte; a
+// double-byte character as its JIS code in two cells: left (j1 - 0x20) |
+// (j2 << 8), right the same with bit 15 set. view_screen_row turns the
+// codes back into Shift-JIS.
+#include "base/cell_grid.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "base/sjis.h"
+
+namespace {
+
+constexpr uint8_t STORED_VISIBLE_BIT = 0x01;
+constexpr uint8_t STORED_REVERSE_BIT = 0x04;
+constexpr uint8_t STORED_COLOUR_BITS = 0xE0;
+constexpr uint8_t STORED_GREEN_BIT = 0x80;
+constexpr uint8_t STORED_RED_BIT = 0x40;
+constexpr uint8_t STORED_BLUE_BIT = 0x20;
+constexpr uint16_t RIGHT_HALF_BIT = 0x8000;
+
+// Left-cell low bytes j1 - 0x20 that a lead byte 0x81..0x9F or 0xE0..0xFC
+// produces; 0xF0..0xFC (user-defined characters) extend the arithmetic past
+// JIS X 0208 to 0x5F..0x78, so that they read back as the bytes they were.
+constexpr uint8_t LEFT_LOW_FIRST = 0x01;
+constexpr uint8_t LEFT_LOW_LAST = 0x78;
+
+uint8_t stored_attribute(int attr) { return static_cast<uint8_t>((attr ^ 1) & 0xFF); }
+
+constexpr uint8_t STORED_BLANK = ATTR_BLANK ^ 1;
+
+bool inside(int row, int column) {
+  return row >= 1 && row <= SCREEN_ROWS && column >= 1 && column <= SCREEN_COLUMNS;
+}
+
+void store_code(TextScreen& grid, int row, int column, uint16_t code) {
+  if (inside(row, column)) grid.code[row - 1][column - 1] = code;
+}
+
+bool is_control_byte(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+
+// The left cell of a double-byte character: low byte j1 - 0x20, high byte
+// j2 with bit 7 clear.
+bool is_left_half(uint16_t code) {
+  const auto low = static_cast<uint8_t>(code & 0xFF);
+  const auto high = static_cast<uint8_t>(code >> 8);
+  return low >= LEFT_LOW_FIRST && low <= LEFT_LOW_LAST && high >= 0x21 && high <= 0x7E;
+}
+
+CellGlyph decoded(GlyphKind kind, uint8_t s1, uint8_t s2, uint8_t stored) {
+  CellGlyph cell{kind, {s1, s2}, static_cast<uint8_t>(stored ^ 1), 0, false, false, false};
+  if (stored & STORED_RED_BIT) cell.colour |= 1;
+  if (stored & STORED_GREEN_BIT) cell.colour |= 2;
+  if (stored & STORED_BLUE_BIT) cell.colour |= 4;
+  cell.reverse = (stored & STORED_REVERSE_BIT) != 0;
+  cell.visible = (stored & STORED_VISIBLE_BIT) != 0;
+  cell.shows_nothing = !cell.visible || (stored & STORED_COLOUR_BITS) == 0;
+  return cell;
+}
+
+}  // namespace
+
+void grid_reset(TextScreen& grid) {
+  for (int r = 0; r < SCREEN_ROWS; ++r) {
+    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+      grid.code[r][c] = ' ';
+      grid.attr[r][c] = STORED_BLANK;
+    }
+  }
+}
+
+void grid_put_attribute(TextScreen& grid, int row, int column, int attr) {
+  if (inside(row, column)) grid.attr[row - 1][column - 1] = stored_attribute(attr);
+}
+
+void grid_fill_attributes(TextScreen& grid, int row, int column, int count, int attr) {
+  if (count <= 0 || row < 1 || row > SCREEN_ROWS) return;
+  // 64-bit so that a huge count from a far-left column cannot overflow.
+  int64_t last = static_cast<int64_t>(column) + count - 1;
+  if (last > SCREEN_COLUMNS) last = SCREEN_COLUMNS;
+  for (int64_t c = column < 1 ? 1 : column; c <= last; ++c) grid_put_attribute(grid, row, static_cast<int>(c), attr);
+}
+
+void grid_put_byte(TextScreen& grid, int row, int column, uint8_t byte, int attr) {
+  store_code(grid, row, column, byte);
+  grid_put_attribute(grid, row, column, attr);
+}
+
+void grid_put_text(TextScreen& grid, int row, int column, const char* text, int attr) {
+  if (text == nullptr || row < 1 || row > SCREEN_ROWS) return;
+  std::size_t length = std::strlen(text);
+  if (length == 0) return;
+  grid_fill_attributes(grid, row, column, length > INT32_MAX ? INT32_MAX : static_cast<int>(length), attr);
+  // Cells right of column 80 are ignored, so the walk ends there; the bound
+  // also keeps the column from overflowing on an absurdly long string.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  int64_t col = column;
+  for (std::size_t i = 0; bytes[i] != 0 && col <= SCREEN_COLUMNS; ) {
+    uint8_t s1 = bytes[i];
+    // bytes[i + 1] is at worst the terminating NUL, which is no trail byte.
+    if (is_lead_byte(s1) && is_trail_byte(bytes[i + 1])) {
+      uint8_t j1 = 0;
+      uint8_t j2 = 0;
+      sjis_to_jis(s1, bytes[i + 1], j1, j2);
+      const auto code = static_cast<uint16_t>(static_cast<uint8_t>(j1 - 0x20) | (j2 & 0x7F) << 8);
+      store_code(grid, row, static_cast<int>(col), code);
+      store_code(grid, row, static_cast<int>(col + 1), static_cast<uint16_t>(code | RIGHT_HALF_BIT));
+      i += 2;
+      col += 2;
+    } else {
+      store_code(grid, row, static_cast<int>(col), s1);
+      i += 1;
+      col += 1;
+    }
+  }
+}
+
+void grid_copy_row(TextScreen& to, int to_row, const TextScreen& from, int from_row) {
+  if (!inside(to_row, 1) || !inside(from_row, 1)) return;
+  // memmove: the two rows may be one and the same.
+  std::memmove(to.code[to_row - 1], from.code[from_row - 1], sizeof to.code[0]);
+  std::memmove(to.attr[to_row - 1], from.attr[from_row - 1], sizeof to.attr[0]);
+}
+
+bool grid_same_row(const TextScreen& a, const TextScreen& b, int row) {
+  if (!inside(row, 1)) return false;
+  return std::memcmp(a.code[row - 1], b.code[row - 1], sizeof a.code[0]) == 0 &&
+         std::memcmp(a.attr[row - 1], b.attr[row - 1], sizeof a.attr[0]) == 0;
+}
+
+uint8_t grid_single_byte(const TextScreen& grid, int row, int column) {
+  if (!inside(row, column)) return 0;
+  const uint16_t code = grid.code[row - 1][column - 1];
+  return (code >> 8) == 0 ? static_cast<uint8_t>(code) : 0;
+}
+
+void view_screen_row(const TextScreen& grid, int row, CellGlyph out[SCREEN_COLUMNS]) {
+  if (row < 1 || row > SCREEN_ROWS) {
+    for (int c = 0; c < SCREEN_COLUMNS; ++c) out[c] = decoded(GLYPH_BLANK, 0, 0, STORED_BLANK);
+    return;
+  }
+  const uint16_t* codes = grid.code[row - 1];
+  const uint8_t* attrs = grid.attr[row - 1];
+  int c = 0;
+  while (c < SCREEN_COLUMNS) {
+    const uint16_t code = codes[c];
+    out[c] = decoded(GLYPH_BLANK, 0, 0, attrs[c]);
+    if ((code >> 8) == 0) {
+      const auto byte = static_cast<uint8_t>(code);
+      if (!out[c].shows_nothing && !is_control_byte(byte)) out[c] = decoded(GLYPH_SINGLE, byte, 0, attrs[c]);
+      ++c;
+      continue;
+    }
+    const bool pair = is_left_half(code) && c + 1 < SCREEN_COLUMNS && codes[c + 1] == (code | RIGHT_HALF_BIT);
+    if (!pair) {  // half of a character, or a code no write produces
+      ++c;
+      continue;
+    }
+    out[c + 1] = decoded(GLYPH_BLANK, 0, 0, attrs[c + 1]);
+    // A character is drawn whole or not at all: a half that is hidden hides it.
+    if (!out[c].shows_nothing && !out[c + 1].shows_nothing) {
+      uint8_t s1 = 0;
+      uint8_t s2 = 0;
+      jis_to_sjis(static_cast<uint8_t>((code & 0xFF) + 0x20), static_cast<uint8_t>(code >> 8), s1, s2);
+      out[c] = decoded(GLYPH_DOUBLE, s1, s2, attrs[c]);
+      out[c + 1] = decoded(GLYPH_DOUBLE_RIGHT, s1, s2, attrs[c + 1]);
+    }
+    c += 2;
+  }
+}
