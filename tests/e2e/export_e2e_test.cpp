@@ -569,4 +569,29 @@ TEST_F(ExportEndToEnd, WrongCommandLinesHelpAndStartUpFailures) {
   EXPECT_EQ(no_data.out, "");
 }
 
+TEST(ExportManPage, RendersWithoutAWarningAndNamesEveryOption) {
+  const std::string groff = find_on_path("groff");
+  ASSERT_FALSE(groff.empty()) << "groff is not installed (tools/install-deps installs it)";
+  ProcessSpec spec;
+  spec.argv = {groff, "-man", "-ww", "-Tutf8", LEDGRIX_EXPORT_MAN_PAGE};
+  const ProcessResult page = run_process(spec);
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.err, "");
+  std::string text;  // without bold and underline, as overstrikes or as SGR
+  for (std::size_t i = 0; i < page.out.size(); ++i) {
+    if (i + 1 < page.out.size() && page.out[i + 1] == '\b') {
+      ++i;
+    } else if (page.out[i] == '\x1b') {
+      while (i < page.out.size() && page.out[i] != 'm') ++i;
+    } else {
+      text += page.out[i];
+    }
+  }
+  for (const char* word : {"SYNOPSIS", "COMMANDS", "OPTIONS", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "summary",
+                           "entries", "journal", "--start-month", "--year", "--stiff", "--from", "--to", "--output",
+                           "--force", "--bom", "--help", "LEDGRIX_TODAY", "LEDGRIX_DRIVE_", "hledger -f"}) {
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+  }
+}
+
 }  // namespace
