@@ -10,8 +10,9 @@
 inline constexpr char ENTRIES_CSV_HEADER[] =
     "date,stored_date,category_code,category,subcategory_code,subcategory,amount,note,file,record\r\n";
 
-// Enough room for any entry's record.
-inline constexpr std::size_t ENTRY_ROW_MAX_BYTES = 512;
+// Enough room for any entry's record, with the room that fixed-size copies
+// of short texts write past their end.
+inline constexpr std::size_t ENTRY_ROW_MAX_BYTES = 1024;
 
 // One record, CR LF included. Needs ENTRY_ROW_MAX_BYTES of room.
 char* put_entry_row(char* out, const WalkedEntry& entry, const ExportNames& names);

@@ -67,7 +67,8 @@ std::string summary_csv(const YearFigures& year, const CategoryInfo& info, const
     const int j = code / 100;
     const int s = code % 100;
     std::snprintf(text, sizeof text, "%04d", code);
-    append_row(csv, text, names.csv[j][0], s == 0 ? none : names.csv[j][s], year.matrix[j][s], year);
+    append_row(csv, text, std::string(view_of(names.csv[j][0])), s == 0 ? none : std::string(view_of(names.csv[j][s])),
+               year.matrix[j][s], year);
   }
   return csv;
 }

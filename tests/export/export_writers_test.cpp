@@ -195,6 +195,7 @@ WalkedEntry walked(const std::string& bytes, int year, int month, int64_t number
   entry.month = month;
   entry.day = real_day(entry.record.entry_day, year, month);
   entry.file_name = "LEDGRIX.048";
+  entry.file_name_length = 11;
   entry.number = number;
   return entry;
 }
