@@ -356,6 +356,32 @@ TEST_F(ExportEndToEnd, TheSummaryOpensOnTheViewersYearAndTakesABom) {
   EXPECT_EQ(entries_bom.out, "\xEF\xBB\xBF" + entries.out);
 }
 
+TEST_F(ExportEndToEnd, AYearWithoutFilesIsAllEmptyCells) {
+  // 2005's files would end in 5; the ledger has only 8 and 9.
+  const ProcessResult exported = run_export({"summary", "--start-month", "4", "--year", "2005"}, ledger_.dir.path());
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  std::vector<CsvRecord> rows;
+  std::string error;
+  ASSERT_TRUE(read_strict_csv(exported.out, rows, error)) << error;
+  EXPECT_EQ(rows[0][3], "2005-04");
+  EXPECT_EQ(rows[0][14], "2006-03");
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    for (std::size_t cell = 3; cell < rows[i].size(); ++cell) EXPECT_EQ(rows[i][cell], "") << rows[i][0];
+  }
+}
+
+TEST_F(ExportEndToEnd, AnOutputThatCannotBeWrittenIsAFailure) {
+  if (access("/dev/full", W_OK) == 0) {  // a device that refuses every write
+    const ProcessResult full = run_export({"entries", "-o", "/dev/full", "--force"}, ledger_.dir.path());
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "ledgrix-export: cannot write /dev/full: No space left on device\n");
+  }
+  const std::string nowhere = out_.file("no/such/dir.csv");
+  const ProcessResult missing = run_export({"entries", "-o", nowhere}, ledger_.dir.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "ledgrix-export: cannot write " + nowhere + ": No such file or directory\n");
+}
+
 TEST_F(ExportEndToEnd, TheEntriesAreEveryStoredEntryOnce) {
   const ProcessResult exported = run_export({"entries"}, ledger_.dir.path());
   ASSERT_EQ(exported.status, 0) << exported.err;
