@@ -14,6 +14,7 @@
 #include "app/category_file.h"
 #include "app/data_dir.h"
 #include "app/latest_month.h"
+#include "app/program_name.h"
 #include "app/summary_profile.h"
 #include "app/today_variable.h"
 #include "export/command_line.h"
@@ -120,6 +121,7 @@ void write_standard_output(const char* text) {
 
 int run_export(int argc, char** argv) {
   host_start();
+  set_program_name(PROGRAM_NAME);
   ExportOptions options;
   std::string problem;
   switch (parse_export_command_line(argc, argv, options, problem)) {
@@ -131,7 +133,7 @@ int run_export(int argc, char** argv) {
     case CommandLine::RUN:
       break;
   }
-  if (!accept_today_variable(PROGRAM_NAME)) return STATUS_FAILED;
+  if (!accept_today_variable()) return STATUS_FAILED;
 
   MonthRange range{};
   if (options.command != ExportCommand::SUMMARY &&

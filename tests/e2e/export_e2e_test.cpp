@@ -585,7 +585,12 @@ TEST_F(ExportEndToEnd, WrongCommandLinesHelpAndStartUpFailures) {
   const std::string empty_dir = std::filesystem::canonical(empty.path()).string() + "/";
   const ProcessResult no_categories = run_export({"entries"}, empty.path());
   EXPECT_EQ(no_categories.status, 1);
-  EXPECT_EQ(no_categories.err, "\n   can't open " + empty_dir + "LEDGRIX.DAT\n");
+  // The viewer's message, then its hint in the export's own name.
+  EXPECT_EQ(no_categories.err, "\n   can't open " + empty_dir +
+                                   "LEDGRIX.DAT\n"
+                                   "ledgrix-export: no ledger in the current directory; run ledgrix-export in the "
+                                   "directory that holds LEDGRIX.DAT, or set LEDGRIX to the directory of the "
+                                   "ledger's LEDGRIX.ENV\n");
   EXPECT_EQ(no_categories.out, "");
   empty.write("LEDGRIX.DAT", category_file({{"+収入", "給与"}}));
   empty.write("HIMOKSUM.PRF", "0,");
@@ -595,14 +600,15 @@ TEST_F(ExportEndToEnd, WrongCommandLinesHelpAndStartUpFailures) {
   EXPECT_EQ(no_data.out, "");
 }
 
-TEST(ExportManPage, RendersWithoutAWarningAndNamesEveryOption) {
+// (That the page renders without a warning and is installed, the checks of
+// every manual page in tests/install/ show.)
+TEST(ExportManPage, NamesEveryCommandOptionAndVariable) {
   const std::string groff = find_on_path("groff");
   ASSERT_FALSE(groff.empty()) << "groff is not installed (tools/install-deps installs it)";
   ProcessSpec spec;
   spec.argv = {groff, "-man", "-ww", "-Tutf8", LEDGRIX_EXPORT_MAN_PAGE};
   const ProcessResult page = run_process(spec);
-  EXPECT_EQ(page.status, 0);
-  EXPECT_EQ(page.err, "");
+  ASSERT_EQ(page.status, 0) << page.err;
   std::string text;  // without bold and underline, as overstrikes or as SGR
   for (std::size_t i = 0; i < page.out.size(); ++i) {
     if (i + 1 < page.out.size() && page.out[i + 1] == '\b') {

@@ -14,6 +14,7 @@
 #include <clocale>
 #include <sstream>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <locale.h>
@@ -75,17 +76,6 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-}
-
-std::string utf8_locale_name() {
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"}) {
-    locale_t probe = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
-    if (probe != static_cast<locale_t>(0)) {
-      freelocale(probe);
-      return name;
-    }
-  }
-  return "";
 }
 
 TmuxSession::TmuxSession(const std::string& shell_command, const std::string& directory, int columns, int rows)
@@ -174,6 +164,16 @@ bool TmuxSession::send_keys(const std::vector<std::string>& keys) {
 }
 
 bool TmuxSession::send_text(const std::string& text) { return run({"send-keys", "-t", SESSION, "-l", text}); }
+
+bool TmuxSession::send_bytes(const std::string& bytes) {
+  std::vector<std::string> arguments = {"send-keys", "-t", SESSION, "-H"};
+  for (unsigned char byte : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    arguments.emplace_back(hex);
+  }
+  return run(arguments);
+}
 
 namespace {
 
@@ -311,6 +311,12 @@ bool TmuxSession::resize(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;
   return run({"resize-window", "-t", SESSION, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+bool TmuxSession::kill_pane() {
+  // The server would end with its last pane; a second window keeps it
+  // running, so that the test can still ask it things.
+  return run({"new-window", "-d", "-t", SESSION, "sleep 60"}) && run({"kill-pane", "-t", std::string(SESSION) + ":0"});
 }
 
 std::string shell_quoted(const std::string& text) {
