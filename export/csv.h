@@ -1,7 +1,8 @@
 // CSV as RFC 4180 writes it: fields separated by ",", records ended by
 // CR LF, a field quoted (and its quotes doubled) when it holds a comma, a
-// double quote, a CR or an LF. Plain functions over caller-owned buffers, so
-// that the per-entry path allocates nothing.
+// double quote, a CR or an LF; and the forms of numbers and dates both
+// exports write. Plain functions over caller-owned buffers, so that the
+// per-entry path allocates nothing.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,16 @@ inline char* put_decimal(char* out, int64_t value) {
     *--at = static_cast<char>('0' + magnitude);
   }
   return end;
+}
+
+// A date as YYYY-MM-DD (10 bytes), the form both exports date entries in.
+inline char* put_iso_date(char* out, int year, int month, int day) {
+  out = put_two_digits(out, year / 100 % 100);
+  out = put_two_digits(out, year % 100);
+  *out++ = '-';
+  out = put_two_digits(out, month);
+  *out++ = '-';
+  return put_two_digits(out, day);
 }
 
 // A category or sub-category code as two digits where it has two ("05"),

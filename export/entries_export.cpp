@@ -6,15 +6,6 @@
 #include "export/csv.h"
 #include "export/export_text.h"
 
-char* put_iso_date(char* out, int year, int month, int day) {
-  out = put_two_digits(out, year / 100 % 100);
-  out = put_two_digits(out, year % 100);
-  *out++ = '-';
-  out = put_two_digits(out, month);
-  *out++ = '-';
-  return put_two_digits(out, day);
-}
-
 char* put_entry_row(char* out, const WalkedEntry& entry, const ExportNames& names) {
   const LedgerRecord& record = entry.record;
   if (entry.day != 0) out = put_iso_date(out, entry.year, entry.month, entry.day);

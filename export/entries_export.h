@@ -19,6 +19,3 @@ char* put_entry_row(char* out, const WalkedEntry& entry, const ExportNames& name
 
 // The header and every entry of the walk.
 void write_entries_csv(EntryWalk& walk, const ExportNames& names, bool bom, OutputFile& out);
-
-// "YYYY-MM-DD" of the entry's real date (10 bytes), shared with the journal.
-char* put_iso_date(char* out, int year, int month, int day);

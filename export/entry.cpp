@@ -4,11 +4,8 @@
 // status 1. Nothing is ever written into the data directory.
 #include "export/entry.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/category_file.h"
@@ -17,6 +14,7 @@
 #include "app/program_name.h"
 #include "app/summary_profile.h"
 #include "app/today_variable.h"
+#include "base/ledger_types.h"
 #include "export/command_line.h"
 #include "export/csv.h"
 #include "export/entries_export.h"
@@ -27,7 +25,6 @@
 #include "host/host.h"
 #include "host/output_file.h"
 #include "host/paths.h"
-#include "base/ledger_types.h"
 #include "ledger/month_file.h"
 
 namespace {
@@ -137,9 +134,7 @@ int run_export(int argc, char** argv) {
 
   MonthRange range{};
   if (options.command != ExportCommand::SUMMARY &&
-      !resolve_month_range(options.has_from ? std::optional<HostDate>(options.from) : std::nullopt,
-                           options.has_to ? std::optional<HostDate>(options.to) : std::nullopt, host_today(), range,
-                           problem)) {
+      !resolve_month_range(options.from, options.to, host_today(), range, problem)) {
     return wrong_command_line(problem);
   }
 

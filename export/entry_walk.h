@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
 #include "base/ledger_types.h"
+#include "host/host.h"
 #include "ledger/month_file.h"
 
 // A file name holds only the last digit of its year, so 120 months are

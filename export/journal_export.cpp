@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "export/csv.h"
-#include "export/entries_export.h"
 #include "export/export_text.h"
 #include "host/utf8_text.h"
 
