@@ -2,7 +2,11 @@
 // entries, the demo generator's stress ledger), beside the same bytes moved
 // with plain I/O: the 120 month files read with read() into a 16 KiB
 // buffer, and the export's output written in 64 KiB blocks through stdio.
-// The goal is at most twice the plain figure for entries and journal.
+// The goal is at most twice the plain figure for entries and journal. On a
+// shared machine compare them interleaved:
+//
+//   build-release/bench/export_bench --benchmark_repetitions=15 \
+//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>

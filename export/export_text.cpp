@@ -55,6 +55,24 @@ std::size_t without_trailing_blanks(const char* cp932, std::size_t length) {
   return length;
 }
 
+// Whether a "," or a '"' is among the bytes, eight at a time: a byte of a
+// word equals c exactly where the word XOR c-in-every-byte has a zero byte.
+bool has_comma_or_quote(const char* text, std::size_t length) {
+  constexpr uint64_t ONES = 0x0101010101010101;
+  constexpr uint64_t HIGHS = 0x8080808080808080;
+  const auto has_zero_byte = [](uint64_t v) { return ((v - ONES) & ~v & HIGHS) != 0; };
+  std::size_t i = 0;
+  for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    if (has_zero_byte(word ^ (ONES * ',')) || has_zero_byte(word ^ (ONES * '"'))) return true;
+  }
+  for (; i < length; ++i) {
+    if (text[i] == ',' || text[i] == '"') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::size_t put_text_field(const char* cp932, std::size_t length, char* out) {
@@ -66,14 +84,13 @@ std::size_t put_text_field(const char* cp932, std::size_t length, char* out) {
 char* put_csv_text_field(char* out, const char* cp932, std::size_t length, TrailingSpaces trailing) {
   // Converted in place; only a text with a comma or a quote is written
   // again, quoted.
+  if (trailing == TrailingSpaces::REMOVED) length = without_trailing_blanks(cp932, length);
   const std::size_t size = trailing == TrailingSpaces::REMOVED ? put_text_field(cp932, length, out)
                                                                : cp932_to_utf8_text(cp932, length, out);
   // The UTF-8 has a comma or a quote exactly where the Shift-JIS has that
   // byte (no double-byte character holds one in its UTF-8, and CR and LF
   // have become spaces), so the shorter text is the one looked through.
-  bool plain = true;
-  for (std::size_t i = 0; i < length; ++i) plain &= cp932[i] != ',' && cp932[i] != '"';
-  if (plain) return out + size;
+  if (!has_comma_or_quote(cp932, length)) return out + size;
   const std::string copy(out, size);
   return put_csv_field(out, copy);
 }
