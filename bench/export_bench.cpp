@@ -5,8 +5,8 @@
 // The goal is at most twice the plain figure for entries and journal. On a
 // shared machine compare them interleaved:
 //
-//   build-release/bench/export_bench --benchmark_repetitions=15 \
-//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+//   export_bench --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+//                --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
