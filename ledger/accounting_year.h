@@ -9,11 +9,18 @@
 #include "base/ledger_types.h"
 
 // Returns the number of month files read (1..12), or 0 when none of them
-// opens, in which case nothing has been written or printed.
+// opens, in which case nothing has been written or printed. fiscal_year
+// counts years since 1900.
 int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
                          const char* file_prefix, const CategoryInfo& info,
                          SummaryMatrix& matrix, SelectedTotals& totals,
                          OutlierThresholds& thresholds);
+
+// Elements 1..12 of labels: the calendar month of each slot of the
+// accounting year fiscal_year that begins in start_month (1..12); slot 1 is
+// the start month, each later slot the next month, on into the following
+// calendar year after December. Element 0 is left alone.
+void label_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels);
 
 // Element i (1..12): the month file of slot i was read.
 using MonthsRead = std::array<bool, 13>;
