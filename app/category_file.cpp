@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "app/data_dir.h"
+#include "app/hints.h"
 #include "base/sjis.h"
 #include "host/input_file.h"
 #include "screen/console.h"
@@ -118,11 +119,13 @@ int read_category_file(const PathBuffer& data_dir, CategoryNames& names, Categor
   PathBuffer path{};
   if (!form_data_file_name(path, data_dir, CATEGORY_FILE_NAME)) {
     console_printf("\n   can't open %s%s\n", data_dir.data(), CATEGORY_FILE_NAME);
+    hint_after_missing_category_file(data_dir.data());
     return 0;
   }
   InputFile file;
   if (!file.open(path.data())) {
     console_printf("\n   can't open %s\n", path.data());
+    hint_after_missing_category_file(path.data());
     return 0;
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/hints.h"
 #include "host/encoding.h"
 #include "host/input_file.h"
 #include "host/paths.h"
@@ -35,19 +36,25 @@ const char* from_settings_file(const std::string& directory, PathBuffer& data_di
       !append(settings_path, path_length, SETTINGS_FILE_NAME)) {
     // Too long to be opened; the message still names the whole path.
     console_printf("\n can't open %s%s%s !?\n", directory.c_str(), separator, SETTINGS_FILE_NAME);
+    hint_after_cant_open(directory.c_str());
     return nullptr;
   }
 
   InputFile settings;
   if (!settings.open(settings_path.data())) {
     console_printf("\n can't open %s !?\n", settings_path.data());
+    hint_after_cant_open(settings_path.data());
     return nullptr;
   }
   // The first line, line feed included.
   std::size_t length = 0;
+  bool end_of_file = false;
   while (length < SETTINGS_LINE_BYTES) {
     int byte = settings.get_byte();
-    if (byte == INPUT_END) break;
+    if (byte == INPUT_END) {
+      end_of_file = true;
+      break;
+    }
     data_dir[length++] = static_cast<char>(byte);
     if (byte == '\n') break;
   }
@@ -57,10 +64,23 @@ const char* from_settings_file(const std::string& directory, PathBuffer& data_di
     console_printf("\n %s error\n", settings_path.data());
     return nullptr;
   }
-  // The host ledger ends the line with a carriage return and a line feed; the
-  // last two bytes are cut whatever they are. A line of one byte leaves an
-  // empty DataDir, as an empty line ("\r\n") does.
-  data_dir[length >= 2 ? length - 2 : 0] = '\0';
+  // The host ledger ends the line with a carriage return and a line feed, and
+  // the last two bytes are cut. A line ended by a line feed alone (written by
+  // hand on Unix) loses only the line feed, and a file whose only line has no
+  // line end loses nothing, so that no byte of the directory is ever cut. A
+  // line longer than the buffer is cut by two, as the host ledger's own line.
+  std::size_t cut = 2;
+  if (data_dir[length - 1] == '\n') {
+    cut = length >= 2 && data_dir[length - 2] == '\r' ? 2 : 1;
+  } else if (end_of_file) {
+    cut = 0;
+  }
+  data_dir[length >= cut ? length - cut : 0] = '\0';
+  // File names are appended without a separator, so a directory typed without
+  // its final one gets a "/"; an empty DataDir stays the current directory.
+  std::size_t text_length = strnlen(data_dir.data(), data_dir.size());
+  std::string_view text(data_dir.data(), text_length);
+  if (text_length > 0 && !ends_in_path_separator(text)) append(data_dir, text_length, "/");
   return data_dir.data();
 }
 
@@ -89,12 +109,16 @@ const char* from_current_directory(PathBuffer& data_dir) {
 
 }  // namespace
 
+bool data_dir_is_current_directory() {
+  const char* variable = std::getenv("LEDGRIX");
+  return variable == nullptr || variable[0] == '\0';
+}
+
 const char* find_data_dir(PathBuffer& data_dir) {
   data_dir.fill('\0');
-  const char* variable = std::getenv("LEDGRIX");
-  if (variable == nullptr || variable[0] == '\0') return from_current_directory(data_dir);
+  if (data_dir_is_current_directory()) return from_current_directory(data_dir);
   std::string directory;
-  locale_to_cp932(variable, directory);  // unchanged when it does not convert
+  locale_to_cp932(std::getenv("LEDGRIX"), directory);  // unchanged when it does not convert
   return from_settings_file(directory, data_dir);
 }
 

@@ -75,6 +75,15 @@ void encoding_init() {
   codeset_is_cp932 = names_cp932(locale_codeset.c_str());
 }
 
+bool locale_shows_japanese() {
+  // "漢字かなカナｶﾅ" in Shift-JIS: one of each kind of character the screens use.
+  static constexpr char PROBE[] = "\x8a\xbf\x8e\x9a\x82\xa9\x82\xc8\x83\x4a\x83\x69\xb6\xc5";
+  std::string converted;
+  return cp932_to_locale(PROBE, converted);
+}
+
+const char* locale_codeset_name() { return locale_codeset.c_str(); }
+
 bool cp932_to_locale(std::string_view cp932, std::string& out) {
   if (codeset_is_cp932) {
     out.assign(cp932);

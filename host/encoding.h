@@ -11,6 +11,13 @@
 // called the locale's code set is taken to be UTF-8.
 void encoding_init();
 
+// The locale's code set can show the program's Japanese texts (kanji, kana
+// and half-width kana). False for ASCII and the Latin code sets, in which
+// every such character shows as "?".
+bool locale_shows_japanese();
+// The locale's code set as the C library names it ("UTF-8", "ANSI_X3.4-1968").
+const char* locale_codeset_name();
+
 // Whole-string conversions. On success `out` holds the converted text and the
 // result is true; when any byte does not convert the result is false and `out`
 // holds the input unchanged.

@@ -40,6 +40,16 @@ std::string entry_as_cp932(const char* entry) {
   return converted;
 }
 
+bool is_drive_qualified(std::string_view name) { return name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':'; }
+
+std::string drive_variable(char letter) { return std::string("LEDGRIX_DRIVE_") + fold_ascii(letter); }
+
+// The directory that stands for the drive of a drive-qualified name, or null.
+const char* drive_directory(std::string_view name) {
+  const char* directory = std::getenv(drive_variable(name[0]).c_str());
+  return directory != nullptr && directory[0] != '\0' ? directory : nullptr;
+}
+
 bool path_exists(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0;
@@ -96,13 +106,11 @@ bool split_host_name(const char* cp932_name, HostName& out) {
   out.components.clear();
   std::string_view name(cp932_name);
 
-  if (name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':') {
+  if (is_drive_qualified(name)) {
     // "X:\rest", "X:/rest" and the drive-relative "X:rest" all hang from the
     // directory that stands for drive X.
-    char variable[] = "LEDGRIX_DRIVE_?";
-    variable[sizeof variable - 2] = fold_ascii(name[0]);
-    const char* drive = std::getenv(variable);
-    if (drive == nullptr || drive[0] == '\0') return false;
+    const char* drive = drive_directory(name);
+    if (drive == nullptr) return false;
     out.root = drive;
     if (out.root.back() != '/') out.root += '/';
     name.remove_prefix(2);
@@ -129,6 +137,11 @@ bool split_host_name(const char* cp932_name, HostName& out) {
   }
   finish_component();
   return true;
+}
+
+std::string missing_drive_variable(std::string_view cp932_name) {
+  if (!is_drive_qualified(cp932_name) || drive_directory(cp932_name) != nullptr) return "";
+  return drive_variable(cp932_name[0]);
 }
 
 std::string host_path_as_written(const HostName& name) {

@@ -33,6 +33,10 @@ struct HostName {
 // not set or empty: such a name names no file of this machine.
 bool split_host_name(const char* cp932_name, HostName& out);
 
+// For a drive-qualified name whose drive has no directory here, the variable
+// that would give it one ("LEDGRIX_DRIVE_X", X upper case); otherwise "".
+std::string missing_drive_variable(std::string_view cp932_name);
+
 // The path as written: the root and the components, each converted to the
 // locale's code set (a component that does not convert stays as it is).
 std::string host_path_as_written(const HostName& name);

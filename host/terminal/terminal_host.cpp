@@ -152,12 +152,23 @@ int wait_limit() {
   return static_cast<int>(KEY_ESCAPE_TIMEOUT_MS - waited);
 }
 
+// Under a locale that cannot show Japanese every text of the screens is "?";
+// the line says why, at start and again below the last frame, which covers
+// the first one. It fits 80 columns for code set names up to 15 characters.
+void hint_if_locale_cannot_show_japanese() {
+  if (locale_shows_japanese()) return;
+  const std::string hint = std::string("ledgrix-summary: code set ") + locale_codeset_name() +
+                           " cannot show Japanese; use LANG=C.UTF-8\n";
+  write_fully(ERROR_FD, hint.data(), hint.size());
+}
+
 }  // namespace
 
 void host_start() {
   std::setlocale(LC_ALL, "");
   encoding_init();
   signals_install();
+  hint_if_locale_cannot_show_japanese();
 }
 
 void host_write_stdout(const char* cp932, std::size_t length) {
@@ -195,6 +206,7 @@ void host_leave_fullscreen(const TextScreen& grid, int cursor_row, int cursor_co
   }
   terminal_leave_fullscreen(host.out.data(), host.out.size());
   render_invalidate(host.render);
+  hint_if_locale_cannot_show_japanese();
 }
 
 void host_wait_key(const TextScreen& grid, KeyEvent& key) {

@@ -21,6 +21,9 @@ namespace {
 
 std::string real_path(const std::string& path) { return std::filesystem::canonical(path).string(); }
 
+// The directory as the program's DataDir: its real path in Shift-JIS, "/".
+std::string data_dir_of(const std::string& path) { return inner_path(real_path(path)) + "/"; }
+
 // What the program prints when it has found data_dir and looked for the
 // category file there in vain.
 std::string found_but_no_categories(const std::string& data_dir) {
@@ -40,13 +43,13 @@ class DataDir : public ::testing::Test {
 
 TEST_F(DataDir, CurrentDirectoryWithASlash) {
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
-  EXPECT_EQ(test_stdout(), found_but_no_categories(real_path(elsewhere.path()) + "/"));
+  EXPECT_EQ(test_stdout(), found_but_no_categories(data_dir_of(elsewhere.path())));
 
   // An empty LEDGRIX is no LEDGRIX.
   ScopedVariable empty("LEDGRIX", "");
   test_host_reset();
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
-  EXPECT_EQ(test_stdout(), found_but_no_categories(real_path(elsewhere.path()) + "/"));
+  EXPECT_EQ(test_stdout(), found_but_no_categories(data_dir_of(elsewhere.path())));
 
   // The root already ends in "/".
   ScopedCurrentDirectory in_root("/");
@@ -63,30 +66,33 @@ TEST_F(DataDir, CurrentDirectoryWithJapaneseNamesIsShiftJisInside) {
   elsewhere.write("家計/表/HIMOKSUM.PRF", "0,");
   ScopedCurrentDirectory in_japanese(elsewhere.file("家計/表"));
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
-  std::string data_dir = real_path(elsewhere.path()) + "/" + sjis("家計") + "/" + sjis("表") + "/";
+  std::string data_dir = data_dir_of(elsewhere.path()) + sjis("家計") + "/" + sjis("表") + "/";
   EXPECT_EQ(test_stdout(), "\rDATA DIR : " + data_dir + "\nNo data-file.\n");
 }
 
-// Makes the current directory a path of exactly `length` bytes below base.
-std::string directory_of_length(const std::string& base, std::size_t length) {
-  std::string path = real_path(base);
-  while (path.size() < length) {
-    std::size_t room = length - path.size() - 1;  // after the "/"
+// Extends `path` by components of "d" until its Shift-JIS form, the form
+// whose length the program limits, has exactly `length` bytes; creates the
+// directories and returns the path ("" extends to a relative path).
+std::string directory_of_length(std::string path, std::size_t length) {
+  const std::size_t locale_extra = path.size() - inner_path(path).size();  // the names added are ASCII
+  while (path.size() - locale_extra < length) {
+    const std::string separator = path.empty() ? "" : "/";
+    std::size_t room = length - (path.size() - locale_extra) - separator.size();
     // Leave at least two bytes for the last component if another follows.
     std::size_t part = room > 200 ? (room - 200 < 2 ? 150 : 200) : room;
-    path += "/" + std::string(part, 'd');
+    path += separator + std::string(part, 'd');
   }
   std::filesystem::create_directories(path);
   return path;
 }
 
 TEST_F(DataDir, CurrentDirectoryUpTo4082Bytes) {
-  std::string longest = directory_of_length(elsewhere.path(), 4082);
-  ASSERT_EQ(longest.size(), 4082u);
+  std::string longest = directory_of_length(real_path(elsewhere.path()), 4082);
+  ASSERT_EQ(inner_path(longest).size(), 4082u);
   {
     ScopedCurrentDirectory in_longest(longest);
     EXPECT_EQ(run_viewer({"v", "4"}), 0);
-    EXPECT_EQ(test_stdout(), found_but_no_categories(longest + "/"));
+    EXPECT_EQ(test_stdout(), found_but_no_categories(inner_path(longest) + "/"));
   }
   std::string too_long = longest + "e";
   std::filesystem::rename(longest, too_long);
@@ -106,15 +112,24 @@ TEST_F(DataDir, FirstLineOfTheSettingsFile) {
   } cases[] = {
       {"CR LF", "D:\\DATA\\\r\n", "D:\\DATA\\"},
       {"only the first line", "D:\\DATA\\\r\nE:\\OTHER\\\r\n", "D:\\DATA\\"},
-      {"LF alone cuts the backslash", "D:\\DATA\\\n", "D:\\DATA"},
-      {"no line end", "D:\\DATA\\", "D:\\DAT"},
+      // Written by hand on Unix: the line feed alone is cut, a missing
+      // separator is added.
+      {"LF alone keeps the backslash", "D:\\DATA\\\n", "D:\\DATA\\"},
+      {"LF alone after a slash", "/home/me/kakei/\n", "/home/me/kakei/"},
+      {"no separator", "/home/me/kakei\n", "/home/me/kakei/"},
+      {"no separator, CR LF", "D:\\DATA\r\n", "D:\\DATA/"},
+      {"no line end loses nothing", "D:\\DATA\\", "D:\\DATA\\"},
       {"Shift-JIS kept as it is", "D:\\" + sjis("家計簿") + "\\\r\n", "D:\\" + sjis("家計簿") + "\\"},
+      // The trail byte 0x5C of "表" is no "\".
+      {"ends in a double-byte character", "D:\\" + sjis("表") + "\n", "D:\\" + sjis("表") + "/"},
       {"empty line", "\r\n", ""},
       {"a lone line feed", "\n", ""},
-      {"one byte", "D", ""},
-      {"a NUL ends the text", std::string("D:\\A\0B\\\r\n", 9), "D:\\A"},
-      // 4092 bytes are left, too many for "LEDGRIX.DAT" to fit its buffer.
-      {"4094 bytes are read", std::string(4095, 'b') + "\r\n", std::string(4092, 'b')},
+      {"one byte without a line end", "D", "D/"},
+      {"a NUL ends the text", std::string("D:\\A\0B\\\r\n", 9), "D:\\A/"},
+      // 4092 bytes and the "/" are left, too many for "LEDGRIX.DAT" to fit
+      // its buffer.
+      {"4094 bytes are read", std::string(4095, 'b') + "\r\n", std::string(4092, 'b') + "/"},
+      {"4094 bytes, LF alone", std::string(4093, 'b') + "\n", std::string(4093, 'b') + "/"},
   };
   ScopedVariable ledgrix("LEDGRIX", settings.path().c_str());
   for (const Case& c : cases) {
@@ -129,13 +144,14 @@ TEST_F(DataDir, FirstLineOfTheSettingsFile) {
 TEST_F(DataDir, SettingsFilePathAndItsErrors) {
   settings.make_directory("表");
   std::string japanese = settings.path() + "/表";  // in the locale's UTF-8
-  std::string japanese_cp932 = settings.path() + "/" + sjis("表");
+  std::string settings_cp932 = inner_path(settings.path());
+  std::string japanese_cp932 = settings_cp932 + "/" + sjis("表");
   struct Case {
     std::string ledgrix;
     std::string settings_path;
   } cases[] = {
-      {settings.path(), settings.path() + "/LEDGRIX.ENV"},
-      {settings.path() + "/", settings.path() + "/LEDGRIX.ENV"},
+      {settings.path(), settings_cp932 + "/LEDGRIX.ENV"},
+      {settings.path() + "/", settings_cp932 + "/LEDGRIX.ENV"},
       {"D:\\LEDGER", "D:\\LEDGER/LEDGRIX.ENV"},
       {"D:\\LEDGER\\", "D:\\LEDGER\\LEDGRIX.ENV"},
       // The trail byte 0x5C of "表" is no "\": a "/" is still added.
@@ -167,13 +183,16 @@ TEST_F(DataDir, SettingsFilePathAndItsErrors) {
   ScopedVariable too_long("LEDGRIX", long_value.c_str());
   test_host_reset();
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
-  EXPECT_EQ(test_stdout(), "\n can't open " + long_value + "/LEDGRIX.ENV !?\n");
+  EXPECT_EQ(test_stdout(), "\n can't open " + inner_path(long_value) + "/LEDGRIX.ENV !?\n");
 }
 
 TEST_F(DataDir, NamesThatDoNotFitAreTheFilesOwnError) {
   // A DataDir of 4084 bytes leaves room for "LEDGRIX.DAT" (and a month file
-  // name) in a name buffer of 4096 bytes, but not for "HIMOKSUM.PRF".
-  std::string directory = directory_of_length(settings.path(), 4083);
+  // name) in a name buffer of 4096 bytes, but not for "HIMOKSUM.PRF". It is
+  // relative to the current directory, so that its files stay within this
+  // machine's own path limit wherever the checkout lies.
+  ScopedCurrentDirectory in_settings(settings.path());
+  std::string directory = directory_of_length("", 4083);
   std::string data_dir = directory + "/";
   std::filesystem::path category_path = data_dir + "LEDGRIX.DAT";
   {
@@ -211,8 +230,62 @@ TEST_F(DataDir, DosPathThroughADriveVariable) {
   EXPECT_NE(test_screen_text().find("4,321"), std::string::npos) << test_screen_text();
 }
 
+TEST_F(DataDir, AHintOnStandardErrorWhereTheMessageAloneLeavesTheUserStuck) {
+  const std::string no_ledger_here =
+      "ledgrix-summary: no ledger in the current directory; run ledgrix-summary in the directory that holds "
+      "LEDGRIX.DAT, or set LEDGRIX to the directory of the ledger's LEDGRIX.ENV\n";
+  const std::string set_drive_d =
+      "ledgrix-summary: drive D: has no directory here; set LEDGRIX_DRIVE_D to the directory that holds that "
+      "drive's files (for example LEDGRIX_DRIVE_D=/home/me/dos)\n";
+  settings.make_directory("empty");
+  settings.make_directory("damaged");
+  settings.write("damaged/LEDGRIX.DAT", "x\r\n");
+  struct Case {
+    const char* what;
+    std::string ledgrix;  // "" for unset
+    std::string settings_line;
+    const char* drive_d;  // LEDGRIX_DRIVE_D, null for unset
+    const char* current_directory;
+    std::string stdout_tail;
+    std::string hint;
+  } cases[] = {
+      {"no ledger in the current directory", "", "", nullptr, "empty", "LEDGRIX.DAT\n", no_ledger_here},
+      {"a drive without its variable", settings.path(), "d:\\KAKEI\\\r\n", nullptr, "empty",
+       "\n   can't open d:\\KAKEI\\LEDGRIX.DAT\n", set_drive_d},
+      {"LEDGRIX names a drive without its variable", "D:\\LEDGER", "", nullptr, "empty",
+       "\n can't open D:\\LEDGER/LEDGRIX.ENV !?\n", set_drive_d},
+      // Nothing to say where the user has already said where to look.
+      {"the drive has its variable", settings.path(), "D:\\KAKEI\\\r\n", "/nonexistent", "empty",
+       "\n   can't open D:\\KAKEI\\LEDGRIX.DAT\n", ""},
+      {"the settings file names a directory without a ledger", settings.path(), "/nonexistent/kakei\r\n", nullptr,
+       "empty", "\n   can't open /nonexistent/kakei/LEDGRIX.DAT\n", ""},
+      // Found but damaged: the message says enough.
+      {"a damaged category file", "", "", nullptr, "damaged", "error:", ""},
+  };
+  for (const Case& c : cases) {
+    ScopedVariable ledgrix("LEDGRIX", c.ledgrix.empty() ? nullptr : c.ledgrix.c_str());
+    ScopedVariable drive("LEDGRIX_DRIVE_D", c.drive_d);
+    settings.write("LEDGRIX.ENV", c.settings_line);
+    ScopedCurrentDirectory in_ledger(settings.file(c.current_directory));
+    test_host_reset();
+    EXPECT_EQ(run_viewer({"v", "4"}), 0) << c.what;
+    // The message on standard output stays as it was.
+    EXPECT_NE(test_stdout().find(c.stdout_tail), std::string::npos) << c.what << "\n" << test_stdout();
+    EXPECT_EQ(test_stderr(), c.hint) << c.what;
+  }
+
+  // A ledger that opens needs no hint.
+  settings.write("empty/LEDGRIX.DAT", category_file({{"+収入", "給与"}}));
+  settings.write("empty/HIMOKSUM.PRF", "0,");
+  ScopedCurrentDirectory in_ledger(settings.file("empty"));
+  test_host_reset();
+  EXPECT_EQ(run_viewer({"v", "4"}), 0);
+  EXPECT_EQ(test_stdout().substr(test_stdout().size() - 14), "No data-file.\n");
+  EXPECT_EQ(test_stderr(), "");
+}
+
 TEST_F(DataDir, AmbiguousAndIrregularFilesDoNotOpen) {
-  std::string data_dir = real_path(elsewhere.path()) + "/";
+  std::string data_dir = data_dir_of(elsewhere.path());
   elsewhere.write("ledgrix.dat", category_file({{"+収入", "給与"}}));
   elsewhere.write("Ledgrix.dat", category_file({{"+収入", "給与"}}));
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
@@ -236,7 +309,7 @@ TEST_F(DataDir, AmbiguousAndIrregularFilesDoNotOpen) {
   ASSERT_EQ(mkfifo(settings.file("LEDGRIX.ENV").c_str(), 0600), 0);
   test_host_reset();
   EXPECT_EQ(run_viewer({"v", "4"}), 0);
-  EXPECT_EQ(test_stdout(), "\n can't open " + settings.path() + "/LEDGRIX.ENV !?\n");
+  EXPECT_EQ(test_stdout(), "\n can't open " + settings.data_dir() + "LEDGRIX.ENV !?\n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/test_screen.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ class DemoLedger : public ::testing::Test {
  protected:
   void SetUp() override {
     test_host_reset();
-    std::string command = std::string(LEDGRIX_DEMO_GENERATOR) + " " + dir.path() + " --today 202612 >/dev/null";
+    std::string command =
+        shell_quoted(LEDGRIX_DEMO_GENERATOR) + " " + shell_quoted(dir.path()) + " --today 202612 >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
   TempDir dir;
@@ -30,9 +32,7 @@ TEST_F(DemoLedger, OpensOnTheNewestYearWithItsCategories) {
   test_push_keys("ESC");
   EXPECT_EQ(run_viewer({"ledgrix-summary", "4"}), 0);
 
-  std::string out;
-  ASSERT_TRUE(cp932_to_utf8(test_stdout(), out));
-  EXPECT_EQ(out, "\rDATA DIR : " + dir.data_dir() + "\n");
+  EXPECT_EQ(test_stdout(), "\rDATA DIR : " + dir.data_dir() + "\n");
 
   // Rows 1..23 stay as the summary left them, rows 24 and 25 are erased.
   // The newest month is December 2026, so the year on show begins in April

@@ -49,8 +49,8 @@ class Startup : public ::testing::Test {
   void SetUp() override { test_host_reset(); }
 
   // The data directory as the program prints it: the real path of the
-  // directory we changed into, with "/".
-  std::string data_dir() const { return std::filesystem::canonical(dir.path()).string() + "/"; }
+  // directory we changed into, in Shift-JIS, with "/".
+  std::string data_dir() const { return inner_path(std::filesystem::canonical(dir.path()).string()) + "/"; }
 
   TempDir dir;
   ScopedVariable no_ledgrix{"LEDGRIX", nullptr};

@@ -24,8 +24,7 @@ const char* const SUMMARY_TITLE = "こもれびやの家計簿.集計";
 class SubviewsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    locale_ = utf8_locale_name();
-    if (locale_.empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    REQUIRE_UTF8_LOCALE(locale_);
     const LocalMonth now = local_month_now();
     year_ = now.year_since_1900;
     month_ = now.month;
@@ -44,7 +43,8 @@ class SubviewsEndToEnd : public ::testing::Test {
 
   // The summary on the accounting year that starts with this month.
   std::string command() const {
-    return "unset LEDGRIX; LC_ALL=" + locale_ + " exec " + LEDGRIX_EXECUTABLE + " " + std::to_string(month_);
+    return "unset LEDGRIX; LC_ALL=" + locale_ + " exec " + shell_quoted(LEDGRIX_EXECUTABLE) + " " +
+           std::to_string(month_);
   }
 
   std::string locale_;

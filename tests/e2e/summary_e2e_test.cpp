@@ -33,8 +33,7 @@ std::string zero_row(const char* head) { return std::string(head) + ZEROS; }
 class SummaryEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    locale_ = utf8_locale_name();
-    ASSERT_FALSE(locale_.empty()) << "no UTF-8 locale on this machine";
+    REQUIRE_UTF8_LOCALE(locale_);
     const LocalMonth now = local_month_now();
     year_ = now.year_since_1900;
     month_ = now.month;

@@ -67,8 +67,7 @@ std::string describe(const Screen& screen) { return screen.text + "\n" + screen.
 class TerminalE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    locale_ = utf8_locale_name();
-    ASSERT_FALSE(locale_.empty()) << "no UTF-8 locale on this machine";
+    REQUIRE_UTF8_LOCALE(locale_);
     const std::string generate = shell_quoted(LEDGRIX_DEMO_GENERATOR) + " " + shell_quoted(data_.path()) + " > /dev/null";
     ASSERT_EQ(std::system(generate.c_str()), 0);
     ASSERT_TRUE(exists(data_.file("LEDGRIX.DAT"))) << "the demo generator wrote no ledger";

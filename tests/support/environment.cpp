@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <locale.h>
 #include <stdexcept>
 
 ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {
@@ -30,4 +32,15 @@ ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& path)
 ScopedCurrentDirectory::~ScopedCurrentDirectory() {
   if (fchdir(saved_fd_) != 0) std::abort();  // every later test would run in the wrong place
   close(saved_fd_);
+}
+
+std::string utf8_locale_name() {
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8", "ja_JP.UTF-8", "ja_JP.utf8"}) {
+    locale_t probe = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+    if (probe != static_cast<locale_t>(0)) {
+      freelocale(probe);
+      return name;
+    }
+  }
+  return "";
 }

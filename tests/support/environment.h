@@ -1,6 +1,7 @@
 // Scoped changes to the process environment for tests: a variable set or
 // unset, or the current directory changed, for the life of one object, and
-// put back as it was afterwards (also when the test fails).
+// put back as it was afterwards (also when the test fails); and the locales
+// this machine offers.
 #pragma once
 
 #include <optional>
@@ -29,3 +30,19 @@ class ScopedCurrentDirectory {
  private:
   int saved_fd_;
 };
+
+// The name of a UTF-8 locale this machine has ("C.UTF-8" on Linux,
+// "en_US.UTF-8" on macOS), or "" when there is none.
+std::string utf8_locale_name();
+
+// Tests that need a UTF-8 locale (the end-to-end tests read the program's
+// Japanese screens in one) are skipped on a machine without one, all with
+// this one message: in SetUp, REQUIRE_UTF8_LOCALE(locale_) sets locale_ to
+// the locale's name or skips the test.
+inline constexpr const char* NO_UTF8_LOCALE_MESSAGE =
+    "skipped: this machine has no UTF-8 locale (tools/install-deps makes one on Debian)";
+#define REQUIRE_UTF8_LOCALE(locale)                                 \
+  do {                                                              \
+    (locale) = utf8_locale_name();                                  \
+    if ((locale).empty()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;   \
+  } while (0)

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/encoding.h"
 #include "ledger/month_file.h"
 
 namespace {
@@ -35,6 +36,14 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+std::string TempDir::data_dir() const { return inner_path(path_) + "/"; }
+
+std::string inner_path(const std::string& path) {
+  std::string cp932;
+  utf8_to_cp932(path, cp932);  // unchanged when it does not convert
+  return cp932;
+}
 
 void TempDir::write(std::string_view name, std::string_view bytes) const {
   std::ofstream out(file(name), std::ios::binary | std::ios::trunc);

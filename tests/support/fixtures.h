@@ -19,8 +19,8 @@ class TempDir {
   const std::string& path() const { return path_; }
   // path() + "/" + name.
   std::string file(std::string_view name) const;
-  // The path as DataDir: with a trailing "/", in Shift-JIS (the path is ASCII).
-  std::string data_dir() const { return path_ + "/"; }
+  // The path as DataDir: in Shift-JIS (inner_path), with a trailing "/".
+  std::string data_dir() const;
 
   void write(std::string_view name, std::string_view bytes) const;
   void make_directory(std::string_view name) const;
@@ -29,6 +29,12 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// A path of this machine, in the UTF-8 of the tests' locale, as the program
+// holds it inside: in Shift-JIS, or unchanged where it has no Shift-JIS form,
+// as the program's own conversion leaves it. The checkout, and with it every
+// scratch directory, may lie below a path with Japanese characters.
+std::string inner_path(const std::string& path);
 
 // The whole content of a file ("" when it cannot be read).
 std::string read_text_file(const std::string& path);

@@ -77,17 +77,6 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
   }
 }
 
-std::string utf8_locale_name() {
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"}) {
-    locale_t probe = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
-    if (probe != static_cast<locale_t>(0)) {
-      freelocale(probe);
-      return name;
-    }
-  }
-  return "";
-}
-
 TmuxSession::TmuxSession(const std::string& shell_command, const std::string& directory, int columns, int rows)
     : columns_(columns), rows_(rows) {
   socket_ = "ledgrix-e2e-" + std::to_string(getpid()) + "-" + std::to_string(session_number++) + "-" +

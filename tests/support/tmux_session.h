@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 
 // Polls `condition` every few milliseconds until it holds; false when
@@ -28,10 +29,6 @@ std::string shell_quoted(const std::string& text);
 std::vector<std::string> screen_rows(const std::string& screen);
 // The rows joined again by "\n".
 std::string joined_rows(const std::vector<std::string>& rows);
-
-// The name of a UTF-8 locale this machine has ("C.UTF-8" on Linux,
-// "en_US.UTF-8" on macOS), or "" when there is none.
-std::string utf8_locale_name();
 
 class TmuxSession {
  public:

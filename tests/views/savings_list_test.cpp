@@ -14,6 +14,7 @@
 #include "host/encoding.h"
 #include "host/test_host.h"
 #include "ledger/month_file.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/sjis_literal.h"
@@ -48,9 +49,13 @@ class SavingsListTest : public ::testing::Test {
   // Fresh host and directory for one case of a table.
   void start_over() {
     test_host_reset();
+    in_dir_.reset();
     dir_.reset();
     dir_.emplace();
-    prefix_ = dir_->data_dir() + "LEDGRIX.";
+    // A prefix relative to the scratch directory, so that each "Read" line
+    // fits one screen row however long the checkout's path is.
+    in_dir_.emplace(dir_->path());
+    prefix_ = "LEDGRIX.";
   }
 
   int show(const char* keys) {
@@ -64,7 +69,7 @@ class SavingsListTest : public ::testing::Test {
   // directory.
   std::vector<std::string> announced() const {
     std::vector<std::string> names;
-    const std::string marker = "\r Read " + dir_->data_dir();
+    const std::string marker = "\r Read ";
     const std::string& out = test_stdout();
     for (std::size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 1)) {
       names.push_back(out.substr(at + marker.size(), 11));
@@ -74,6 +79,7 @@ class SavingsListTest : public ::testing::Test {
   }
 
   std::optional<TempDir> dir_;
+  std::optional<ScopedCurrentDirectory> in_dir_;
   std::string prefix_;
   CategoryInfo info_{};
   CategoryNames names_{};
@@ -128,7 +134,7 @@ TEST_F(SavingsListTest, ScanBackFromTodayAndTheMissingMonthRule) {
     }
     if (c.result == 0) {
       // Nothing is drawn: the last announcement stays at the cursor.
-      EXPECT_EQ(test_screen_text(), screen_of({" Read " + dir_->data_dir() + names.back()})) << c.what;
+      EXPECT_EQ(test_screen_text(), screen_of({" Read " + names.back()})) << c.what;
       EXPECT_EQ(test_pending_keys(), 1u) << c.what;
     } else {
       EXPECT_EQ(test_pending_keys(), 0u) << c.what;
