@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/data_dir.h"
 #include "app/latest_month.h"
+#include "app/program_name.h"
 #include "app/summary_profile.h"
 #include "app/today_variable.h"
 #include "host/host.h"
@@ -19,13 +20,14 @@
 
 int run_program(int argc, char** argv) {
   host_start();
+  set_program_name("ledgrix-summary");
 
   int16_t start_month = start_month_of(argc, argv);
   if (start_month == 0) {
     print_usage(argc > 0 ? argv[0] : nullptr);
     return 0;
   }
-  if (!accept_today_variable("ledgrix-summary")) return 1;
+  if (!accept_today_variable()) return 1;
 
   PathBuffer data_dir{};
   CategoryInfo info{};

@@ -3,14 +3,15 @@
 
 #include <string>
 
+#include "app/program_name.h"
 #include "host/host.h"
 #include "host/today.h"
 
-bool accept_today_variable(const char* program_name) {
+bool accept_today_variable() {
   HostDate month{};
   if (read_today_variable(month) != TodayVariable::INVALID) return true;
   const std::string message =
-      std::string(program_name) + ": " + TODAY_VARIABLE + " must be a month such as 1999-12\n";
+      std::string(program_name()) + ": " + TODAY_VARIABLE + " must be a month such as 1999-12\n";
   host_write_stderr(message.c_str());
   return false;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 // True when LEDGRIX_TODAY is unset, empty or a month. Otherwise prints
-// "<program_name>: LEDGRIX_TODAY must be a month such as 1999-12" on
-// standard error and returns false; the program then ends with status 1.
-bool accept_today_variable(const char* program_name);
+// "<program name>: LEDGRIX_TODAY must be a month such as 1999-12" on
+// standard error (the name of app/program_name.h) and returns false; the
+// program then ends with status 1.
+bool accept_today_variable();

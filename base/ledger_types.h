@@ -44,6 +44,19 @@ using AmountRow = std::array<int64_t, MONTH_SLOTS>;
 using SummaryMatrix = std::array<std::array<AmountRow, CATEGORY_SLOTS>, CATEGORY_SLOTS>;
 using SelectedTotals = std::array<AmountRow, 2>;  // 0 selected income, 1 selected expenses
 
+// The three rows of selected totals at the head of every summary, in this
+// order, as the screen and the export name them: the balance (matrix[0][0]),
+// the selected income (totals[0]) and the selected expenses (totals[1]).
+struct SelectedRowName {
+  char code[5];  // "****", "++++", "----"
+  char name[9];  // Shift-JIS
+};
+inline constexpr SelectedRowName SELECTED_ROW_NAMES[3] = {
+    {"****", "\x91\x49\x91\xf0\x8e\xfb\x8e\x78"},  // 選択収支
+    {"++++", "\x91\x49\x91\xf0\x8e\xfb\x93\xfc"},  // 選択収入
+    {"----", "\x91\x49\x91\xf0\x8e\x78\x8f\x6f"},  // 選択支出
+};
+
 // Element i (1..12): calendar year * 100 + month of slot i, e.g. 199804.
 using MonthLabels = std::array<int32_t, 13>;
 

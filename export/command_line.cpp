@@ -144,12 +144,12 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
         break;
       case OPTION_FROM:
       case OPTION_TO: {
-        HostDate& month = code == OPTION_FROM ? options.from : options.to;
+        HostDate month{};
         if (!parse_month_text(optarg, month)) {
           problem = option_named(code, argv) + " must be a month such as 1999-12, not \"" + optarg + "\"";
           return CommandLine::WRONG;
         }
-        (code == OPTION_FROM ? options.has_from : options.has_to) = true;
+        (code == OPTION_FROM ? options.from : options.to) = month;
         range_option = true;
         range_option_name = option_named(code, argv);
         break;

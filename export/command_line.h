@@ -2,6 +2,7 @@
 // report) and its options, parsed with getopt_long, and the usage text.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/summary_profile.h"
@@ -21,11 +22,9 @@ struct ExportOptions {
   const char* stiff_codes[MAX_SELECTED_CODES] = {};  // --stiff, as typed
   int stiff_count = 0;
 
-  // entries, journal: months as given, or unset
-  bool has_from = false;
-  bool has_to = false;
-  HostDate from{};
-  HostDate to{};
+  // entries, journal: --from and --to as given
+  std::optional<HostDate> from;
+  std::optional<HostDate> to;
 };
 
 enum class CommandLine {

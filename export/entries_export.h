@@ -10,14 +10,12 @@
 inline constexpr char ENTRIES_CSV_HEADER[] =
     "date,stored_date,category_code,category,subcategory_code,subcategory,amount,note,file,record\r\n";
 
-// Enough room for any entry's record.
-inline constexpr std::size_t ENTRY_ROW_MAX_BYTES = 512;
+// Enough room for any entry's record, with the room that fixed-size copies
+// of short texts write past their end.
+inline constexpr std::size_t ENTRY_ROW_MAX_BYTES = 1024;
 
 // One record, CR LF included. Needs ENTRY_ROW_MAX_BYTES of room.
 char* put_entry_row(char* out, const WalkedEntry& entry, const ExportNames& names);
 
 // The header and every entry of the walk.
 void write_entries_csv(EntryWalk& walk, const ExportNames& names, bool bom, OutputFile& out);
-
-// "YYYY-MM-DD" of the entry's real date (10 bytes), shared with the journal.
-char* put_iso_date(char* out, int year, int month, int day);

@@ -4,19 +4,18 @@
 // status 1. Nothing is ever written into the data directory.
 #include "export/entry.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/category_file.h"
 #include "app/data_dir.h"
 #include "app/latest_month.h"
+#include "app/program_name.h"
 #include "app/summary_profile.h"
 #include "app/today_variable.h"
+#include "base/ledger_types.h"
 #include "export/command_line.h"
 #include "export/csv.h"
 #include "export/entries_export.h"
@@ -32,7 +31,6 @@
 #include "host/paths.h"
 #include "host/today.h"
 #include "host/utf8_text.h"
-#include "base/ledger_types.h"
 #include "ledger/month_file.h"
 
 namespace {
@@ -167,6 +165,7 @@ void write_standard_output(const char* text) {
 
 int run_export(int argc, char** argv) {
   host_start();
+  set_program_name(PROGRAM_NAME);
   ExportOptions options;
   std::string problem;
   switch (parse_export_command_line(argc, argv, options, problem)) {
@@ -178,14 +177,11 @@ int run_export(int argc, char** argv) {
     case CommandLine::RUN:
       break;
   }
-  if (!accept_today_variable(PROGRAM_NAME)) return STATUS_FAILED;
+  if (!accept_today_variable()) return STATUS_FAILED;
 
   MonthRange range{};
   const bool ranged = options.command == ExportCommand::ENTRIES || options.command == ExportCommand::JOURNAL;
-  if (ranged &&
-      !resolve_month_range(options.has_from ? std::optional<HostDate>(options.from) : std::nullopt,
-                           options.has_to ? std::optional<HostDate>(options.to) : std::nullopt, host_today(), range,
-                           problem)) {
+  if (ranged && !resolve_month_range(options.from, options.to, host_today(), range, problem)) {
     return wrong_command_line(problem);
   }
 

@@ -63,7 +63,8 @@ bool EntryWalk::open_next_month() {
     if (!reader_.open(path_.data())) continue;
     char extension[4];
     month_file_extension(year_ - FIRST_YEAR, month_, extension);
-    std::snprintf(file_name_, sizeof file_name_, "%s%s", MONTH_FILE_STEM, extension);
+    const int length = std::snprintf(file_name_, sizeof file_name_, "%s%s", MONTH_FILE_STEM, extension);
+    file_name_length_ = static_cast<std::size_t>(length);
     number_ = 0;
     return true;
   }
@@ -86,6 +87,7 @@ bool EntryWalk::next(WalkedEntry& entry) {
   entry.month = month_;
   entry.day = real_day(entry.record.entry_day, year_, month_);
   entry.file_name = file_name_;
+  entry.file_name_length = file_name_length_;
   entry.number = ++number_;
   return true;
 }

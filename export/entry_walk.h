@@ -9,14 +9,17 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
 #include "base/ledger_types.h"
+#include "host/host.h"
 #include "ledger/month_file.h"
 
 // A file name holds only the last digit of its year, so 120 months are
 // every month file a directory can hold; a longer range would read each
 // file twice, under two different years.
 inline constexpr int MAX_RANGE_MONTHS = 120;
+
+// The block that holds a month file's own name ("LEDGRIX.048" and NUL).
+inline constexpr std::size_t FILE_NAME_BYTES = 16;
 
 // Months as serial numbers: year since 1900 * 12 + month - 1.
 struct MonthRange {
@@ -40,7 +43,8 @@ struct WalkedEntry {
   int year;               // calendar year of the file's month
   int month;              // 1..12
   int day;                // the stored day if it is a real day of that month, else 0
-  const char* file_name;  // "LEDGRIX.048", as long as the walk stands on it
+  const char* file_name;  // "LEDGRIX.048" in FILE_NAME_BYTES, while the walk stands on it
+  std::size_t file_name_length;
   int64_t number;         // 1 for the file's first entry
 };
 
@@ -61,7 +65,8 @@ class EntryWalk {
   int month_ = 0;
   int64_t number_ = 0;
   PathBuffer path_{};
-  char file_name_[16] = {};
+  char file_name_[FILE_NAME_BYTES] = {};
+  std::size_t file_name_length_ = 0;
   MonthFileReader reader_;
 };
 

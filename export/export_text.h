@@ -18,6 +18,12 @@ inline constexpr std::size_t EXPORT_TEXT_BYTES_PER_BYTE = 3;
 // fields with them). Needs room for 3 * length bytes.
 std::size_t put_text_field(const char* cp932, std::size_t length, char* out);
 
+// The text in UTF-8 as one CSV field, quoted where needed: with its
+// trailing spaces removed as put_text_field does, or kept (the stored date
+// bytes, "as they are"). Needs room for 6 * length + 2 bytes.
+enum class TrailingSpaces { REMOVED, KEPT };
+char* put_csv_text_field(char* out, const char* cp932, std::size_t length, TrailingSpaces trailing);
+
 // A name as the category reader stored it (up to its NUL), as put_text_field
 // writes it.
 std::string name_text(const CategoryName& name);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "export/csv.h"
-#include "export/entries_export.h"
 #include "export/export_text.h"
 #include "host/utf8_text.h"
 
@@ -28,10 +27,7 @@ char* put_literal(char* out, const char (&text)[N]) {
 char* put_account(char* out, const WalkedEntry& entry, const ExportNames& names) {
   const int category = entry.codes.category;
   const int subcategory = entry.codes.subcategory;
-  if (entry.has_slot) {
-    const std::string& account = names.account[category][subcategory];
-    return put_bytes(out, account.data(), account.size());
-  }
+  if (entry.has_slot) return put_short_text(out, names.account[category][subcategory]);
   out = put_literal(out, UNKNOWN_ROOT);
   out = put_code(out, category);
   return put_code(out, subcategory);

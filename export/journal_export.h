@@ -12,8 +12,9 @@
 
 inline constexpr char JOURNAL_CASH_ACCOUNT[] = "assets:cash";
 
-// Enough room for any entry's transaction.
-inline constexpr std::size_t TRANSACTION_MAX_BYTES = 512;
+// Enough room for any entry's transaction, with the room that fixed-size
+// copies of short texts write past their end.
+inline constexpr std::size_t TRANSACTION_MAX_BYTES = 1024;
 
 // One transaction and the blank line after it. Needs TRANSACTION_MAX_BYTES.
 char* put_transaction(char* out, const WalkedEntry& entry, const ExportNames& names);

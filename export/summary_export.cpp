@@ -2,8 +2,10 @@
 #include "export/summary_export.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "export/csv.h"
+#include "export/export_text.h"
 #include "ledger/summary_rows.h"
 
 namespace {
@@ -55,9 +57,13 @@ std::string summary_csv(const YearFigures& year, const CategoryInfo& info, const
   csv += CSV_RECORD_END;
 
   const std::string none;
-  append_row(csv, "****", "選択収支", none, year.matrix[0][0], year);
-  append_row(csv, "++++", "選択収入", none, year.totals[0], year);
-  append_row(csv, "----", "選択支出", none, year.totals[1], year);
+  const AmountRow* const selected_rows[3] = {&year.matrix[0][0], &year.totals[0], &year.totals[1]};
+  for (int i = 0; i < 3; ++i) {
+    const SelectedRowName& row = SELECTED_ROW_NAMES[i];
+    char name[EXPORT_TEXT_BYTES_PER_BYTE * sizeof row.name];
+    const std::size_t size = put_text_field(row.name, std::strlen(row.name), name);
+    append_row(csv, row.code, std::string(name, size), none, *selected_rows[i], year);
+  }
 
   RowCodes row_codes{};
   build_row_codes(info, row_codes);
@@ -67,7 +73,8 @@ std::string summary_csv(const YearFigures& year, const CategoryInfo& info, const
     const int j = code / 100;
     const int s = code % 100;
     std::snprintf(text, sizeof text, "%04d", code);
-    append_row(csv, text, names.csv[j][0], s == 0 ? none : names.csv[j][s], year.matrix[j][s], year);
+    append_row(csv, text, std::string(view_of(names.csv[j][0])), s == 0 ? none : std::string(view_of(names.csv[j][s])),
+               year.matrix[j][s], year);
   }
   return csv;
 }

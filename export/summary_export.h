@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/ledger_types.h"
 #include "export/export_names.h"
 #include "ledger/accounting_year.h"
-#include "base/ledger_types.h"
 
 // The figures of one accounting year, as the yearly aggregation leaves them.
 struct YearFigures {

@@ -42,8 +42,10 @@ bool host_has_terminal();
 void host_enter_fullscreen();
 
 // The console has seen the first of the leaving sequences: `grid` stays on
-// the terminal as the last frame, the cursor goes to (row, column) of it and
-// the terminal gets back the mode it was found in.
+// the terminal as the last frame and the terminal gets back the mode it was
+// found in. The terminal's cursor goes to column 1 of the row below the
+// console's cursor (row, column), so that the shell's prompt overwrites
+// nothing of the frame.
 void host_leave_fullscreen(const TextScreen& grid, int cursor_row, int cursor_column);
 
 // Shows `grid` as it stands (in full-screen mode), then waits for the next
@@ -53,6 +55,14 @@ void host_wait_key(const TextScreen& grid, KeyEvent& key);
 // Drops every key typed ahead, including bytes the terminal has delivered
 // but the decoder has not read yet. Returns at once.
 void host_flush_keys();
+
+// Called by every file read before each buffer it fills, so that a long
+// read (a huge or damaged month file) can be stopped: Ctrl+C typed
+// meanwhile, or a signal that ends the program, ends it here as it would in
+// the key wait; Ctrl+Z suspends it here. Other keys stay queued. Costs a
+// few nanoseconds when nothing happened (the keyboard is looked at every
+// few milliseconds at most).
+void host_poll_interrupt();
 
 // Today's month: LEDGRIX_TODAY when it holds one, else the local date (see
 // host/today.h).

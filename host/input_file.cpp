@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/host.h"
 #include "host/paths.h"
 
 namespace {
@@ -64,6 +65,7 @@ void InputFile::close() {
 bool InputFile::fill() {
   if (fd_ < 0 || at_end_ || failed_) return false;
   for (;;) {
+    host_poll_interrupt();
     ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
     if (got > 0) {
       position_ = 0;

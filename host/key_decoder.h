@@ -6,9 +6,15 @@
 // else is consumed whole and dropped, so that the tail of an unknown
 // sequence can never be read as keys of its own.
 //
+// Mouse reports are consumed whole and dropped too, in every form (X10 and
+// its UTF-8 form, SGR, urxvt), although the program never asks for them. The
+// terminal's answer to the kitty keyboard protocol question is never a key:
+// it tells the decoder that Escape will arrive as "CSI 27 u", so that a lone
+// Escape byte needs no wait.
+//
 // The decoder does no I/O and keeps no clock: the host feeds it whatever
 // bytes arrive, pulls events, and says when no byte has arrived for
-// KEY_ESCAPE_TIMEOUT_MS while a sequence was incomplete.
+// key_decoder_wait_ms() while a sequence was incomplete.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +22,8 @@
 
 #include "host/host.h"
 
-// An Escape byte with nothing after it for this long is the ESC key.
+// An Escape byte with nothing after it for this long is the ESC key (unless
+// the terminal has confirmed the kitty keyboard protocol).
 inline constexpr int KEY_ESCAPE_TIMEOUT_MS = 50;
 
 enum DecodedKind : uint8_t {
@@ -44,7 +51,11 @@ enum DecoderState : uint8_t {
   DECODER_CSI,          // after ESC [
   DECODER_SS3,          // after ESC O
   DECODER_CSI_BRACKET,  // after ESC [ [ (Linux console function keys)
+  DECODER_MOUSE,        // after ESC [ M: the three values of an X10 mouse report
 };
+
+// Values of an X10 mouse report: button, column, row.
+inline constexpr uint8_t MOUSE_REPORT_VALUES = 3;
 
 struct KeyDecoder {
   DecoderState state = DECODER_GROUND;
@@ -55,6 +66,15 @@ struct KeyDecoder {
   // The key that the sequence being read will give is dropped (it was
   // typed ahead of a flush).
   bool discard_current = false;
+  // An Escape came before the Escape that started the sequence being read:
+  // Alt for Enter and Delete, the ESC key before anything else.
+  bool escape_prefix = false;
+  // Mouse report values still to come, and whether the byte before was the
+  // first of a two-byte UTF-8 value (mode 1005).
+  uint8_t mouse_values_left = 0;
+  bool mouse_utf8_lead = false;
+  // The terminal answered the kitty keyboard protocol question.
+  bool kitty_confirmed = false;
 
   DecodedEvent queue[KEY_QUEUE_CAPACITY] = {};
   int queue_head = 0;
@@ -70,17 +90,28 @@ void key_decoder_reset(KeyDecoder& decoder);
 void key_decoder_feed(KeyDecoder& decoder, const uint8_t* bytes, std::size_t length);
 
 // True while the bytes fed so far end inside a sequence (a lone ESC
-// included): the host waits at most KEY_ESCAPE_TIMEOUT_MS for more, then
+// included): the host waits at most key_decoder_wait_ms for more, then
 // calls key_decoder_timeout.
 bool key_decoder_incomplete(const KeyDecoder& decoder);
 
-// No byte came for KEY_ESCAPE_TIMEOUT_MS: a lone ESC is the ESC key, any
-// other unfinished sequence is abandoned.
+// How long the host waits for the rest of an incomplete sequence: -1 when
+// nothing is incomplete, 0 for a lone Escape once the terminal has confirmed
+// the kitty protocol (its Escape key is "CSI 27 u", so a lone byte is ESC at
+// once), KEY_ESCAPE_TIMEOUT_MS otherwise.
+int key_decoder_wait_ms(const KeyDecoder& decoder);
+
+// No byte came for key_decoder_wait_ms: a lone ESC is the ESC key, any other
+// unfinished sequence is abandoned.
 void key_decoder_timeout(KeyDecoder& decoder);
 
 // The next event, oldest first, except that a pending Ctrl+C, then a pending
 // Ctrl+Z, comes before any key. False when there is none.
 bool key_decoder_next(KeyDecoder& decoder, DecodedEvent& event);
+
+// A pending Ctrl+C, then a pending Ctrl+Z, leaving every key queued (for a
+// look at the keyboard in the middle of a long read). False when neither is
+// pending.
+bool key_decoder_next_control(KeyDecoder& decoder, DecodedEvent& event);
 
 // Drops every key waiting. A sequence still arriving is read to its end and
 // dropped as well; Ctrl+C and Ctrl+Z stay pending, since the user meant them

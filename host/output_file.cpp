@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -24,11 +25,10 @@ std::string parent_of(const std::string& path) {
 
 }  // namespace
 
-OutputFile::OutputFile() : buffer_(new char[BUFFER_BYTES]) {}
+OutputFile::OutputFile() : buffer_(std::make_unique<char[]>(BUFFER_BYTES)) {}
 
 OutputFile::~OutputFile() {
   if (owns_fd_ && fd_ >= 0) ::close(fd_);
-  delete[] buffer_;
 }
 
 OutputFile::CreateResult OutputFile::create(const char* path, bool replace) {
@@ -55,7 +55,7 @@ void OutputFile::write(const char* bytes, std::size_t length) {
     if (used_ == BUFFER_BYTES) flush();
     std::size_t take = BUFFER_BYTES - used_;
     if (take > length) take = length;
-    std::memcpy(buffer_ + used_, bytes, take);
+    std::memcpy(buffer_.get() + used_, bytes, take);
     used_ += take;
     bytes += take;
     length -= take;
@@ -63,7 +63,7 @@ void OutputFile::write(const char* bytes, std::size_t length) {
 }
 
 void OutputFile::flush() {
-  const char* bytes = buffer_;
+  const char* bytes = buffer_.get();
   std::size_t length = used_;
   used_ = 0;
   // After the first error nothing more is written; finish() reports it.

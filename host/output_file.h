@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
+#include <memory>
 #include <string>
 
 class OutputFile {
@@ -29,7 +29,7 @@ class OutputFile {
   // pointer; what is put there counts once advance() is given its length.
   char* reserve(std::size_t bytes) {
     if (BUFFER_BYTES - used_ < bytes) flush();
-    return buffer_ + used_;
+    return buffer_.get() + used_;
   }
   void advance(std::size_t bytes) { used_ += bytes; }
 
@@ -54,7 +54,7 @@ class OutputFile {
   int error_ = 0;
   std::string path_;
   std::size_t used_ = 0;
-  char* buffer_;
+  std::unique_ptr<char[]> buffer_;
 };
 
 // True when `path` (a path of this machine, as typed) names a file that lies

@@ -302,13 +302,3 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
     out += SYNC_END;
   }
 }
-
-void render_small_window_notice(RenderState& state, int columns, std::string& out) {
-  render_invalidate(state);
-  out += "\x1b[0m\x1b[H\x1b[2J";
-  std::size_t length = sizeof RENDER_SMALL_WINDOW_TEXT - 1;
-  // One column short of the edge: some terminals scroll on the last one.
-  if (columns > 1 && length > static_cast<std::size_t>(columns - 1)) length = static_cast<std::size_t>(columns - 1);
-  if (columns <= 1) length = 0;
-  out.append(RENDER_SMALL_WINDOW_TEXT, length);
-}

@@ -33,14 +33,6 @@ void render_clear(RenderState& state, std::string& out);
 // at its top-left corner; nothing when nothing changed.
 void render_frame(RenderState& state, const TextScreen& screen, std::string& out);
 
-// Appends the bytes that replace the terminal's contents by a one-line
-// request for a larger window (`columns` wide, so that it never wraps). The
-// next frame is drawn in full.
-void render_small_window_notice(RenderState& state, int columns, std::string& out);
-
-// The notice's text.
-inline constexpr char RENDER_SMALL_WINDOW_TEXT[] = "Please make the window at least 80 x 25 to show ledgrix-summary.";
-
 // --- the renderer's own state -------------------------------------------------
 // Held by whoever drives a terminal (one per terminal); only render.cpp reads
 // or writes the members. They are here so that the state can be a plain

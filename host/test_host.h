@@ -37,6 +37,13 @@ const std::string& test_stdout();
 const std::string& test_stderr();
 void test_clear_output();
 
+// Ctrl+C "typed" during a read: the first host_poll_interrupt() in
+// full-screen mode after `keys_taken` more keys have been taken from the
+// script ends the program as Ctrl+C does (HostExit with status 130).
+void test_interrupt_read_after_keys(int keys_taken);
+// How many times the reading code called host_poll_interrupt().
+long test_poll_count();
+
 void test_set_terminal(bool present);
 void test_fail_allocation(bool fail);
 bool test_in_fullscreen();

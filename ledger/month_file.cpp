@@ -62,5 +62,9 @@ int32_t decode_combined_code(const LedgerRecord& record) {
 }
 
 bool MonthFileReader::next(LedgerRecord& record) {
-  return file_.read(&record, LEDGER_RECORD_BYTES) == LEDGER_RECORD_BYTES;
+  if (records_read_ == MONTH_FILE_MAX_RECORDS || file_.read(&record, LEDGER_RECORD_BYTES) != LEDGER_RECORD_BYTES) {
+    return false;
+  }
+  ++records_read_;
+  return true;
 }

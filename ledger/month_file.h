@@ -49,14 +49,25 @@ DecodedEntry decode_ledger_record(const LedgerRecord& record);
 // the detail viewer and the savings list take them.
 int32_t decode_combined_code(const LedgerRecord& record);
 
+// A month file is read up to this many entries (200 MB, a thousand times
+// the busiest month a family writes). The rest of a larger file, surely
+// damaged, is left out by every view alike, so that the summary, the detail
+// viewer and the savings list agree on the month, and one file can never
+// hold a view for longer than a read of 200 MB.
+inline constexpr uint32_t MONTH_FILE_MAX_RECORDS = 5'000'000;
+
 // Walks a month file entry by entry with buffered reads. A missing file is a
 // month without data; a trailing fragment shorter than an entry is ignored.
 class MonthFileReader {
  public:
-  bool open(const char* cp932_name) { return file_.open(cp932_name); }
+  bool open(const char* cp932_name) {
+    records_read_ = 0;
+    return file_.open(cp932_name);
+  }
   bool next(LedgerRecord& record);
   void close() { file_.close(); }
 
  private:
   InputFile file_;
+  uint32_t records_read_ = 0;
 };

@@ -61,6 +61,10 @@ void host_wait_key(const TextScreen&, KeyEvent&) {
 
 void host_flush_keys() {}
 
+// No keyboard to look at; an ending signal ends the program by itself,
+// since there is no terminal to give back.
+void host_poll_interrupt() {}
+
 HostDate host_today() { return today_month(); }
 
 void* host_allocate(std::size_t bytes) { return std::malloc(bytes); }

@@ -26,6 +26,7 @@
 #include "host/terminal/signals.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/today.h"
+#include "host/window_notice.h"
 
 namespace {
 
@@ -35,15 +36,23 @@ constexpr int ERROR_FD = STDERR_FILENO;
 
 // Ctrl+C ends the program as the shell's own interrupt would (128 + SIGINT).
 constexpr int INTERRUPTED_EXIT_STATUS = 130;
+constexpr int MODES_FAILED_EXIT_STATUS = 1;
+constexpr char MODES_FAILED_MESSAGE[] = "ledgrix-summary: cannot set the terminal's modes\n";
 
 using Clock = std::chrono::steady_clock;
+
+// How often a long read looks at the keyboard: Ctrl+C acts within this, and
+// the look (one poll) costs nothing next to the reading in between.
+constexpr auto KEYBOARD_LOOK_INTERVAL = std::chrono::milliseconds(5);
 
 struct TerminalHost {
   KeyDecoder decoder;
   RenderState render;
   std::string out;  // one frame's bytes, kept to spare an allocation per key
   Clock::time_point last_input{};
+  Clock::time_point last_keyboard_look{};
   bool check_size = true;     // the window size has to be looked at before drawing
+  bool repaint = false;       // the next frame is a full repaint, the modes sent again first
   bool small_window = false;  // the notice stands where the frame would be
 };
 
@@ -54,52 +63,27 @@ TerminalHost host;
 
 // True when the terminal reports a size below 80 x 25. A terminal that
 // reports none (0 x 0, or no answer) is taken to be large enough.
-bool window_too_small(int& columns) {
+bool window_too_small(int& columns, int& rows) {
   struct winsize size {};
   if (ioctl(OUTPUT_FD, TIOCGWINSZ, &size) == -1 || size.ws_col == 0 || size.ws_row == 0) return false;
   columns = size.ws_col;
+  rows = size.ws_row;
   return size.ws_col < SCREEN_COLUMNS || size.ws_row < SCREEN_ROWS;
 }
 
-// Acts on resizes and resumes, then brings the terminal up to date with the
-// grid: a diff, or the notice while the window is too small.
-void show_grid(const TextScreen& grid) {
-  if (!terminal_in_fullscreen()) return;
-  const SignalNotices notices = signals_take();
-  if (notices.resumed) {
-    terminal_reassert_fullscreen();
-    render_invalidate(host.render);
-    host.check_size = true;
-  }
-  if (notices.resized) host.check_size = true;
-  host.out.clear();
-  if (host.check_size) {
-    host.check_size = false;
-    int columns = 0;
-    if (window_too_small(columns)) {
-      render_small_window_notice(host.render, columns, host.out);
-      write_fully(OUTPUT_FD, host.out.data(), host.out.size());
-      host.small_window = true;
-      return;
-    }
-    // Large enough: whatever the resize did to the terminal's contents
-    // (reflow, clipping), the frame is drawn again in full.
-    if (host.small_window || notices.resized) render_invalidate(host.render);
-    host.small_window = false;
-  }
-  if (host.small_window) return;
-  render_frame(host.render, grid, host.out);
-  if (!host.out.empty()) write_fully(OUTPUT_FD, host.out.data(), host.out.size());
+bool window_too_small_now() {
+  int columns = 0;
+  int rows = 0;
+  return window_too_small(columns, rows);
 }
 
 // --- leaving ----------------------------------------------------------------
 
 [[noreturn]] void end_for_lost_terminal() {
   terminal_emergency_restore();
-  // The same end as a hangup signal.
-  std::signal(SIGHUP, SIG_DFL);
-  raise(SIGHUP);
-  std::_Exit(128 + SIGHUP);
+  // The same end as a hangup signal, also when SIGHUP was ignored (nohup):
+  // without a terminal there is nothing left to wait for.
+  signals_end_by(SIGHUP);
 }
 
 [[noreturn]] void end_for_interrupt() {
@@ -107,10 +91,82 @@ void show_grid(const TextScreen& grid) {
   std::exit(INTERRUPTED_EXIT_STATUS);
 }
 
-// Ctrl+Z: the process group stops as it would on the terminal's own Ctrl+Z;
-// our SIGTSTP handler gives the terminal back first and takes it again when
-// the shell continues us (show_grid then repaints).
-void suspend() { kill(0, SIGTSTP); }
+[[noreturn]] void end_for_signal(int signal_number) {
+  terminal_emergency_restore();
+  signals_end_by(signal_number);
+}
+
+[[noreturn]] void end_for_modes_failed() {
+  host_write_stderr(MODES_FAILED_MESSAGE);
+  std::exit(MODES_FAILED_EXIT_STATUS);
+}
+
+// --- suspending -------------------------------------------------------------
+
+// Ctrl+Z, or SIGTSTP from outside: the terminal given back as the user had
+// it, this process stopped, and on resume the terminal taken again and the
+// whole frame repainted. Keys typed before the stop do not act after it.
+void suspend() {
+  if (!terminal_in_fullscreen()) return;
+  terminal_emergency_restore();
+  signals_stop_process();
+  if (!terminal_enter_fullscreen()) end_for_modes_failed();
+  key_decoder_drop_keys(host.decoder);
+  host.check_size = true;
+  host.repaint = true;
+}
+
+// Acts on what the signal handlers noted. Cheap when none ran.
+void take_signal_notices() {
+  if (!signals_pending()) return;
+  const SignalNotices notices = signals_take();
+  if (notices.end_signal != 0) end_for_signal(notices.end_signal);
+  if (notices.resized || notices.resumed) {
+    // A resize may have reflowed or clipped the terminal's contents, and
+    // whatever ran while we were stopped may have changed anything.
+    host.check_size = true;
+    host.repaint = true;
+  }
+  if (notices.stop_requested) suspend();
+}
+
+// --- drawing ----------------------------------------------------------------
+
+void reassert_modes() {
+  if (!terminal_reassert_fullscreen()) end_for_lost_terminal();
+  render_invalidate(host.render);
+}
+
+// Acts on signals, then brings the terminal up to date with the grid: a
+// diff, a full repaint (the modes sent again first), or the notice while the
+// window is too small.
+void show_grid(const TextScreen& grid) {
+  if (!terminal_in_fullscreen()) return;
+  take_signal_notices();
+  host.out.clear();
+  if (host.check_size) {
+    host.check_size = false;
+    int columns = 0;
+    int rows = 0;
+    if (window_too_small(columns, rows)) {
+      host.small_window = true;
+      host.repaint = false;
+      reassert_modes();
+      window_notice(columns, rows, host.out);
+      write_fully(OUTPUT_FD, host.out.data(), host.out.size());
+      return;
+    }
+    if (host.small_window) host.repaint = true;
+    host.small_window = false;
+  }
+  if (host.small_window) return;
+  if (host.repaint) {
+    host.repaint = false;
+    reassert_modes();
+  }
+  render_frame(host.render, grid, host.out);
+  if (!host.out.empty()) write_fully(OUTPUT_FD, host.out.data(), host.out.size());
+}
 
 // --- input ------------------------------------------------------------------
 
@@ -140,16 +196,39 @@ ReadResult read_available() {
   }
 }
 
+// Waits up to `timeout_ms` (-1: for ever, 0: not at all) for key bytes or a
+// signal, and feeds the decoder with what the terminal delivered. Keys typed
+// while the small-window notice shows are dropped, so that nothing changes
+// unseen behind it; Ctrl+C and Ctrl+Z still act. A terminal that is gone
+// ends the program.
+void take_input(int timeout_ms) {
+  struct pollfd fds[2] = {{INPUT_FD, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
+  const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
+  if (ready == -1) {
+    if (errno == EINTR) return;
+    end_for_lost_terminal();
+  }
+  if (ready == 0) return;
+  if (fds[0].revents & POLLIN) {
+    // Readable but nothing to read: the other end has hung up.
+    if (read_available() != ReadResult::BYTES) end_for_lost_terminal();
+    if (host.small_window && window_too_small_now()) key_decoder_drop_keys(host.decoder);
+  } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    end_for_lost_terminal();
+  }
+}
+
 // Milliseconds poll may sleep: forever, or until an unfinished sequence
 // times out. Applies the timeout when it has passed.
 int wait_limit() {
-  if (!key_decoder_incomplete(host.decoder)) return -1;
+  const int wait = key_decoder_wait_ms(host.decoder);
+  if (wait < 0) return -1;
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - host.last_input).count();
-  if (waited >= KEY_ESCAPE_TIMEOUT_MS) {
+  if (waited >= wait) {
     key_decoder_timeout(host.decoder);
     return 0;
   }
-  return static_cast<int>(KEY_ESCAPE_TIMEOUT_MS - waited);
+  return static_cast<int>(wait - waited);
 }
 
 // Under a locale that cannot show Japanese every text of the screens is "?";
@@ -182,9 +261,11 @@ void host_write_stderr(const char* text) { write_fully(ERROR_FD, text, std::strl
 bool host_has_terminal() { return isatty(INPUT_FD) == 1 && isatty(OUTPUT_FD) == 1; }
 
 void host_enter_fullscreen() {
-  if (terminal_in_fullscreen() || !terminal_enter_fullscreen()) return;
+  if (terminal_in_fullscreen()) return;
+  if (!terminal_enter_fullscreen()) end_for_modes_failed();
   key_decoder_reset(host.decoder);
   host.check_size = true;
+  host.repaint = false;
   host.small_window = false;
   host.out.clear();
   render_invalidate(host.render);
@@ -192,7 +273,7 @@ void host_enter_fullscreen() {
   write_fully(OUTPUT_FD, host.out.data(), host.out.size());
 }
 
-void host_leave_fullscreen(const TextScreen& grid, int cursor_row, int cursor_column) {
+void host_leave_fullscreen(const TextScreen& grid, int cursor_row, int) {
   if (!terminal_in_fullscreen()) return;
   show_grid(grid);
   host.out.clear();
@@ -200,8 +281,12 @@ void host_leave_fullscreen(const TextScreen& grid, int cursor_row, int cursor_co
     // The frame cannot be shown in the window; leave it clean.
     host.out += "\x1b[0m\x1b[H\x1b[2J";
   } else {
+    // The shell's prompt comes on the row below the console's cursor: after
+    // the normal exit that is row 24, the first of the erased rows, so the
+    // prompt overwrites nothing of the last frame.
+    const int row = cursor_row < SCREEN_ROWS ? cursor_row + 1 : SCREEN_ROWS;
     char position[32];
-    int length = std::snprintf(position, sizeof position, "\x1b[%d;%dH", cursor_row, cursor_column);
+    const int length = std::snprintf(position, sizeof position, "\x1b[%d;1H", row);
     host.out.append(position, static_cast<std::size_t>(length));
   }
   terminal_leave_fullscreen(host.out.data(), host.out.size());
@@ -220,25 +305,13 @@ void host_wait_key(const TextScreen& grid, KeyEvent& key) {
         show_grid(grid);
         continue;
       }
+      if (host.small_window) continue;  // typed ahead of the notice: dropped with it
       key = event.key;
       return;
     }
-
     const int limit = wait_limit();
     if (limit == 0) continue;
-    struct pollfd fds[2] = {{INPUT_FD, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
-    const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, limit);
-    if (ready == -1) {
-      if (errno == EINTR) continue;
-      end_for_lost_terminal();
-    }
-    if (ready == 0) continue;  // the timeout is applied on the next round
-    if (fds[0].revents & POLLIN) {
-      // Readable but nothing to read: the other end has hung up.
-      if (read_available() != ReadResult::BYTES) end_for_lost_terminal();
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      end_for_lost_terminal();
-    }
+    take_input(limit);
   }
 }
 
@@ -250,6 +323,20 @@ void host_flush_keys() {
     tcflush(INPUT_FD, TCIFLUSH);
   }
   key_decoder_drop_keys(host.decoder);
+}
+
+void host_poll_interrupt() {
+  take_signal_notices();
+  if (!terminal_in_fullscreen()) return;
+  const Clock::time_point now = Clock::now();
+  if (now - host.last_keyboard_look < KEYBOARD_LOOK_INTERVAL) return;
+  host.last_keyboard_look = now;
+  take_input(0);
+  DecodedEvent event{};
+  while (key_decoder_next_control(host.decoder, event)) {
+    if (event.kind == DECODED_INTERRUPT) end_for_interrupt();
+    suspend();
+  }
 }
 
 HostDate host_today() { return today_month(); }

@@ -24,7 +24,13 @@ struct TestHost {
   bool fail_allocation = false;
   bool fullscreen = false;
   int flushes = 0;
+  long polls = 0;
+  long keys_taken = 0;
+  long interrupt_after_keys = -1;  // no interrupt scripted
 };
+
+// Ctrl+C ends the program with the status the shell gives an interrupt.
+constexpr int INTERRUPTED_EXIT_STATUS = 130;
 
 TestHost host;
 
@@ -75,6 +81,15 @@ void host_wait_key(const TextScreen&, KeyEvent& key) {
   if (host.keys.empty()) throw KeyScriptExhausted{};
   key = host.keys.front();
   host.keys.pop_front();
+  ++host.keys_taken;
+}
+
+void host_poll_interrupt() {
+  ++host.polls;
+  if (host.fullscreen && host.interrupt_after_keys >= 0 && host.keys_taken >= host.interrupt_after_keys) {
+    host.interrupt_after_keys = -1;
+    host_exit(INTERRUPTED_EXIT_STATUS);
+  }
 }
 
 // Scripted keys are all "typed ahead", so a flush would drop the whole
@@ -126,6 +141,10 @@ void test_clear_output() {
   host.out.clear();
   host.err.clear();
 }
+
+void test_interrupt_read_after_keys(int keys_taken) { host.interrupt_after_keys = host.keys_taken + keys_taken; }
+
+long test_poll_count() { return host.polls; }
 
 void test_set_terminal(bool present) { host.terminal = present; }
 

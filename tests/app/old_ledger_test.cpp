@@ -11,9 +11,9 @@
 #include "host/test_host.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/sjis_literal.h"
 #include "tests/support/process.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/test_screen.h"
 

@@ -25,8 +25,8 @@
 #include "ledger/month_file.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/sjis_literal.h"
 #include "tests/support/process.h"
+#include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/test_screen.h"
 #include "tests/support/tmux_session.h"
@@ -356,6 +356,32 @@ TEST_F(ExportEndToEnd, TheSummaryOpensOnTheViewersYearAndTakesABom) {
   EXPECT_EQ(entries_bom.out, "\xEF\xBB\xBF" + entries.out);
 }
 
+TEST_F(ExportEndToEnd, AYearWithoutFilesIsAllEmptyCells) {
+  // 2005's files would end in 5; the ledger has only 8 and 9.
+  const ProcessResult exported = run_export({"summary", "--start-month", "4", "--year", "2005"}, ledger_.dir.path());
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  std::vector<CsvRecord> rows;
+  std::string error;
+  ASSERT_TRUE(read_strict_csv(exported.out, rows, error)) << error;
+  EXPECT_EQ(rows[0][3], "2005-04");
+  EXPECT_EQ(rows[0][14], "2006-03");
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    for (std::size_t cell = 3; cell < rows[i].size(); ++cell) EXPECT_EQ(rows[i][cell], "") << rows[i][0];
+  }
+}
+
+TEST_F(ExportEndToEnd, AnOutputThatCannotBeWrittenIsAFailure) {
+  if (access("/dev/full", W_OK) == 0) {  // a device that refuses every write
+    const ProcessResult full = run_export({"entries", "-o", "/dev/full", "--force"}, ledger_.dir.path());
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "ledgrix-export: cannot write /dev/full: No space left on device\n");
+  }
+  const std::string nowhere = out_.file("no/such/dir.csv");
+  const ProcessResult missing = run_export({"entries", "-o", nowhere}, ledger_.dir.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "ledgrix-export: cannot write " + nowhere + ": No such file or directory\n");
+}
+
 TEST_F(ExportEndToEnd, TheEntriesAreEveryStoredEntryOnce) {
   const ProcessResult exported = run_export({"entries"}, ledger_.dir.path());
   ASSERT_EQ(exported.status, 0) << exported.err;
@@ -535,7 +561,7 @@ TEST_F(ExportEndToEnd, OutputFilesAndNothingIntoTheDataDirectory) {
 TEST_F(ExportEndToEnd, WrongCommandLinesHelpAndStartUpFailures) {
   const std::string data = ledger_.dir.path();
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"report"}, {"summary", "--start-month", "13"}, {"entries", "--from", "1999-13"}, {"journal", "--bom"},
+           {}, {"reports"}, {"summary", "--start-month", "13"}, {"entries", "--from", "1999-13"}, {"journal", "--bom"},
            {"entries", "--from", "1980-01"},  // more than 120 months
        }) {
     const ProcessResult result = run_export(args, data);
@@ -559,7 +585,12 @@ TEST_F(ExportEndToEnd, WrongCommandLinesHelpAndStartUpFailures) {
   const std::string empty_dir = std::filesystem::canonical(empty.path()).string() + "/";
   const ProcessResult no_categories = run_export({"entries"}, empty.path());
   EXPECT_EQ(no_categories.status, 1);
-  EXPECT_EQ(no_categories.err, "\n   can't open " + empty_dir + "LEDGRIX.DAT\n");
+  // The viewer's message, then its hint in the export's own name.
+  EXPECT_EQ(no_categories.err, "\n   can't open " + empty_dir +
+                                   "LEDGRIX.DAT\n"
+                                   "ledgrix-export: no ledger in the current directory; run ledgrix-export in the "
+                                   "directory that holds LEDGRIX.DAT, or set LEDGRIX to the directory of the "
+                                   "ledger's LEDGRIX.ENV\n");
   EXPECT_EQ(no_categories.out, "");
   empty.write("LEDGRIX.DAT", category_file({{"+収入", "給与"}}));
   empty.write("HIMOKSUM.PRF", "0,");
@@ -569,14 +600,15 @@ TEST_F(ExportEndToEnd, WrongCommandLinesHelpAndStartUpFailures) {
   EXPECT_EQ(no_data.out, "");
 }
 
-TEST(ExportManPage, RendersWithoutAWarningAndNamesEveryOption) {
+// (That the page renders without a warning and is installed, the checks of
+// every manual page in tests/install/ show.)
+TEST(ExportManPage, NamesEveryCommandOptionAndVariable) {
   const std::string groff = find_on_path("groff");
   ASSERT_FALSE(groff.empty()) << "groff is not installed (tools/install-deps installs it)";
   ProcessSpec spec;
   spec.argv = {groff, "-man", "-ww", "-Tutf8", LEDGRIX_EXPORT_MAN_PAGE};
   const ProcessResult page = run_process(spec);
-  EXPECT_EQ(page.status, 0);
-  EXPECT_EQ(page.err, "");
+  ASSERT_EQ(page.status, 0) << page.err;
   std::string text;  // without bold and underline, as overstrikes or as SGR
   for (std::size_t i = 0; i < page.out.size(); ++i) {
     if (i + 1 < page.out.size() && page.out[i + 1] == '\b') {

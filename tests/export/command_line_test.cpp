@@ -48,12 +48,12 @@ TEST(ExportCommandLine, EachCommandWithItsOptions) {
   // Options before the command too.
   ASSERT_EQ(parse({"--from", "1998-04", "entries", "--to", "199903"}, o, problem), CommandLine::RUN) << problem;
   EXPECT_EQ(o.command, ExportCommand::ENTRIES);
-  EXPECT_TRUE(o.has_from);
-  EXPECT_EQ(o.from.year_since_1900, 98);
-  EXPECT_EQ(o.from.month, 4);
-  EXPECT_TRUE(o.has_to);
-  EXPECT_EQ(o.to.year_since_1900, 99);
-  EXPECT_EQ(o.to.month, 3);
+  ASSERT_TRUE(o.from);
+  EXPECT_EQ(o.from->year_since_1900, 98);
+  EXPECT_EQ(o.from->month, 4);
+  ASSERT_TRUE(o.to);
+  EXPECT_EQ(o.to->year_since_1900, 99);
+  EXPECT_EQ(o.to->month, 3);
 
   ASSERT_EQ(parse({"report", "--start-month=4", "--stiff", "9", "-o", "r.html", "--force"}, o, problem),
             CommandLine::RUN)
@@ -67,7 +67,7 @@ TEST(ExportCommandLine, EachCommandWithItsOptions) {
 
   ASSERT_EQ(parse({"journal", "--output=j.journal"}, o, problem), CommandLine::RUN) << problem;
   EXPECT_EQ(o.command, ExportCommand::JOURNAL);
-  EXPECT_FALSE(o.has_from);
+  EXPECT_FALSE(o.from);
   EXPECT_STREQ(o.output_path, "j.journal");
 
   EXPECT_EQ(parse({"--help"}, o, problem), CommandLine::HELP);

@@ -194,7 +194,9 @@ WalkedEntry walked(const std::string& bytes, int year, int month, int64_t number
   entry.year = year;
   entry.month = month;
   entry.day = real_day(entry.record.entry_day, year, month);
-  entry.file_name = "LEDGRIX.048";
+  static const char file_name[FILE_NAME_BYTES] = "LEDGRIX.048";  // a whole block, as the walk hands out
+  entry.file_name = file_name;
+  entry.file_name_length = 11;
   entry.number = number;
   return entry;
 }

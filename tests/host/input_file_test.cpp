@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/encoding.h"
+#include "host/test_host.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/sjis_literal.h"
@@ -142,6 +143,22 @@ TEST(InputFileRead, BytesAndBlocksAcrossTheBuffer) {
   file.close();
   EXPECT_FALSE(file.is_open());
   EXPECT_EQ(file.get_byte(), INPUT_END);
+}
+
+TEST(InputFileRead, TheHostIsAskedBeforeEveryBuffer) {
+  // So that Ctrl+C can stop a read of a huge file: at least one look per
+  // 64 KiB read.
+  TempDir dir;
+  const std::size_t size = 1 << 20;
+  dir.write("big", std::string(size, 'x'));
+  InputFile file;
+  ASSERT_TRUE(file.open(dir.file("big").c_str()));
+  const long before = test_poll_count();
+  std::size_t total = 0;
+  char block[40];
+  while (file.read(block, sizeof block) == sizeof block) total += sizeof block;
+  EXPECT_EQ(total, size / sizeof block * sizeof block);
+  EXPECT_GE(test_poll_count() - before, static_cast<long>(size / 65536));
 }
 
 TEST(InputFileRead, AReadErrorIsNotTheEnd) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,48 @@ std::vector<Case> terminal_cases() {
       {"kitty repeat", CSI + "13;5:2u", "C-RETURN"},
       {"kitty release", CSI + "13;5:3u", ""},
       {"old SS3 with modifier", SS3 + "5A", "C-UP"},
+
+      // Home and End are CTRL+UP and CTRL+DOWN, whatever modifier comes with them.
+      {"xterm, VTE, kitty Home", CSI + "H", "C-UP"},
+      {"xterm, VTE, kitty End", CSI + "F", "C-DOWN"},
+      {"xterm application cursor mode Home", SS3 + "H", "C-UP"},
+      {"xterm application cursor mode End", SS3 + "F", "C-DOWN"},
+      {"tmux, Linux console Home", CSI + "1~", "C-UP"},
+      {"tmux, Linux console End", CSI + "4~", "C-DOWN"},
+      {"rxvt Home", CSI + "7~", "C-UP"},
+      {"rxvt End", CSI + "8~", "C-DOWN"},
+      {"xterm Ctrl+Home", CSI + "1;5H", "C-UP"},
+      {"xterm Shift+End", CSI + "1;2F", "C-DOWN"},
+      {"xterm Ctrl+Shift+Home", CSI + "1;6H", "C-UP"},
+      {"old SS3 Ctrl+End", SS3 + "5F", "C-DOWN"},
+      {"vt220 keyboard Ctrl+Home", CSI + "1;5~", "C-UP"},
+      {"vt220 keyboard Shift+End", CSI + "4;2~", "C-DOWN"},
+      {"rxvt Ctrl+Home", CSI + "7^", "C-UP"},
+      {"rxvt Shift+End", CSI + "8$", "C-DOWN"},
+      {"rxvt Ctrl+Shift+Home", CSI + "7@", "C-UP"},
+
+      // Alt+Enter is SHIFT+RETURN and Alt+Delete is SHIFT+CTRL+DEL.
+      {"xterm, VTE, rxvt Alt+Enter", "\x1b\r", "S-RETURN"},
+      {"kitty, tmux Alt+Enter", CSI + "13;3u", "S-RETURN"},
+      {"xterm modifyOtherKeys Alt+Enter", CSI + "27;3;13~", "S-RETURN"},
+      {"kitty Ctrl+Alt+Enter", CSI + "13;7u", "C-S-RETURN"},
+      {"xterm, kitty, tmux Alt+Delete", CSI + "3;3~", "C-S-DEL"},
+      {"rxvt Alt+Delete", "\x1b" + CSI + "3~", "C-S-DEL"},
+      {"rxvt Alt+Ctrl+Delete", "\x1b" + CSI + "3^", "C-S-DEL"},
+
+      // Mouse reports are dropped whole: a click is no key.
+      {"X10 mouse (mode 1000), button 1 press at 1,1", CSI + "M" + " !!", ""},
+      {"X10 mouse, release far right", CSI + "M" + "#\xff\xf0", ""},
+      {"UTF-8 mouse (mode 1005) at column 160", CSI + "M" + " " + "\xc3\x80" + "!", ""},
+      {"UTF-8 mouse, both values beyond 95", CSI + "M" + "`" + "\xc2\xa0" + "\xdf\xbf", ""},
+      {"SGR mouse (mode 1006) press", CSI + "<0;12;5M", ""},
+      {"SGR mouse release", CSI + "<0;12;5m", ""},
+      {"SGR mouse wheel", CSI + "<64;200;100M", ""},
+      {"urxvt mouse (mode 1015)", CSI + "32;12;5M", ""},
+
+      // The kitty keyboard protocol's answer to the question on entry.
+      {"kitty flags report", CSI + "?1u", ""},
+      {"kitty flags report, none pushed", CSI + "?0u", ""},
   };
   const struct {
     char final;
@@ -194,6 +237,32 @@ TEST(KeyDecoder, SequenceSplitAnywhereIsStillOneKey) {
   }
 }
 
+TEST(KeyDecoder, WhereTheReadsSplitTheBytesNeverMatters) {
+  // Random streams of the bytes keys and reports are made of, fed whole and
+  // fed in random pieces: the same keys, and the same state at the end.
+  const std::string alphabet = std::string("\x1b[O;:0123456789<?>~^$@ABCDFHMmuZ \r\n\t\x03\x1a\x7f") +
+                               "\xc2\xc3\xdf\x80\xbf\xff";
+  std::mt19937 random(12345);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+    KeyDecoder whole;
+    feed(whole, bytes);
+    KeyDecoder pieces;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t piece = 1 + random() % 5;
+      feed(pieces, bytes.substr(at, piece));
+      at += piece;
+    }
+    EXPECT_EQ(key_decoder_wait_ms(pieces), key_decoder_wait_ms(whole)) << printable(bytes);
+    key_decoder_timeout(whole);
+    key_decoder_timeout(pieces);
+    EXPECT_EQ(drain(pieces), drain(whole)) << printable(bytes);
+    EXPECT_FALSE(key_decoder_incomplete(whole));
+  }
+}
+
 TEST(KeyDecoder, KeysInOneReadComeOutInOrder) {
   EXPECT_EQ(decode(CSI + "B" + "\r" + CSI + "1;2C" + " " + CSI + "6~" + "\t" + CSI + "3;6~"),
             "DOWN RETURN S-RIGHT SPACE ROLLUP TAB C-S-DEL");
@@ -218,18 +287,82 @@ TEST(KeyDecoder, LoneEscapeIsTheEscKeyOnlyAfterTheTimeout) {
 TEST(KeyDecoder, EscapeBeforeAnotherEscapeIsAKey) {
   EXPECT_EQ(decode("\x1b\x1b"), "ESC ESC");
   EXPECT_EQ(decode("\x1b\x1b[B"), "ESC DOWN");
+  // Only Enter and Delete take an Escape before them as Alt.
+  EXPECT_EQ(decode("\x1b\x1b\x1b[3~"), "ESC C-S-DEL");
+  EXPECT_EQ(decode("\x1b\x1b\r"), "ESC S-RETURN");
+  EXPECT_EQ(decode("\x1b\x1b[2~" + CSI + "A"), "ESC UP");
+  EXPECT_EQ(decode("\x1b\x1bOA"), "ESC UP");
+}
+
+TEST(KeyDecoder, CtrlCAndCtrlZAfterAnEscapeStillAct) {
+  EXPECT_EQ(decode("\x1b\x03"), "^C");
+  EXPECT_EQ(decode("\x1b\x1a"), "^Z");
+}
+
+TEST(KeyDecoder, KittyAnswerMakesALoneEscapeTheEscKeyAtOnce) {
+  KeyDecoder decoder;
+  EXPECT_EQ(key_decoder_wait_ms(decoder), -1);
+  feed(decoder, "\x1b");
+  EXPECT_EQ(key_decoder_wait_ms(decoder), KEY_ESCAPE_TIMEOUT_MS) << "no answer yet: the lone Escape waits";
+  key_decoder_timeout(decoder);
+  EXPECT_EQ(drain(decoder), "ESC");
+
+  feed(decoder, "\r" + CSI + "?1u" + "\t");
+  EXPECT_EQ(drain(decoder), "RETURN TAB") << "the answer is no key";
+  EXPECT_EQ(key_decoder_wait_ms(decoder), -1);
+  feed(decoder, "\x1b");
+  EXPECT_EQ(key_decoder_wait_ms(decoder), 0);
+  key_decoder_timeout(decoder);
+  EXPECT_EQ(drain(decoder), "ESC");
+  // Any other unfinished sequence still waits for its end.
+  feed(decoder, CSI + "1;");
+  EXPECT_EQ(key_decoder_wait_ms(decoder), KEY_ESCAPE_TIMEOUT_MS);
+  feed(decoder, "5A" + CSI + "27u");
+  EXPECT_EQ(drain(decoder), "C-UP ESC");
+
+  // The answer confirms even when it came in a flush.
+  KeyDecoder flushed;
+  feed(flushed, CSI + "?");
+  key_decoder_drop_keys(flushed);
+  feed(flushed, "1u\x1b");
+  EXPECT_EQ(key_decoder_wait_ms(flushed), 0);
+}
+
+TEST(KeyDecoder, ControlKeysCanBeTakenLeavingKeysQueued) {
+  KeyDecoder decoder;
+  DecodedEvent event{};
+  feed(decoder, "\r" + CSI + "B");
+  EXPECT_FALSE(key_decoder_next_control(decoder, event));
+  feed(decoder, "\x1a\x03\t");
+  ASSERT_TRUE(key_decoder_next_control(decoder, event));
+  EXPECT_EQ(key_name(event), "^C");
+  ASSERT_TRUE(key_decoder_next_control(decoder, event));
+  EXPECT_EQ(key_name(event), "^Z");
+  EXPECT_FALSE(key_decoder_next_control(decoder, event));
+  EXPECT_EQ(drain(decoder), "RETURN DOWN TAB");
+}
+
+TEST(KeyDecoder, MouseReportCutShortGivesTheBytesAfterIt) {
+  // A mode-1000 value of 0xC2..0xDF that is not followed by a UTF-8
+  // continuation byte is one value; the byte after it is read as itself.
+  EXPECT_EQ(decode(CSI + "M" + " !\xc5" + "\r"), "RETURN");
+  EXPECT_EQ(decode(CSI + "M" + " \xc5" + "!!" + CSI + "A"), "UP");
+  // A report the terminal never finished is abandoned at the timeout.
+  EXPECT_EQ(decode(CSI + "M" + " "), "");
 }
 
 TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
   const std::vector<std::string> unknown = {
       CSI + "2~",               // Insert
-      CSI + "H",                // Home
-      CSI + "1;5H",             // Ctrl+Home
       CSI + "15;5~",            // Ctrl+F5
       SS3 + "P",                // F1
       CSI + "[A",               // F1 on the Linux console
       CSI + "?1;2c",            // a device attributes report
       CSI + "<0;12;5M",         // an SGR mouse report
+      CSI + "M" + " !!",        // an X10 mouse report
+      CSI + "M" + " \xc3\x80!", // a UTF-8 mouse report
+      CSI + "32;12;5M",         // an urxvt mouse report
+      CSI + "?1u",              // the kitty protocol's answer
       CSI + "200~",             // bracketed paste start
       CSI + "97;5u",            // kitty Ctrl+A
       CSI + "99u",              // kitty c without Ctrl
@@ -238,7 +371,6 @@ TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
       CSI + "1 q",              // an intermediate byte
       CSI + std::string(200, '1') + "A",  // far longer than any key
       "\x1bx",                  // Alt+x
-      "\x1b\r",                 // Alt+Enter
       "a",  "Z", "7", "\x7f", "\x08", "\xe3\x81\x82",  // letters, digits, Backspace, text
   };
   for (const std::string& bytes : unknown) {

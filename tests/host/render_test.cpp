@@ -173,18 +173,6 @@ TEST_F(RenderTest, InvalidatedStateRepaintsInFull) {
   EXPECT_EQ(render(), CLEAR + "a");
 }
 
-TEST_F(RenderTest, SmallWindowNoticeFitsTheWidthAndIsFollowedByAFullFrame) {
-  put(1, 1, "a", ATTR_WHITE);
-  (void)render();
-  std::string out;
-  render_small_window_notice(*state, 40, out);
-  EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2J" + std::string(RENDER_SMALL_WINDOW_TEXT, 39));
-  out.clear();
-  render_small_window_notice(*state, 200, out);
-  EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2J" + std::string(RENDER_SMALL_WINDOW_TEXT));
-  EXPECT_EQ(render(), CLEAR + "a");
-}
-
 // --- a model terminal -------------------------------------------------------------
 
 // Interprets exactly what the renderer may send (cursor position and

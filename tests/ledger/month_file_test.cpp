@@ -3,6 +3,7 @@
 #include "ledger/month_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -92,6 +93,30 @@ TEST(MonthFileReader, WholeEntriesOnlyAndMissingFiles) {
 
   MonthFileReader missing;
   EXPECT_FALSE(missing.open(dir.file("LEDGRIX.031").c_str()));
+}
+
+// The detail viewer's count of a month's entries stays exact for files of
+// this many entries at least.
+static_assert(MONTH_FILE_MAX_RECORDS >= 5'000'000);
+
+TEST(MonthFileReader, AHugeFileIsReadUpToTheLimit) {
+  // A file of zero bytes (sparse: it costs no disk) one entry and a
+  // fragment longer than the limit.
+  TempDir dir;
+  dir.write("LEDGRIX.011", "");
+  const off_t size = static_cast<off_t>((MONTH_FILE_MAX_RECORDS + 1) * LEDGER_RECORD_BYTES + 7);
+  ASSERT_EQ(truncate(dir.file("LEDGRIX.011").c_str(), size), 0);
+  MonthFileReader reader;
+  ASSERT_TRUE(reader.open(dir.file("LEDGRIX.011").c_str()));
+  LedgerRecord record;
+  uint32_t entries = 0;
+  while (reader.next(record)) ++entries;
+  EXPECT_EQ(entries, MONTH_FILE_MAX_RECORDS);
+  EXPECT_FALSE(reader.next(record));
+
+  // Opened again, the count starts afresh.
+  ASSERT_TRUE(reader.open(dir.file("LEDGRIX.011").c_str()));
+  EXPECT_TRUE(reader.next(record));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <clocale>
 #include <sstream>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <locale.h>
@@ -164,6 +165,16 @@ bool TmuxSession::send_keys(const std::vector<std::string>& keys) {
 
 bool TmuxSession::send_text(const std::string& text) { return run({"send-keys", "-t", SESSION, "-l", text}); }
 
+bool TmuxSession::send_bytes(const std::string& bytes) {
+  std::vector<std::string> arguments = {"send-keys", "-t", SESSION, "-H"};
+  for (unsigned char byte : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    arguments.emplace_back(hex);
+  }
+  return run(arguments);
+}
+
 namespace {
 
 // What one cell looks like, in the test host's letters.
@@ -300,6 +311,12 @@ bool TmuxSession::resize(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;
   return run({"resize-window", "-t", SESSION, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+bool TmuxSession::kill_pane() {
+  // The server would end with its last pane; a second window keeps it
+  // running, so that the test can still ask it things.
+  return run({"new-window", "-d", "-t", SESSION, "sleep 60"}) && run({"kill-pane", "-t", std::string(SESSION) + ":0"});
 }
 
 std::string shell_quoted(const std::string& text) {

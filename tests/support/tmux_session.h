@@ -47,6 +47,9 @@ class TmuxSession {
   bool send_keys(const std::vector<std::string>& keys);
   // Text typed as it stands.
   bool send_text(const std::string& text);
+  // Bytes exactly as given, as if the terminal had sent them (a mouse
+  // report, a key in a form tmux itself would not send).
+  bool send_bytes(const std::string& bytes);
 
   // The pane as a user sees it: its rows as text (UTF-8, trailing spaces
   // removed) and as one letter per cell in the letters of the test host's
@@ -75,6 +78,10 @@ class TmuxSession {
 
   // Changes the window's size (the program sees SIGWINCH).
   bool resize(int columns, int rows);
+
+  // Closes the pane as a user closing the terminal would: the program loses
+  // its terminal (SIGHUP, and reads that find the other end gone).
+  bool kill_pane();
 
  private:
   bool run(const std::vector<std::string>& arguments, std::string* output = nullptr);
