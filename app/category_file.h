@@ -12,6 +12,11 @@
 // a message for a file that cannot be opened or is malformed, silently for a
 // file whose first line is empty.
 //
+// Whatever the file holds, every count it stores is in the range
+// CategoryRecord documents: a file of more than MAX_CATEGORIES categories
+// ends after the last of them. This is the one place the counts are held to
+// their tables; their consumers rely on it.
+//
 // A name keeps at most NAME_BYTES - 1 bytes, cut before a double-byte
 // character that would not fit whole. A sub-category line keeps its first
 // MAX_SUBCATEGORIES names and the rest of the line is skipped. A file that

@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "base/ledger_types.h"
 #include "screen/console.h"
+#include "screen/console_escapes.h"
 #include "views/summary_browser.h"
 
 int run_program(int argc, char** argv) {
@@ -52,11 +53,14 @@ int run_program(int argc, char** argv) {
     host_write_stderr("ledgrix-summary: needs a terminal\n");
     return 1;
   }
-  console_printf("\x1b[>5h");
-  console_printf("\x1b[>1h");
+  console_escape(ESC_HIDE_CURSOR);
+  console_escape(ESC_HIDE_FUNCTION_LINE);
   run_summary_browser(data_dir, years.latest, years.earliest, start_month, info, names);
-  console_printf("\x1b[24;1H\x1b[0J\x1b[23;1H");
-  console_printf("\x1b[>5l");
-  console_printf("\x1b[>1l");
+  // The last two rows are cleared and the cursor left on row 23.
+  console_cursor_to(24, 1);
+  console_escape(ESC_ERASE_BELOW);
+  console_cursor_to(23, 1);
+  console_escape(ESC_SHOW_CURSOR);
+  console_escape(ESC_SHOW_FUNCTION_LINE);
   return 0;
 }

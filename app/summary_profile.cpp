@@ -23,9 +23,7 @@ int read_summary_profile(const PathBuffer& data_dir, CategoryInfo& info) {
     console_printf("\n  can't open %s\n", path.data());
     return 0;
   }
-  int categories = info[0].count;
-  if (categories > MAX_CATEGORIES) categories = MAX_CATEGORIES;
-  for (int j = 1; j <= categories; ++j) {
+  for (int j = 1; j <= info[0].count; ++j) {
     // Past the end of the file get_byte gives INPUT_END, which is no "0".
     info[j].in_summary = file.get_byte() == '0' ? 1 : 0;
     file.get_byte();  // the separator

@@ -22,11 +22,22 @@ inline constexpr int NAME_BYTES = 11;
 inline constexpr std::size_t PATH_BUFFER_BYTES = 4096;
 using PathBuffer = std::array<char, PATH_BUFFER_BYTES>;
 
+// The selected ("stiff") codes borrow the `selected` fields of entries 1..8.
+inline constexpr int MAX_SELECTED_CODES = 8;
+
+// The counts and codes below are held in range once, by the readers that
+// fill the table (read_category_file, build_selection_list): every consumer
+// loops and indexes with them as they are and never checks them again.
 struct CategoryRecord {
   int16_t sign;        // entry j: 0 income ("+"), 1 expense ("-")
-  int16_t count;       // entry 0: number of categories; entry j: its sub-categories
-  int16_t in_summary;  // entry j: 1 = counted into the selected totals
-  int16_t selected;    // entry 0: number of selected codes; entries 1..8: the codes
+  // Entry 0: the number of categories, 1..MAX_CATEGORIES once the file is
+  // read. Entry j (1..that number): its sub-categories, 1..MAX_SUBCATEGORIES.
+  // Every other entry: 0.
+  int16_t count;
+  int16_t in_summary;  // entry j: 1 = counted into the selected totals, else 0
+  // Entry 0: the number of selected codes, 0..MAX_SELECTED_CODES. Entries
+  // 1..that number: the codes, each an expense category of 5..MAX_CATEGORIES.
+  int16_t selected;
 };
 using CategoryInfo = std::array<CategoryRecord, CATEGORY_SLOTS>;
 
@@ -39,6 +50,8 @@ using CategoryNames = std::array<std::array<CategoryName, CATEGORY_SLOTS>, CATEG
 // year total. Sums of 32-bit amounts are held in 64 bits so that they cannot
 // overflow.
 inline constexpr int MONTH_SLOTS = 14;
+inline constexpr int FIRST_MONTH_SLOT = 1;
+inline constexpr int LAST_MONTH_SLOT = 12;
 inline constexpr int YEAR_TOTAL_SLOT = 13;
 using AmountRow = std::array<int64_t, MONTH_SLOTS>;
 using SummaryMatrix = std::array<std::array<AmountRow, CATEGORY_SLOTS>, CATEGORY_SLOTS>;

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int FIRST_MONTH_SLOT = 1;
-constexpr int LAST_MONTH_SLOT = 12;
-
 int64_t saturating_add(int64_t a, int64_t b) {
   int64_t sum = 0;
   if (__builtin_add_overflow(a, b, &sum)) return b < 0 ? INT64_MIN : INT64_MAX;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int FIRST_MONTH_SLOT = 1;
-constexpr int LAST_MONTH_SLOT = 12;
 constexpr int INCOME_CATEGORY = 1;
 constexpr int DEPOSIT_CATEGORY = 4;
 constexpr int FIRST_YEAR = 1900;

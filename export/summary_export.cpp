@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int FIRST_MONTH_SLOT = 1;
-constexpr int LAST_MONTH_SLOT = 12;
-
 void append_figures(std::string& csv, const AmountRow& row, const YearFigures& year) {
   bool any_month = false;
   char number[24];

@@ -1,58 +1,71 @@
-// iconv between CP932 and the locale's code set (or UTF-8). Each direction
-// keeps one open conversion descriptor, reset before every use.
+// iconv between CP932 and the locale's code set (or UTF-8). Each of the four
+// directions keeps one conversion descriptor, opened on first use, reset
+// before every use and opened again only when the locale's code set changes.
 #include "host/encoding.h"
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <strings.h>
 
-#include <cstring>
+#include <cstdint>
 
 #include "base/sjis.h"
 
 namespace {
 
+const iconv_t NO_DESCRIPTOR = reinterpret_cast<iconv_t>(-1);
+
 std::string locale_codeset = "UTF-8";
 bool codeset_is_cp932 = false;
 
 struct Converter {
-  iconv_t descriptor;
-  bool opened;
+  std::string to;  // the code set names it was opened for
+  std::string from;
+  iconv_t descriptor = NO_DESCRIPTOR;
+  bool opened = false;  // iconv_open was tried (it may have failed)
 };
 
-// Descriptors are opened on first use and live for the whole run.
-Converter* converter(const char* to, const char* from) {
-  static Converter table[4] = {};
-  static std::string names[4][2];
-  for (int i = 0; i < 4; ++i) {
-    if (table[i].opened && names[i][0] == to && names[i][1] == from) return &table[i];
-  }
-  for (int i = 0; i < 4; ++i) {
-    if (!table[i].opened) {
-      names[i][0] = to;
-      names[i][1] = from;
-      table[i].descriptor = iconv_open(to, from);
-      table[i].opened = true;
-      return &table[i];
-    }
-  }
-  return nullptr;
+Converter to_locale;
+Converter from_locale;
+Converter to_utf8;
+Converter from_utf8;
+
+void close_converter(Converter& c) {
+  if (c.opened && c.descriptor != NO_DESCRIPTOR) iconv_close(c.descriptor);
+  c.descriptor = NO_DESCRIPTOR;
+  c.opened = false;
 }
 
-bool convert(const char* to, const char* from, std::string_view in, std::string& out) {
-  Converter* c = converter(to, from);
-  if (c == nullptr || c->descriptor == reinterpret_cast<iconv_t>(-1)) {
+// The direction's descriptor for `to` from `from`, opened once; NO_DESCRIPTOR
+// when iconv does not know the pair.
+iconv_t descriptor_of(Converter& c, const std::string& to, const std::string& from) {
+  if (c.opened && (c.to != to || c.from != from)) close_converter(c);
+  if (!c.opened) {
+    c.to = to;
+    c.from = from;
+    c.descriptor = iconv_open(to.c_str(), from.c_str());
+    c.opened = true;
+  }
+  return c.descriptor;
+}
+
+bool convert(Converter& c, const std::string& to, const std::string& from, std::string_view in,
+             std::string& out) {
+  iconv_t descriptor = descriptor_of(c, to, from);
+  if (descriptor == NO_DESCRIPTOR) {
     out.assign(in);
     return false;
   }
-  iconv(c->descriptor, nullptr, nullptr, nullptr, nullptr);
+  // A conversion that failed part-way may have left a shift state behind.
+  iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
   std::string result(in.size() * 4 + 16, '\0');
   char* in_pointer = const_cast<char*>(in.data());
   std::size_t in_left = in.size();
   char* out_pointer = result.data();
   std::size_t out_left = result.size();
-  std::size_t converted = iconv(c->descriptor, &in_pointer, &in_left, &out_pointer, &out_left);
+  std::size_t converted = iconv(descriptor, &in_pointer, &in_left, &out_pointer, &out_left);
   if (converted == static_cast<std::size_t>(-1) || in_left != 0 ||
-      iconv(c->descriptor, nullptr, nullptr, &out_pointer, &out_left) == static_cast<std::size_t>(-1)) {
+      iconv(descriptor, nullptr, nullptr, &out_pointer, &out_left) == static_cast<std::size_t>(-1)) {
     out.assign(in);
     return false;
   }
@@ -60,6 +73,9 @@ bool convert(const char* to, const char* from, std::string_view in, std::string&
   out = std::move(result);
   return true;
 }
+
+const std::string CP932 = "CP932";
+const std::string UTF8 = "UTF-8";
 
 bool names_cp932(const char* codeset) {
   return strcasecmp(codeset, "CP932") == 0 || strcasecmp(codeset, "SHIFT_JIS") == 0 ||
@@ -89,7 +105,7 @@ bool cp932_to_locale(std::string_view cp932, std::string& out) {
     out.assign(cp932);
     return true;
   }
-  return convert(locale_codeset.c_str(), "CP932", cp932, out);
+  return convert(to_locale, locale_codeset, CP932, cp932, out);
 }
 
 bool locale_to_cp932(std::string_view text, std::string& out) {
@@ -97,22 +113,25 @@ bool locale_to_cp932(std::string_view text, std::string& out) {
     out.assign(text);
     return true;
   }
-  return convert("CP932", locale_codeset.c_str(), text, out);
+  return convert(from_locale, CP932, locale_codeset, text, out);
 }
 
-void cp932_to_locale_text(std::string_view cp932, std::string& out) {
-  if (cp932_to_locale(cp932, out)) return;
-  out.clear();
+std::string cp932_to_locale_marked(std::string_view cp932) {
+  std::string text;
+  if (cp932_to_locale(cp932, text)) return text;
+  text.clear();
   std::string piece;
   for (std::size_t i = 0; i < cp932.size();) {
-    const auto byte = static_cast<uint8_t>(cp932[i]);
-    const std::size_t length = is_lead_byte(byte) && i + 1 < cp932.size() ? 2 : 1;
-    if (cp932_to_locale(cp932.substr(i, length), piece)) out += piece;
-    else out += '?';
+    const bool pair = is_lead_byte(static_cast<uint8_t>(cp932[i])) && i + 1 < cp932.size() &&
+                      is_trail_byte(static_cast<uint8_t>(cp932[i + 1]));
+    const std::size_t length = pair ? 2 : 1;
+    if (cp932_to_locale(cp932.substr(i, length), piece)) text += piece;
+    else text += '?';
     i += length;
   }
+  return text;
 }
 
-bool cp932_to_utf8(std::string_view cp932, std::string& out) { return convert("UTF-8", "CP932", cp932, out); }
+bool cp932_to_utf8(std::string_view cp932, std::string& out) { return convert(to_utf8, UTF8, CP932, cp932, out); }
 
-bool utf8_to_cp932(std::string_view utf8, std::string& out) { return convert("CP932", "UTF-8", utf8, out); }
+bool utf8_to_cp932(std::string_view utf8, std::string& out) { return convert(from_utf8, CP932, UTF8, utf8, out); }

@@ -8,7 +8,10 @@
 #include <string_view>
 
 // Reads the locale's code set; call after setlocale(LC_ALL, ""). Until it is
-// called the locale's code set is taken to be UTF-8.
+// called the locale's code set is taken to be UTF-8. A locale whose code set
+// is Shift-JIS itself (CP932, SHIFT_JIS, SJIS, WINDOWS-31J) takes the bytes
+// as they are, in both directions. Called again, it follows the locale's
+// new code set.
 void encoding_init();
 
 // The locale's code set can show the program's Japanese texts (kanji, kana
@@ -24,9 +27,11 @@ const char* locale_codeset_name();
 bool cp932_to_locale(std::string_view cp932, std::string& out);
 bool locale_to_cp932(std::string_view text, std::string& out);
 
-// Text for the user to read: as cp932_to_locale, but when the whole does not
-// convert, each character that does not is shown as "?" and the rest stays.
-void cp932_to_locale_text(std::string_view cp932, std::string& out);
+// Text for the user's terminal in the locale's code set: converted whole
+// when it can be, otherwise character by character, each character that
+// does not convert shown as one "?". A lead byte without its trail byte is
+// a character of its own.
+std::string cp932_to_locale_marked(std::string_view cp932);
 
 // The same, to and from UTF-8 whatever the locale (tests, the demo ledger).
 bool cp932_to_utf8(std::string_view cp932, std::string& out);

@@ -8,7 +8,6 @@
 // result of 0 must leave every output exactly as it was.
 #include "ledger/accounting_year.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "ledger/month_file.h"
@@ -16,9 +15,6 @@
 
 namespace {
 
-constexpr int FIRST_MONTH_SLOT = 1;
-constexpr int LAST_MONTH_SLOT = 12;
-constexpr int MAX_SELECTED_CODES = 8;
 // Categories 1..4 (income, deposits and the like) are never unusual.
 constexpr int FIRST_UNUSUAL_CATEGORY = 5;
 
@@ -27,8 +23,7 @@ struct CalendarMonth {
   int month;  // 1..12
 };
 
-// Slot 1 is the start month of the fiscal year; each later slot is the next
-// calendar month, running on into the following year after December.
+// The one place a slot becomes a calendar month (see label_accounting_year).
 CalendarMonth month_of_slot(int fiscal_year, int start_month, int slot) {
   int k = start_month + slot - 2;
   // Floor division keeps the month in 1..12 for any start month.
@@ -115,11 +110,8 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
 // category is counted into the selected rows.
 void transfer_selected(int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
                        SelectedTotals& totals) {
-  int selected_count = std::clamp<int>(info[0].selected, 0, MAX_SELECTED_CODES);
-  for (int k = 1; k <= selected_count; ++k) {
-    int code = info[k].selected;
-    if (code < 1 || code > MAX_CATEGORIES) continue;
-    int64_t month_total = matrix[code][0][slot];
+  for (int k = 1; k <= info[0].selected; ++k) {
+    int64_t month_total = matrix[info[k].selected][0][slot];
     add_to(totals[0][slot], month_total);
     subtract_from(totals[1][slot], month_total);
   }
@@ -149,14 +141,12 @@ int read_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, con
   if (files_found == 0) return 0;
 
   // The tables are cleared when the first file of the reading pass opens
-  // and the labels are kept aside until the end: if every file has vanished
-  // since the probe, the call ends as one that found no file, with every
-  // output untouched and nothing printed.
-  MonthLabels new_labels{};
+  // and the labels are written at the end: if every file has vanished since
+  // the probe, the call ends as one that found no file, with every output
+  // untouched and nothing printed.
   int months_read = 0;
   for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
     CalendarMonth month = month_of_slot(fiscal_year, start_month, slot);
-    new_labels[slot] = (1900 + month.year_since_1900) * 100 + month.month;
     if (!slot_file_name(name, file_prefix, month) || !reader.open(name.data())) continue;
     if (months_read == 0) {
       for (auto& category : matrix) {
@@ -175,17 +165,15 @@ int read_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, con
   }
   if (months_read == 0) return 0;
 
-  for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) labels[slot] = new_labels[slot];
+  label_accounting_year(fiscal_year, start_month, labels);
 
-  int category_count = std::clamp<int>(info[0].count, 0, MAX_CATEGORIES);
-  for (int j = 1; j <= category_count; ++j) {
-    int subcategory_count = std::clamp<int>(info[j].count, 0, MAX_SUBCATEGORIES);
+  for (int j = 1; j <= info[0].count; ++j) {
     double sum_of_squares = 0;
     for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
       double value = static_cast<double>(matrix[j][0][slot]);
       sum_of_squares += value * value;
     }
-    for (int s = 0; s <= subcategory_count; ++s) total_row(matrix[j][s]);
+    for (int s = 0; s <= info[j].count; ++s) total_row(matrix[j][s]);
     thresholds[j] = spending_threshold(matrix[j][0], sum_of_squares, months_read);
   }
 
@@ -217,10 +205,7 @@ int read_accounting_year_quietly(int16_t fiscal_year, int16_t start_month, Month
   for (AmountRow& row : totals) row.fill(0);
   thresholds.fill(0);
   labels[0] = 0;
-  for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
-    const CalendarMonth month = month_of_slot(fiscal_year, start_month, slot);
-    labels[slot] = (1900 + month.year_since_1900) * 100 + month.month;
-  }
+  label_accounting_year(fiscal_year, start_month, labels);
   return read_year(fiscal_year, start_month, labels, file_prefix, info, matrix, totals, thresholds,
                    ReadingReport{false, &months});
 }
@@ -230,4 +215,11 @@ bool is_unusual_month(int category, int slot, const CategoryInfo& info, const Su
   if (category < FIRST_UNUSUAL_CATEGORY || category > MAX_CATEGORIES) return false;
   if (slot < 0 || slot >= MONTH_SLOTS) return false;
   return info[category].sign != 0 && matrix[category][0][slot] < thresholds[category];
+}
+
+void label_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels) {
+  for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
+    CalendarMonth month = month_of_slot(fiscal_year, start_month, slot);
+    labels[slot] = (1900 + month.year_since_1900) * 100 + month.month;
+  }
 }

@@ -9,7 +9,8 @@
 #include "base/ledger_types.h"
 
 // Returns the number of month files read (1..12), or 0 when none of them
-// opens, in which case nothing has been written or printed.
+// opens, in which case nothing has been written or printed. fiscal_year
+// counts years since 1900.
 int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
                          const char* file_prefix, const CategoryInfo& info,
                          SummaryMatrix& matrix, SelectedTotals& totals,
@@ -32,3 +33,9 @@ int read_accounting_year_quietly(int16_t fiscal_year, int16_t start_month, Month
 // so does the report. Categories outside 1..20 have none.
 bool is_unusual_month(int category, int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
                       const OutlierThresholds& thresholds);
+
+// Elements 1..12 of labels: the calendar month of each slot of the
+// accounting year fiscal_year that begins in start_month (1..12); slot 1 is
+// the start month, each later slot the next month, on into the following
+// calendar year after December. Element 0 is left alone.
+void label_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels);

@@ -3,8 +3,6 @@
 // rewritten either way and switching twice restores the totals exactly.
 #include "ledger/display_mode.h"
 
-#include <algorithm>
-
 #include "screen/text_screen.h"
 
 namespace {
@@ -31,10 +29,8 @@ int16_t toggle_display_mode(SummaryMatrix& matrix, SelectedTotals& totals, const
   // Without a month read there is no average: the totals stay on show.
   if (averages && months_read < 1) return 0;
 
-  int category_count = std::clamp<int>(info[0].count, 0, MAX_CATEGORIES);
-  for (int j = 1; j <= category_count; ++j) {
-    int subcategory_count = std::clamp<int>(info[j].count, 0, MAX_SUBCATEGORIES);
-    for (int s = 0; s <= subcategory_count; ++s) show_row(matrix[j][s], averages, months_read);
+  for (int j = 1; j <= info[0].count; ++j) {
+    for (int s = 0; s <= info[j].count; ++s) show_row(matrix[j][s], averages, months_read);
   }
   // The balance row averages its own total, not the averaged rows above.
   show_row(matrix[0][0], averages, months_read);

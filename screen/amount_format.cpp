@@ -3,7 +3,8 @@
 // group carries the sign and every remaining high digit, so there are never
 // more than three groups and a long value widens its field instead of losing
 // digits. The magnitude is taken unsigned, which makes every int64_t value,
-// INT64_MIN included, an ordinary number here.
+// INT64_MIN included, an ordinary number here. A figure in a view's field
+// is the same text, replaced by stars where it would not fit.
 #include "screen/amount_format.h"
 
 #include <cstring>
@@ -12,15 +13,9 @@
 
 namespace {
 
-// Field widths of the leading group in the three forms: ungrouped, two
-// groups, three groups. Each lower group adds four columns (",ddd").
-struct FieldWidths {
-  int ungrouped;
-  int two_groups;
-  int three_groups;
-};
-constexpr FieldWidths CONSOLE_WIDTHS{11, 7, 3};
-constexpr FieldWidths BUFFER_WIDTHS{12, 8, 4};
+// The formatters' field widths.
+constexpr int CONSOLE_WIDTH = 11;
+constexpr int BUFFER_WIDTH = 12;
 
 uint64_t magnitude_of(int64_t value) {
   // Negating in unsigned arithmetic is defined for every value and gives
@@ -42,13 +37,13 @@ std::size_t put_digits(char* out, uint64_t n, int min_digits) {
   return static_cast<std::size_t>(count);
 }
 
-void render(int64_t value, bool with_sign, const FieldWidths& widths,
-            char (&out)[AMOUNT_TEXT_BYTES]) {
+// The text of value right-aligned in `width` columns, or longer; returns
+// its length. Each lower group takes four columns (",ddd") of the width.
+std::size_t render(int64_t value, bool with_sign, int width, char (&out)[AMOUNT_TEXT_BYTES]) {
   uint64_t magnitude = magnitude_of(value);
   int lower_groups = magnitude < 1000 ? 0 : magnitude < 1000000 ? 1 : 2;
-  int leading_width = lower_groups == 0   ? widths.ungrouped
-                      : lower_groups == 1 ? widths.two_groups
-                                          : widths.three_groups;
+  int leading_width = width - 4 * lower_groups;
+  if (leading_width < 0) leading_width = 0;
   uint64_t divisor = lower_groups == 0 ? 1 : lower_groups == 1 ? 1000 : 1000000;
 
   // The leading group: the sign and every high digit, right-aligned in its
@@ -76,25 +71,44 @@ void render(int64_t value, bool with_sign, const FieldWidths& widths,
     length += put_digits(out + length, low, 3);
   }
   out[length] = '\0';
+  return length;
 }
 
 }  // namespace
 
 // The widest text, "-9223372036854,775,808" for INT64_MIN, has 22 characters.
 static_assert(AMOUNT_TEXT_BYTES >= 23);
+// A field's stars and NUL fit the text buffer.
+static_assert(ADJOINING_FIELD.width < static_cast<int>(AMOUNT_TEXT_BYTES));
+static_assert(SPACED_FIELD.width < static_cast<int>(AMOUNT_TEXT_BYTES));
 
 void print_amount(int64_t value) {
   char text[AMOUNT_TEXT_BYTES];
-  render(value, true, CONSOLE_WIDTHS, text);
-  console_write(text, std::strlen(text));
+  console_write(text, render(value, true, CONSOLE_WIDTH, text));
 }
 
 void print_amount_magnitude(int64_t value) {
   char text[AMOUNT_TEXT_BYTES];
-  render(value, false, CONSOLE_WIDTHS, text);
-  console_write(text, std::strlen(text));
+  console_write(text, render(value, false, CONSOLE_WIDTH, text));
 }
 
 void format_amount(int64_t value, char (&buffer)[AMOUNT_TEXT_BYTES]) {
-  render(value, true, BUFFER_WIDTHS, buffer);
+  render(value, true, BUFFER_WIDTH, buffer);
+}
+
+void format_figure(int64_t value, FigureSign sign, FigureField field, char (&text)[AMOUNT_TEXT_BYTES]) {
+  // The text is padded to the field's width: it fits when it is no longer,
+  // and keeps its first column blank where the field opens with the gap.
+  const std::size_t width = static_cast<std::size_t>(field.width);
+  const std::size_t length = render(value, sign == FigureSign::SIGNED, field.width, text);
+  if (length > width || (field.opens_with_gap && text[0] != ' ')) {
+    std::memset(text, '*', width);
+    text[width] = '\0';
+  }
+}
+
+void print_figure(int64_t value, FigureSign sign, FigureField field) {
+  char text[AMOUNT_TEXT_BYTES];
+  format_figure(value, sign, field, text);
+  console_write(text, static_cast<std::size_t>(field.width));
 }

@@ -5,7 +5,9 @@
 // Rows 1..6 and 25 hold the frame and the totals; rows 7..23 show a window
 // of 17 entries of the row list. Each amount has a 12-cell field starting at
 // column 16 + 12k (months) or 64 (the total column); the highlight covers the
-// 12 cells one column to the right of a field, where its digits stand.
+// 12 cells one column to the right of a field, where its digits stand. A
+// field's first column stays blank, so a figure never touches the one on
+// its left; what would not fit shows as twelve stars.
 #include "screen/summary_layout.h"
 
 #include <cstddef>
@@ -18,61 +20,32 @@
 namespace {
 
 constexpr int WINDOW_FIRST_ROW = 7;
-constexpr int WINDOW_ROWS = 17;
-constexpr int MONTH_COLUMNS = 4;
 constexpr int RULE_COLUMNS = 75;
 constexpr int FIELD_CELLS = 12;
 constexpr int TOTAL_FIELD_COLUMN = 64;
-// The total column is the last field of its row; a longer text may use the
-// blank cells after it up to the screen's edge.
-constexpr int TOTAL_FIELD_ROOM = SCREEN_COLUMNS - TOTAL_FIELD_COLUMN + 1;
+// Every amount field is twelve columns beside the next; the last one ends on
+// column 75, and columns 76..80 stay blank.
+constexpr FigureField AMOUNT_FIELD = ADJOINING_FIELD;
+static_assert(AMOUNT_FIELD.width == FIELD_CELLS && TOTAL_FIELD_COLUMN + FIELD_CELLS - 1 <= SCREEN_COLUMNS);
 
 int month_field_column(int k) { return 16 + 12 * k; }
 
 // A category's own row is a cyan bar; every other row is white.
 int row_attribute(int code) { return code > 0 && code % 100 == 0 ? ATTR_CYAN_REVERSE : ATTR_WHITE; }
 
-// A text longer than its room would lose its last digits under the next
-// field (or the screen's edge) and read as another number; it is shown as a
-// field of "*" instead.
-void put_field(int row, int column, const char* text, std::size_t room, int attr) {
-  static constexpr char OVERFLOW_FIELD[] = "************";
-  static_assert(sizeof OVERFLOW_FIELD - 1 == FIELD_CELLS);
-  put_text(row, column, std::strlen(text) > room ? OVERFLOW_FIELD : text, attr);
-}
-
-std::size_t field_room(int column) { return column == TOTAL_FIELD_COLUMN ? TOTAL_FIELD_ROOM : FIELD_CELLS; }
-
-void put_amount(int row, int column, int64_t value, int attr) {
+// Rows 3..5 show signs; category rows show magnitudes.
+void put_amount(int row, int column, int64_t value, FigureSign sign, int attr) {
   char text[AMOUNT_TEXT_BYTES];
-  format_amount(value, text);
-  put_field(row, column, text, field_room(column), attr);
-}
-
-// Category rows show magnitudes. Taking the signed text and dropping its
-// minus gives the text of the absolute value for every int64_t, INT64_MIN
-// included, which has no int64_t absolute value.
-void put_magnitude(int row, int column, int64_t value, int attr) {
-  char text[AMOUNT_TEXT_BYTES];
-  format_amount(value, text);
-  char* minus = std::strchr(text, '-');
-  if (minus != nullptr) {
-    std::memmove(minus, minus + 1, std::strlen(minus + 1) + 1);
-    // A text that only reached the field's width through its sign gets its
-    // leading space back, as format_amount pads the positive value.
-    std::size_t length = std::strlen(text);
-    if (length < FIELD_CELLS) {
-      std::memmove(text + 1, text, length + 1);
-      text[0] = ' ';
-    }
-  }
-  put_field(row, column, text, field_room(column), attr);
+  format_figure(value, sign, AMOUNT_FIELD, text);
+  put_text(row, column, text, attr);
 }
 
 // Month columns of slots first_month .. first_month + 3, then slot 0.
 void put_signed_row(int row, const AmountRow& amounts, int first_month, int attr) {
-  for (int k = 0; k < MONTH_COLUMNS; ++k) put_amount(row, month_field_column(k), amounts[first_month + k], attr);
-  put_amount(row, TOTAL_FIELD_COLUMN, amounts[0], attr);
+  for (int k = 0; k < SUMMARY_WINDOW_MONTHS; ++k) {
+    put_amount(row, month_field_column(k), amounts[first_month + k], FigureSign::SIGNED, attr);
+  }
+  put_amount(row, TOTAL_FIELD_COLUMN, amounts[0], FigureSign::SIGNED, attr);
 }
 
 // The row code at list index `index`, or 0 (a blank row) past either end
@@ -95,20 +68,25 @@ void draw_category_row(int row, int code, int first_month, const SummaryMatrix& 
   int major = code / 100;
   int sub = code % 100;
   int attr = row_attribute(code);
-  const CategoryName& name = names[major][sub];
-  // A name fills its 10 bytes at most; should a name lack its NUL, only its
-  // own bytes are read. The first amount field starts on column 16 and cuts
-  // anything longer.
-  int name_length = static_cast<int>(strnlen(name.data(), name.size()));
-  char head[4 + 1 + NAME_BYTES + 1 + 1 + 8];
-  std::snprintf(head, sizeof head, "%04d %-10.*s ", code, name_length, name.data());
-  put_text(row, 1, head, attr);
+  char heading[ROW_HEADING_BYTES];
+  format_row_heading(code, names[major][sub], heading);
+  // The first amount field starts on column 16, over the heading's last space.
+  put_text(row, 1, heading, attr);
   const AmountRow& amounts = matrix[major][sub];
-  for (int k = 0; k < MONTH_COLUMNS; ++k) put_magnitude(row, month_field_column(k), amounts[first_month + k], attr);
-  put_magnitude(row, TOTAL_FIELD_COLUMN, amounts[0], attr);
+  for (int k = 0; k < SUMMARY_WINDOW_MONTHS; ++k) {
+    put_amount(row, month_field_column(k), amounts[first_month + k], FigureSign::MAGNITUDE, attr);
+  }
+  put_amount(row, TOTAL_FIELD_COLUMN, amounts[0], FigureSign::MAGNITUDE, attr);
 }
 
 }  // namespace
+
+void format_row_heading(int code, const CategoryName& name, char (&heading)[ROW_HEADING_BYTES]) {
+  // A name holds at most NAME_BYTES - 1 bytes before its NUL; should one
+  // lack the NUL, no byte past them is read.
+  int name_length = static_cast<int>(strnlen(name.data(), NAME_BYTES - 1));
+  std::snprintf(heading, sizeof heading, "%04d %-10.*s ", code, name_length, name.data());
+}
 
 void draw_summary_frame() {
   clear_rows(1, 25);
@@ -132,7 +110,7 @@ void draw_summary_frame() {
 void draw_summary_body(int first_month, int top, const MonthLabels& labels, const RowCodes& row_codes,
                        const SummaryMatrix& matrix, const SelectedTotals& totals,
                        const CategoryNames& names) {
-  for (int k = 0; k < MONTH_COLUMNS; ++k) {
+  for (int k = 0; k < SUMMARY_WINDOW_MONTHS; ++k) {
     char label[16];
     std::snprintf(label, sizeof label, "%6ld", static_cast<long>(labels[first_month + k]));
     put_text(2, 20 + 12 * k, label, ATTR_WHITE);
@@ -140,7 +118,7 @@ void draw_summary_body(int first_month, int top, const MonthLabels& labels, cons
   put_signed_row(3, matrix[0][0], first_month, ATTR_YELLOW);
   put_signed_row(4, totals[0], first_month, ATTR_WHITE);
   put_signed_row(5, totals[1], first_month, ATTR_WHITE);
-  for (int i = 0; i < WINDOW_ROWS; ++i) {
+  for (int i = 0; i < SUMMARY_WINDOW_ROWS; ++i) {
     draw_category_row(WINDOW_FIRST_ROW + i, window_code(row_codes, top + i), first_month, matrix, names);
   }
 }

@@ -3,9 +3,22 @@
 // window, and the highlight.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/ledger_types.h"
+
+// The window over the summary: 17 rows of the row list (screen rows 7..23)
+// and four month columns. The browser moves it; the category pop-up shows
+// the same four month columns.
+inline constexpr int SUMMARY_WINDOW_ROWS = 17;
+inline constexpr int SUMMARY_WINDOW_MONTHS = 4;
+
+// The head of a category row, "%04d %-10s ": the code with leading zeros, a
+// space, the name padded to its 10 bytes and a space, 16 columns. The
+// summary and the pop-up head their rows alike.
+inline constexpr std::size_t ROW_HEADING_BYTES = 32;  // room for any int code
+void format_row_heading(int code, const CategoryName& name, char (&heading)[ROW_HEADING_BYTES]);
 
 void draw_summary_frame();
 void draw_summary_body(int first_month, int top, const MonthLabels& labels, const RowCodes& row_codes,

@@ -5,33 +5,33 @@
 // Its month window moves on its own; the browser's window stays as it was.
 #include "views/category_popup.h"
 
-#include <cstring>
-
 #include "ledger/accounting_year.h"
 #include "screen/amount_format.h"
 #include "screen/console.h"
+#include "screen/console_escapes.h"
 #include "screen/keyboard.h"
-#include "screen/text_screen.h"
+#include "screen/summary_layout.h"
+#include "views/window_paging.h"
 
 namespace {
 
-constexpr int WINDOW_MONTHS = 4;
-constexpr int LAST_FIRST_MONTH = 12 - WINDOW_MONTHS + 1;
+// The pop-up's month columns stand where the summary's do.
+constexpr int WINDOW_MONTHS = SUMMARY_WINDOW_MONTHS;
+constexpr int LAST_FIRST_MONTH = last_window_start(LAST_MONTH_SLOT, WINDOW_MONTHS);  // 9
 constexpr int FIRST_CATEGORY_ROW = 5;
 
-constexpr const char* COLOUR_HIGHLIGHT = "\x1b[20m";  // green
-constexpr const char* COLOUR_BALANCE = "\x1b[21m";    // yellow
-constexpr const char* COLOUR_CATEGORY = "\x1b[22m";   // cyan
-constexpr const char* COLOUR_NORMAL = "\x1b[0m";
-// 復帰_<del>:
-constexpr const char* PROMPT = "\x1b[25;1H\x95\x9c\x8b\x41_<del>:";
-
-// The category rows stand on rows 5..4+M; more than 20 would not fit.
-int category_count(const CategoryInfo& info) {
-  const int count = info[0].count;
-  if (count < 1) return 1;
-  return count > MAX_CATEGORIES ? MAX_CATEGORIES : count;
-}
+constexpr const char* COLOUR_HIGHLIGHT = ESC_COLOUR_GREEN;
+constexpr const char* COLOUR_BALANCE = ESC_COLOUR_YELLOW;
+constexpr const char* COLOUR_CATEGORY = ESC_COLOUR_CYAN;
+// 復帰_<del>:, on row 25
+constexpr const char* PROMPT = "\x95\x9c\x8b\x41_<del>:";
+constexpr int PROMPT_ROW = 25;
+// The month columns start after the row heading. Every figure has eleven
+// columns after a blank one (the heading's last column, or the space after
+// the cell before), so that the slot-0 figure ends on column 75, where the
+// summary's does.
+constexpr int MONTHS_COLUMN = 17;
+constexpr FigureField CELL_FIELD = SPACED_FIELD;
 
 int clamp_window(int w) {
   if (w < 1) return 1;
@@ -47,16 +47,15 @@ bool is_highlighted(int category, int slot, const CategoryInfo& info, const Summ
 void print_category_cells(int category, int w, const CategoryInfo& info, const SummaryMatrix& matrix,
                           const OutlierThresholds& thresholds) {
   for (int slot = w; slot < w + WINDOW_MONTHS; ++slot) {
-    console_printf("%s", is_highlighted(category, slot, info, matrix, thresholds) ? COLOUR_HIGHLIGHT
-                                                                                   : COLOUR_CATEGORY);
-    print_amount_magnitude(matrix[category][0][slot]);
+    console_escape(is_highlighted(category, slot, info, matrix, thresholds) ? COLOUR_HIGHLIGHT : COLOUR_CATEGORY);
+    print_figure(matrix[category][0][slot], FigureSign::MAGNITUDE, CELL_FIELD);
     console_printf(" ");
   }
 }
 
 void print_total_cells(const AmountRow& row, int w) {
   for (int slot = w; slot < w + WINDOW_MONTHS; ++slot) {
-    print_amount(row[slot]);
+    print_figure(row[slot], FigureSign::SIGNED, CELL_FIELD);
     console_printf(" ");
   }
 }
@@ -68,12 +67,12 @@ int moved_window(ScanCode key, uint8_t shift, int w) {
   const bool shifted = (shift & SHIFT_BIT) != 0;
   if (key == SCAN_RIGHT && w < LAST_FIRST_MONTH) {
     if (ctrl) return LAST_FIRST_MONTH;
-    if (shifted) return w + WINDOW_MONTHS < LAST_FIRST_MONTH ? w + WINDOW_MONTHS : LAST_FIRST_MONTH;
+    if (shifted) return page_forward(w, WINDOW_MONTHS, LAST_FIRST_MONTH);
     return w + 1;
   }
   if (key == SCAN_LEFT && w > 1) {
     if (ctrl) return 1;
-    if (shifted) return w > WINDOW_MONTHS ? w - WINDOW_MONTHS : 1;
+    if (shifted) return page_back(w, WINDOW_MONTHS);
     return w - 1;
   }
   return 0;
@@ -85,46 +84,51 @@ void redraw_popup_months(int w, const MonthLabels& labels, const CategoryInfo& i
                          const SummaryMatrix& matrix, const SelectedTotals& totals,
                          const OutlierThresholds& thresholds) {
   w = clamp_window(w);
-  console_printf("\x1b[1;17H");
+  console_cursor_to(1, MONTHS_COLUMN);
   for (int slot = w; slot < w + WINDOW_MONTHS; ++slot) {
     console_printf("   %6ld   ", static_cast<long>(labels[slot]));
   }
-  console_printf("%s\x1b[2;17H", COLOUR_BALANCE);
+  console_escape(COLOUR_BALANCE);
+  console_cursor_to(2, MONTHS_COLUMN);
   print_total_cells(matrix[0][0], w);
-  console_printf("%s\x1b[3;17H", COLOUR_NORMAL);
+  console_escape(ESC_COLOUR_NORMAL);
+  console_cursor_to(3, MONTHS_COLUMN);
   print_total_cells(totals[0], w);
-  console_printf("\x1b[4;17H");
+  console_cursor_to(4, MONTHS_COLUMN);
   print_total_cells(totals[1], w);
-  const int categories = category_count(info);
-  for (int category = 1; category <= categories; ++category) {
-    console_printf("\x1b[%d;17H", category + FIRST_CATEGORY_ROW - 1);
+  for (int category = 1; category <= info[0].count; ++category) {
+    console_cursor_to(category + FIRST_CATEGORY_ROW - 1, MONTHS_COLUMN);
     print_category_cells(category, w, info, matrix, thresholds);
   }
-  console_printf("%s", COLOUR_NORMAL);
+  console_escape(ESC_COLOUR_NORMAL);
 }
 
 int show_category_popup(int first_month, const MonthLabels& labels, const CategoryInfo& info,
                         const SummaryMatrix& matrix, const SelectedTotals& totals,
                         const CategoryNames& names, const OutlierThresholds& thresholds) {
   int w = clamp_window(first_month);
-  const int categories = category_count(info);
 
   // The summary's title goes; its month labels and total rows move up to
   // rows 1..4, where they already show the window's months.
-  console_printf("\x1b[1;1H\x1b[1M");
-  for (int category = 1; category <= categories; ++category) {
-    const CategoryName& name = names[category][0];
-    console_printf("\x1b[%d;1H", category + FIRST_CATEGORY_ROW - 1);
-    console_printf("%04d %-10.*s ", category * 100, static_cast<int>(strnlen(name.data(), NAME_BYTES - 1)),
-                   name.data());
+  console_cursor_to(1, 1);
+  console_delete_lines(1);
+  // The category rows stand on rows 5..4+M: at most 20 of them, which the
+  // category file's reader guarantees.
+  for (int category = 1; category <= info[0].count; ++category) {
+    char heading[ROW_HEADING_BYTES];
+    format_row_heading(category * 100, names[category][0], heading);
+    console_cursor_to(category + FIRST_CATEGORY_ROW - 1, 1);
+    console_printf("%s", heading);
     print_category_cells(category, w, info, matrix, thresholds);
-    console_printf("%s", COLOUR_NORMAL);
-    print_amount_magnitude(matrix[category][0][0]);
+    console_escape(ESC_COLOUR_NORMAL);
+    print_figure(matrix[category][0][0], FigureSign::MAGNITUDE, CELL_FIELD);
     console_printf("\n");
   }
   // Two blank rows under the categories; the summary's rows below them move
   // down, and what passes the bottom row is lost.
-  console_printf("%s\x1b[2L", COLOUR_NORMAL);
+  console_escape(ESC_COLOUR_NORMAL);
+  console_insert_lines(2);
+  console_cursor_to(PROMPT_ROW, 1);
   console_printf("%s", PROMPT);
 
   // Keys typed ahead are all processed, each with its redraw.

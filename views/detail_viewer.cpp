@@ -14,8 +14,10 @@
 #include "ledger/month_file.h"
 #include "screen/amount_format.h"
 #include "screen/console.h"
+#include "screen/console_escapes.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
+#include "views/window_paging.h"
 
 namespace {
 
@@ -49,8 +51,9 @@ constexpr const char* COLUMN_HEADER =
     "\x94\xf5          \x8d\x6c       \x8b\xe0   \x8a\x7a     \x97\xdd   \x8c\x76   ";
 constexpr const char* COLUMN_RULE =
     "--- -- -- -- -------- ---------- ---------------------- ----------- ----------- ";
-// 復帰_<cr>:
-constexpr const char* PROMPT = "\x1b[25;1H\x95\x9c\x8b\x41_<cr>:";
+// 復帰_<cr>:, on row 25
+constexpr const char* PROMPT = "\x95\x9c\x8b\x41_<cr>:";
+constexpr int PROMPT_ROW = 25;
 
 enum class Selection { ALL_ENTRIES, WHOLE_CATEGORY, EXACT_CODE };
 
@@ -89,19 +92,15 @@ void copy_name(char* out, const CategoryName& name, int width) {
   std::memcpy(out, name.data(), static_cast<std::size_t>(length));
 }
 
-// value right-aligned in the 12 bytes at out, as format_amount writes it.
-// From 1,000,000,000 in magnitude the leading group has four digits: the
-// text leaves no space before it (or needs a 13th column), so it would run
-// into the field on its left or be cut, and a cut number is a wrong number.
-// Such a value shows as twelve '*'.
+// value right-aligned in the 12 bytes at out. The amount follows the note,
+// the running total the amount and the header's total its label, each with
+// no column between them, so a figure keeps the first of its bytes blank;
+// one that cannot (from -100,000,000 down, from 1,000,000,000 up) shows as
+// twelve '*'.
 void put_amount_field(char* out, int64_t value) {
-  constexpr int64_t TOO_WIDE = 1000000000;
-  if (value >= TOO_WIDE || value <= -TOO_WIDE) {
-    std::memset(out, '*', AMOUNT_FIELD_BYTES);
-    return;
-  }
+  static_assert(ADJOINING_FIELD.width == AMOUNT_FIELD_BYTES);
   char text[AMOUNT_TEXT_BYTES];
-  format_amount(value, text);
+  format_figure(value, FigureSign::SIGNED, ADJOINING_FIELD, text);
   std::memcpy(out, text, AMOUNT_FIELD_BYTES);
 }
 
@@ -163,14 +162,13 @@ void draw_header(int32_t month_label, int code, int64_t header_total, int count,
   put_text(5, 1, COLUMN_RULE, ATTR_WHITE);
 }
 
-// The top row after key, or 0 when the key does not scroll. n - 17 is the
-// top row that puts entry n on the bottom row of the page.
+// The top row after key, or 0 when the key does not scroll.
 int scrolled_top_row(ScanCode key, uint8_t shift, int top_row, int n) {
-  const int last_top = n - (PAGE_ROWS - 1);
+  const int last_top = last_window_start(n, PAGE_ROWS);
   const bool below = top_row < last_top;
   const bool above = top_row > 1;
-  const int page_down = top_row + 2 * PAGE_ROWS - 2 < n ? top_row + PAGE_ROWS : last_top;
-  const int page_up = top_row > PAGE_ROWS ? top_row - PAGE_ROWS : 1;
+  const int page_down = page_forward(top_row, PAGE_ROWS, last_top);
+  const int page_up = page_back(top_row, PAGE_ROWS);
   const bool ctrl = (shift & CTRL_BIT) != 0;
   const bool shifted = (shift & SHIFT_BIT) != 0;
   switch (key) {
@@ -254,12 +252,13 @@ int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix
     console_exit(0);
   }
   std::memset(block, ' ', sizeof *block);
-  console_printf("\x1b[2J");
+  console_escape(ESC_CLEAR_SCREEN);
 
   const int count = load_detail_rows(month_label, code, file_prefix, names, *block, info);
   draw_header(month_label, code, header_total, count, info);
   const int n = count < DETAIL_MAX_ROWS ? count : DETAIL_MAX_ROWS;
   for (int i = 1; i <= n && i <= PAGE_ROWS; ++i) draw_row(FIRST_PAGE_ROW + i - 1, block->rows[i]);
+  console_cursor_to(PROMPT_ROW, 1);
   console_printf("%s", PROMPT);
 
   int top_row = 1;

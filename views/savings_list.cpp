@@ -11,6 +11,7 @@
 #include "ledger/savings_scan.h"
 #include "screen/amount_format.h"
 #include "screen/console.h"
+#include "screen/console_escapes.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
 
@@ -26,8 +27,9 @@ constexpr const char* TITLE =
 constexpr const char* COLUMN_HEADER =
     " No  1.[\x8e\xfb  \x93\xfc]  4.[\x97\x61  \x8b\xe0]  \x8e\x63\x8d\x82:4.- 1.\n";
 constexpr const char* COLUMN_RULE = " --  ----------  ----------  -----------\n";
-// 復帰_<tab>:
-constexpr const char* PROMPT = "\x1b[25;1H\x95\x9c\x8b\x41_<tab>:";
+// 復帰_<tab>:, on row 25
+constexpr const char* PROMPT = "\x95\x9c\x8b\x41_<tab>:";
+constexpr int PROMPT_ROW = 25;
 
 void print_name_column(const CategoryName& name) {
   console_printf("%-12.*s", static_cast<int>(strnlen(name.data(), NAME_BYTES - 1)), name.data());
@@ -42,14 +44,16 @@ int show_savings_list(const char* file_prefix, const CategoryInfo& info, const C
   scan_savings(file_prefix, rows, host_today(), true, scan);
   if (!scan.found) return 0;
 
-  console_printf("\x1b[2J%s%s%s", TITLE, COLUMN_HEADER, COLUMN_RULE);
+  console_escape(ESC_CLEAR_SCREEN);
+  console_printf("%s%s%s", TITLE, COLUMN_HEADER, COLUMN_RULE);
   for (int k = 1; k <= rows; ++k) {
     console_printf("%3d  ", k);
     print_name_column(names[INCOME_CATEGORY][k]);
     print_name_column(names[DEPOSIT_CATEGORY][k]);
-    print_amount(scan.balance[k]);
+    print_figure(scan.balance[k], FigureSign::SIGNED, SPACED_FIELD);
     console_printf("\n");
   }
+  console_cursor_to(PROMPT_ROW, 1);
   console_printf("%s", PROMPT);
 
   while (read_scan_code() != SCAN_TAB) {

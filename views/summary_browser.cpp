@@ -18,15 +18,9 @@
 #include "views/category_popup.h"
 #include "views/detail_viewer.h"
 #include "views/savings_list.h"
+#include "views/window_paging.h"
 
 namespace {
-
-constexpr int WINDOW_ROWS = 17;
-constexpr int LAST_WINDOW_ROW = WINDOW_ROWS - 1;
-constexpr int LAST_WINDOW_COLUMN = 3;
-constexpr int LAST_FIRST_MONTH = 9;  // slots 9..12 are the year's last four months
-constexpr int ROW_PAGE = 17;
-constexpr int MONTH_PAGE = 4;
 
 // Appends the month-file stem to the data directory, in place. False, with
 // the buffer untouched, when the directory has no terminator or the stem
@@ -36,16 +30,6 @@ bool append_month_file_stem(PathBuffer& data_dir) {
   if (length + sizeof MONTH_FILE_STEM > data_dir.size()) return false;
   std::memcpy(data_dir.data() + length, MONTH_FILE_STEM, sizeof MONTH_FILE_STEM);
   return true;
-}
-
-// The labels of a year that could not be read, so that even an empty
-// summary names its months: slot i is the (i - 1)th month after the start.
-void label_months(int16_t fiscal_year, int16_t start_month, MonthLabels& labels) {
-  labels[0] = 0;
-  for (int i = 1; i <= 12; ++i) {
-    int k = start_month + i - 2;
-    labels[i] = (1900 + fiscal_year + k / 12) * 100 + k % 12 + 1;
-  }
 }
 
 struct Browser {
@@ -78,10 +62,6 @@ struct Browser {
   bool highlight_pending = false;
 
   int row_count() const { return row_codes[0]; }
-
-  // The window stops where its last row shows the list's last row; a list
-  // shorter than the window never moves it from the first row.
-  int last_top() const { return row_count() > LAST_WINDOW_ROW ? row_count() - LAST_WINDOW_ROW : 1; }
 
   int highlighted_code() const {
     int index = top + cursor_row;
@@ -120,91 +100,80 @@ void redraw_body(const Browser& b) {
   draw_summary_body(b.first_month, b.top, b.labels, b.row_codes, b.matrix, b.totals, b.names);
 }
 
-// A move inside the window only repaints the cell it leaves and the one it
-// reaches.
+// The cell the highlight leaves, for move_highlight to repaint.
 void leave_cell(Browser& b) {
   b.previous_code = b.highlighted_code() + 1;
   b.previous_row = b.cursor_row;
   b.previous_column = b.cursor_column;
 }
 
-// The movement keys. CTRL jumps the window to its end, SHIFT pages it, the
+// One way the highlight moves: over the row list or over the months. The
+// window shows `window` elements of `length` from `start` on, and the
+// highlight stands `cursor` (0..window - 1) below the window's start.
+struct Axis {
+  int start;
+  int cursor;
+  int window;
+  int length;
+};
+
+enum class Step { BLOCKED, HIGHLIGHT, WINDOW };
+
+// CTRL jumps the window to its end, SHIFT pages it by its own size, the
 // plain key moves the highlight and, at the window's edge, scrolls by one.
-// A move past the list's or the year's end does nothing at all.
-void move(Browser& b, ScanCode key, bool shift, bool ctrl) {
-  int n = b.row_count();
-  switch (key) {
-    case SCAN_UP:
-      if (b.top == 1 && b.cursor_row == 0) return;
-      if (ctrl) {
-        b.top = 1;
-      } else if (shift) {
-        b.top = b.top > ROW_PAGE ? b.top - ROW_PAGE : 1;
-      } else if (b.cursor_row > 0) {
-        leave_cell(b);
-        --b.cursor_row;
-        b.highlight_pending = true;
-        return;
-      } else {
-        --b.top;
-      }
-      break;
-    case SCAN_DOWN: {
-      // The highlight may go down while the row below it is on the list.
-      bool room_below = b.cursor_row < LAST_WINDOW_ROW && b.top + b.cursor_row < n;
-      if (b.top >= b.last_top() && !room_below) return;
-      if (ctrl) {
-        b.top = b.last_top();
-      } else if (shift) {
-        // A full page while it ends at or before the last window; with fewer
-        // than 33 rows n - 32 is below every top, so this goes to the end.
-        b.top = b.top < n - 32 ? b.top + ROW_PAGE : b.last_top();
-      } else if (room_below) {
-        leave_cell(b);
-        ++b.cursor_row;
-        b.highlight_pending = true;
-        return;
-      } else {
-        ++b.top;
-      }
-      break;
-    }
-    case SCAN_LEFT:
-      if (b.first_month == 1 && b.cursor_column == 0) return;
-      if (ctrl) {
-        b.first_month = 1;
-      } else if (shift) {
-        b.first_month = b.first_month > MONTH_PAGE ? b.first_month - MONTH_PAGE : 1;
-      } else if (b.cursor_column > 0) {
-        leave_cell(b);
-        --b.cursor_column;
-        b.highlight_pending = true;
-        return;
-      } else {
-        --b.first_month;
-      }
-      break;
-    case SCAN_RIGHT:
-      if (b.first_month == LAST_FIRST_MONTH && b.cursor_column == LAST_WINDOW_COLUMN) return;
-      if (ctrl) {
-        b.first_month = LAST_FIRST_MONTH;
-      } else if (shift) {
-        b.first_month = b.first_month < 6 ? b.first_month + MONTH_PAGE : LAST_FIRST_MONTH;
-      } else if (b.cursor_column < LAST_WINDOW_COLUMN) {
-        leave_cell(b);
-        ++b.cursor_column;
-        b.highlight_pending = true;
-        return;
-      } else {
-        ++b.first_month;
-      }
-      break;
-    default:
-      return;
+// A move past the list's end does nothing at all. Returns what moved, with
+// `a` holding the new start and cursor.
+Step step_back(Axis& a, bool shift, bool ctrl) {
+  if (a.start == 1 && a.cursor == 0) return Step::BLOCKED;
+  if (ctrl) {
+    a.start = 1;
+  } else if (shift) {
+    a.start = page_back(a.start, a.window);
+  } else if (a.cursor > 0) {
+    --a.cursor;
+    return Step::HIGHLIGHT;
+  } else {
+    --a.start;
   }
-  // The window moved (possibly onto itself): the body repaints every cell,
-  // and the highlight keeps its place on the screen.
-  redraw_body(b);
+  return Step::WINDOW;
+}
+
+Step step_on(Axis& a, bool shift, bool ctrl) {
+  const int last_start = last_window_start(a.length, a.window);
+  // The highlight may move on while the element after it is on the list.
+  const bool room_ahead = a.cursor < a.window - 1 && a.start + a.cursor < a.length;
+  if (a.start >= last_start && !room_ahead) return Step::BLOCKED;
+  if (ctrl) {
+    a.start = last_start;
+  } else if (shift) {
+    a.start = page_forward(a.start, a.window, last_start);
+  } else if (room_ahead) {
+    ++a.cursor;
+    return Step::HIGHLIGHT;
+  } else {
+    ++a.start;
+  }
+  return Step::WINDOW;
+}
+
+// The movement keys: UP and DOWN over the row list, LEFT and RIGHT over the
+// months of the year.
+void move(Browser& b, ScanCode key, bool shift, bool ctrl) {
+  const bool rows = key == SCAN_UP || key == SCAN_DOWN;
+  Axis axis = rows ? Axis{b.top, b.cursor_row, SUMMARY_WINDOW_ROWS, b.row_count()}
+                   : Axis{b.first_month, b.cursor_column, SUMMARY_WINDOW_MONTHS, LAST_MONTH_SLOT};
+  const Step step = key == SCAN_UP || key == SCAN_LEFT ? step_back(axis, shift, ctrl) : step_on(axis, shift, ctrl);
+  if (step == Step::BLOCKED) return;
+  if (step == Step::HIGHLIGHT) {
+    // Only the cell the highlight leaves and the one it reaches repaint.
+    leave_cell(b);
+    (rows ? b.cursor_row : b.cursor_column) = axis.cursor;
+  } else {
+    // The window moved (possibly onto itself): the body repaints every
+    // cell, and the highlight keeps its place on the screen.
+    (rows ? b.top : b.first_month) = axis.start;
+    redraw_body(b);
+  }
   b.highlight_pending = true;
 }
 
@@ -237,7 +206,7 @@ int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earli
   b.year_shown = latest_year;
   // Until the first read succeeds the summary is an empty year, not
   // whatever the tables held.
-  label_months(b.year_shown, start_month, b.labels);
+  label_accounting_year(b.year_shown, start_month, b.labels);
 
   full_redraw(b);
   for (;;) {

@@ -40,8 +40,7 @@ void host_start() {
 }
 
 void host_write_stdout(const char* cp932, std::size_t length) {
-  std::string converted;
-  cp932_to_locale_text(std::string_view(cp932, length), converted);
+  const std::string converted = cp932_to_locale_marked(std::string_view(cp932, length));
   write_to_standard_error(converted.data(), converted.size());
 }
 

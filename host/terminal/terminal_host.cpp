@@ -231,6 +231,8 @@ int wait_limit() {
   return static_cast<int>(wait - waited);
 }
 
+// --- output conversion ------------------------------------------------------
+
 // Under a locale that cannot show Japanese every text of the screens is "?";
 // the line says why, at start and again below the last frame, which covers
 // the first one. It fits 80 columns for code set names up to 15 characters.
@@ -251,8 +253,7 @@ void host_start() {
 }
 
 void host_write_stdout(const char* cp932, std::size_t length) {
-  std::string converted;
-  cp932_to_locale_text(std::string_view(cp932, length), converted);
+  const std::string converted = cp932_to_locale_marked(std::string_view(cp932, length));
   write_fully(OUTPUT_FD, converted.data(), converted.size());
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/summary_profile.h"
 #include "host/test_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_screen.h"
@@ -300,23 +301,24 @@ TEST_F(AccountingYear, DamagedCodesIndexNothing) {
   EXPECT_EQ(month_sum, -600);
 }
 
-TEST_F(AccountingYear, CountsAndCodesOutsideTheTablesAreHeldToThem) {
+// The counts at the ends of the range the category file's reader keeps
+// them in, and a selection made from codes that mostly name no category.
+TEST_F(AccountingYear, CountsAtTheEndsOfTheirRangeAndCodesThatNameNoCategory) {
   write_month("018", records({ledger_record(1, 1, 5, 20, -1000), ledger_record(1, 1, 20, 1, -10)}));
   CategoryInfo info{};
-  info[0].count = 300;
-  info[5] = CategoryRecord{1, 500, 1, 0};
-  info[20] = CategoryRecord{1, -4, 1, 0};
-  // Selected codes that name no category; the count claims more than eight.
-  info[0].selected = 40;
-  const int16_t codes[] = {0, -3, 21, 999, INT16_MIN, 20, INT16_MAX, 0, 5};
-  for (int k = 1; k <= 9; ++k) info[k].selected = codes[k - 1];
+  info[0].count = MAX_CATEGORIES;
+  info[5] = CategoryRecord{1, MAX_SUBCATEGORIES, 1, 0};
+  info[20] = CategoryRecord{1, 0, 1, 0};
+  // Nine codes on the command line; only the first eight are looked at.
+  const char* codes[] = {"0", "-3", "21", "999", "-32768", "20", "32767", "0", "5"};
+  ASSERT_EQ(build_selection_list(codes, 9, info), 1);
   ASSERT_EQ(read(98, 1, info), 1);
   // Only code 20 among the first eight is a category.
   EXPECT_EQ(tables->totals[0][13], -10);
   EXPECT_EQ(tables->totals[1][13], -1000);
   EXPECT_EQ(tables->matrix[5][20][13], -1000);
   EXPECT_EQ(tables->matrix[20][0][13], -10);
-  EXPECT_EQ(tables->matrix[20][1][13], 0);  // past its (negative) count: no total
+  EXPECT_EQ(tables->matrix[20][1][13], 0);  // past its count of 0: no total
   EXPECT_EQ(tables->thresholds[20], -10);
 }
 

@@ -94,17 +94,19 @@ TEST(DisplayMode, NoMonthReadNeverDivides) {
   EXPECT_EQ(t->totals, before->totals);
 }
 
-TEST(DisplayMode, CountsBeyondTheTablesAreHeldToThem) {
+// The counts as the category file's reader may hand them over, from the
+// fullest table down to a category without sub-categories.
+TEST(DisplayMode, CountsReachTheLastRowsOfTheTablesAndNoFurther) {
   auto t = std::make_unique<Tables>();
-  t->info[0].count = 300;
-  t->info[1].count = 500;
-  t->info[2].count = -7;
-  t->info[20].count = INT16_MAX;
+  t->info[0].count = MAX_CATEGORIES;
+  t->info[1].count = MAX_SUBCATEGORIES;
+  t->info[2].count = 0;
+  t->info[20].count = MAX_SUBCATEGORIES;
   ASSERT_EQ(toggle_display_mode(t->matrix, t->totals, t->info, 3, 0), 1);
   EXPECT_EQ(t->matrix[20][20][0], 333);
   EXPECT_EQ(t->matrix[1][20][0], 333);
   EXPECT_EQ(t->matrix[2][0][0], -11999999988);
-  EXPECT_EQ(t->matrix[2][1][0], 7);  // past the clamped count of 0
+  EXPECT_EQ(t->matrix[2][1][0], 7);  // past the count of 0
 }
 
 TEST(DisplayMode, LabelOverwritesTheOtherOne) {

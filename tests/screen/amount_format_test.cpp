@@ -81,6 +81,48 @@ TEST_F(AmountFormat, ALongAmountPushesTheNextOneRight) {
   EXPECT_EQ(test_stdout(), "-1234,567,890          7         12");
 }
 
+// A figure in a view's field: right-aligned, a blank column on its left
+// (inside an adjoining field, before a spaced one), never longer than the
+// field; otherwise the field's width of stars.
+TEST_F(AmountFormat, FiguresAreHeldToTheirFields) {
+  struct FigureCase {
+    int64_t value;
+    const char* adjoining_signed;
+    const char* adjoining_magnitude;
+    const char* spaced_signed;
+    const char* spaced_magnitude;
+  } cases[] = {
+      {0, "           0", "           0", "          0", "          0"},
+      {-1234, "      -1,234", "       1,234", "     -1,234", "      1,234"},
+      {-99999999, " -99,999,999", "  99,999,999", "-99,999,999", " 99,999,999"},
+      {-100000000, "************", " 100,000,000", "***********", "100,000,000"},
+      {999999999, " 999,999,999", " 999,999,999", "999,999,999", "999,999,999"},
+      {-999999999, "************", " 999,999,999", "***********", "999,999,999"},
+      {1000000000, "************", "************", "***********", "***********"},
+      {4999999995000, "************", "************", "***********", "***********"},
+      {INT64_MIN, "************", "************", "***********", "***********"},
+      {INT64_MAX, "************", "************", "***********", "***********"},
+  };
+  for (const FigureCase& c : cases) {
+    char text[AMOUNT_TEXT_BYTES];
+    format_figure(c.value, FigureSign::SIGNED, ADJOINING_FIELD, text);
+    EXPECT_EQ(std::string(text), c.adjoining_signed) << c.value;
+    format_figure(c.value, FigureSign::MAGNITUDE, ADJOINING_FIELD, text);
+    EXPECT_EQ(std::string(text), c.adjoining_magnitude) << c.value;
+    format_figure(c.value, FigureSign::SIGNED, SPACED_FIELD, text);
+    EXPECT_EQ(std::string(text), c.spaced_signed) << c.value;
+    format_figure(c.value, FigureSign::MAGNITUDE, SPACED_FIELD, text);
+    EXPECT_EQ(std::string(text), c.spaced_magnitude) << c.value;
+  }
+}
+
+TEST_F(AmountFormat, APrintedFigureNeverPushesTheNextOne) {
+  test_clear_output();
+  print_figure(-1234567890, FigureSign::SIGNED, SPACED_FIELD);
+  print_figure(-7, FigureSign::MAGNITUDE, SPACED_FIELD);
+  EXPECT_EQ(test_stdout(), "***********          7");
+}
+
 TEST_F(AmountFormat, PrintedAmountsLandAtTheConsoleCursor) {
   print_amount(-1234);
   print_amount_magnitude(-1234567);

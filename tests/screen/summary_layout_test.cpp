@@ -145,9 +145,10 @@ TEST_F(SummaryLayout, LastFourMonthsAndAWindowFurtherDown) {
 }
 
 TEST_F(SummaryLayout, AmountFieldsOfSignedAndMagnitudeRows) {
-  // Row 3 shows signs, category rows show magnitudes; a text too long for
-  // its field would lose digits under the next one and shows as stars, while
-  // the total column may run on into the free cells up to column 80.
+  // Row 3 shows signs, category rows show magnitudes. Every field keeps its
+  // first column blank, so that a figure never touches the one on its left;
+  // a text that cannot (twelve characters or more) shows as stars, the total
+  // column's too, and nothing is written past column 75.
   struct Case {
     int64_t value;
     const char* signed_month;
@@ -158,10 +159,12 @@ TEST_F(SummaryLayout, AmountFieldsOfSignedAndMagnitudeRows) {
       {0, "           0", "           0", "           0", "           0"},
       {-45600, "     -45,600", "     -45,600", "      45,600", "      45,600"},
       {45600, "      45,600", "      45,600", "      45,600", "      45,600"},
-      {-999999999, "-999,999,999", "-999,999,999", " 999,999,999", " 999,999,999"},
-      {-1234567890, "************", "-1234,567,890", "1234,567,890", "1234,567,890"},
-      {int64_t{-99999} * 1000000000, "************", "-99999000,000,000", "************",
-       "99999000,000,000"},
+      {-99999999, " -99,999,999", " -99,999,999", "  99,999,999", "  99,999,999"},
+      {-100000000, "************", "************", " 100,000,000", " 100,000,000"},
+      {-999999999, "************", "************", " 999,999,999", " 999,999,999"},
+      {1000000000, "************", "************", "************", "************"},
+      {-1234567890, "************", "************", "************", "************"},
+      {int64_t{-99999} * 1000000000, "************", "************", "************", "************"},
       {INT64_MIN, "************", "************", "************", "************"},
       {INT64_MAX, "************", "************", "************", "************"},
   };
@@ -171,13 +174,13 @@ TEST_F(SummaryLayout, AmountFieldsOfSignedAndMagnitudeRows) {
     set_slots(f.matrix[0][0], c.value, c.value, 7, 0, 0);
     set_slots(f.matrix[2][3], c.value, c.value, 7, 0, 0);
     f.draw(1, 2);  // row 10 shows code 203
-    std::string total_room(17, ' ');
+    const std::string past_the_total(5, ' ');
     EXPECT_EQ(cells(3, 16, 12), c.signed_month) << c.value;
     EXPECT_EQ(cells(3, 28, 12), "           7") << c.value;
-    EXPECT_EQ(cells(3, 64, 17), (c.signed_total + total_room).substr(0, 17)) << c.value;
+    EXPECT_EQ(cells(3, 64, 17), c.signed_total + past_the_total) << c.value;
     EXPECT_EQ(cells(10, 16, 12), c.magnitude_month) << c.value;
     EXPECT_EQ(cells(10, 28, 12), "           7") << c.value;
-    EXPECT_EQ(cells(10, 64, 17), (c.magnitude_total + total_room).substr(0, 17)) << c.value;
+    EXPECT_EQ(cells(10, 64, 17), c.magnitude_total + past_the_total) << c.value;
   }
 }
 

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/category_file.h"
 #include "host/encoding.h"
 #include "host/test_host.h"
 #include "screen/console.h"
 #include "screen/text_screen.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/test_screen.h"
@@ -192,11 +194,23 @@ TEST_F(TwentyCategoriesTest, EveryRedrawMarksTheSameWay) {
   }
 }
 
-TEST_F(TwentyCategoriesTest, NoMoreThanTwentyRowsWhateverTheCount) {
+TEST_F(TwentyCategoriesTest, NoMoreThanTwentyRowsFromACategoryFileOfMore) {
   open(1, "RIGHT LEFT DEL");
   const std::string twenty = test_screen_text();
+  // The same twenty categories in a file that goes on to 32: the reader
+  // keeps twenty, and the pop-up shows what it is handed.
+  std::string file;
+  for (int k = 1; k <= 32; ++k) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%cCat%02d\r\nx\r\n", is_expense(k) ? '-' : '+', k);
+    file += entry;
+  }
+  TempDir dir;
+  dir.write("LEDGRIX.DAT", file + "\r\n");
+  PathBuffer data_dir{};
+  dir.data_dir().copy(data_dir.data(), data_dir.size() - 1);
+  ASSERT_EQ(read_category_file(data_dir, names_, info_), 20);
   test_host_reset();
-  info_[0].count = 32;
   open(1, "RIGHT LEFT DEL");
   EXPECT_EQ(test_screen_text(), twenty);
 }

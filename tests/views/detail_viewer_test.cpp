@@ -194,8 +194,9 @@ TEST_F(DetailRowsTest, NumbersWithoutSlotsAreListedWithBlankNames) {
   EXPECT_EQ(row(4).substr(0, 33), "  4 08/01/08" + std::string(21, ' '));
 }
 
-// A running total keeps every digit; one the 12 columns cannot show whole
-// shows as twelve '*' and comes back when the total falls again.
+// A running total keeps every digit; one the 12 columns cannot show whole,
+// with the blank column before it, shows as twelve '*' and comes back when
+// the total falls again.
 TEST_F(DetailRowsTest, RunningTotalBeyondTwelveColumns) {
   set_category(7, 1, "Car");
   dir_.write("LEDGRIX.077", ledger_record(7, 1, 7, 1, 999999999) + ledger_record(7, 2, 7, 1, 1) +
@@ -211,11 +212,13 @@ TEST_F(DetailRowsTest, RunningTotalBeyondTwelveColumns) {
 
   std::memset(block_.get(), ' ', sizeof *block_);
   ASSERT_EQ(load(199707, 701), 4);  // spending: the same figures negated
+  // Negated, they need the twelfth column for their sign and would touch
+  // the field on their left ("2-999,999,998" reads as one number).
   const char* negated[] = {
-      "-999,999,999-999,999,999",
+      "************************",
       "          -1************",
-      "           2-999,999,998",
-      "-999,999,999************",
+      "           2************",
+      "************************",
   };
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(row(i).substr(55, 24), negated[i - 1]) << "row " << i;
 }
@@ -270,6 +273,7 @@ TEST_F(DetailViewerTest, HeaderFigureIsShownAsSpendingForExpenseCategories) {
   } cases[] = {
       {301, -45600, "      45,600"},  {300, -45600, "      45,600"}, {100, 250000, "     250,000"},
       {1, 0, "           0"},          {300, 1000000000, "************"},
+      {100, -123456789, "************"},  // would touch the label on its left
       {2501, -5, "          -5"},      // no such category: as given
   };
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/category_file.h"
 #include "host/encoding.h"
 #include "host/test_host.h"
 #include "ledger/month_file.h"
@@ -162,9 +163,11 @@ TEST_F(SavingsListTest, BalancesOfDepositsMinusWithdrawals) {
            ledger_record(3, 4, 1, 3, 250) +                                  // a withdrawal alone
            ledger_record(3, 5, 2, 1, -1000)},                                // not savings
       {126, 2,
-       // A balance beyond the 32-bit range.
+       // A balance of -4,294,967,396, beyond the 32-bit range (a 32-bit sum
+       // would wrap to -100), too long for its eleven columns.
        ledger_record(2, 1, 1, 5, 999999999) + ledger_record(2, 2, 1, 5, 999999999) +
-           ledger_record(2, 3, 1, 5, 999999999) +
+           ledger_record(2, 3, 1, 5, 999999999) + ledger_record(2, 3, 1, 5, 999999999) +
+           ledger_record(2, 3, 1, 5, 294967400) +
            // Sub-categories without a row change no balance.
            ledger_record(2, 4, 4, 7, -5) + ledger_record(2, 5, 1, 25, 7) + ledger_record(2, 6, 4, 0, -3)},
   });
@@ -179,7 +182,7 @@ TEST_F(SavingsListTest, BalancesOfDepositsMinusWithdrawals) {
   rows[4] = "  2  " + padded("賞与", 12) + padded("積立", 12) + "        300";
   rows[5] = "  3  " + padded("利息", 12) + padded("財形", 12) + "       -250";
   rows[6] = "  4  " + padded("雑収入", 12) + padded("", 12) + "          0";
-  rows[7] = "  5  " + padded("臨時", 12) + padded("", 12) + "-2999,999,997";
+  rows[7] = "  5  " + padded("臨時", 12) + padded("", 12) + "***********";
   rows[24] = "復帰_<tab>:";
   EXPECT_EQ(test_screen_text(), screen_of(rows));
   for (int row = 1; row <= 25; ++row) {
@@ -204,15 +207,22 @@ TEST_F(SavingsListTest, EntriesWithoutRowsStillOpenTheList) {
 }
 
 TEST_F(SavingsListTest, RowsAreBoundedByTheTable) {
+  // A damaged category file: 25 names in the income category's line, of
+  // which the reader keeps 20.
+  dir_->write("LEDGRIX.DAT", "+A\r\n" + std::string(24, ',') + "\r\n+B\r\nx\r\n+C\r\nx\r\n-D\r\nx\r\n\r\n");
+  PathBuffer data_dir{};
+  dir_->data_dir().copy(data_dir.data(), data_dir.size() - 1);
+  ASSERT_EQ(read_category_file(data_dir, names_, info_), 4);
+  ASSERT_EQ(info_[1].count, 20);
   test_set_today(126, 3);
   write({{126, 3, ledger_record(3, 1, 4, 20, -20) + ledger_record(3, 2, 4, 21, -21)}});
-  info_[1].count = 25;
   EXPECT_EQ(show("TAB"), -1);
   EXPECT_EQ(trimmed(test_screen_row(23)), " 20" + std::string(35, ' ') + "20");
   EXPECT_EQ(trimmed(test_screen_row(24)), "");
 
+  // No sub-category at all (an entry the file did not fill): no rows.
   test_host_reset();
-  info_[1].count = -3;
+  info_[1].count = 0;
   EXPECT_EQ(show("TAB"), -1);
   EXPECT_EQ(trimmed(test_screen_row(3)), " --  ----------  ----------  -----------");
   EXPECT_EQ(trimmed(test_screen_row(4)), "");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/category_file.h"
 #include "host/encoding.h"
 #include "host/test_host.h"
 #include "screen/text_screen.h"
@@ -520,19 +521,26 @@ TEST_F(SummaryBrowser, AListShorterThanTheWindow) {
   }
 }
 
-TEST_F(SummaryBrowser, CountsBeyondTheTablesAreHeldToTwenty) {
-  add_category(1, 0, "収入", {"給与"});
-  add_category(2, 1, "食費", {});
-  info[1].count = 25;  // a damaged category file
-  info[2].count = -3;
-  for (int s = 2; s <= 20; ++s) set_name(1, s, "s" + std::to_string(s));
+TEST_F(SummaryBrowser, ADamagedCategoryFileShowsTwentySubCategoriesAtMost) {
+  // A line of 25 sub-category names: the reader keeps 20, and the browser
+  // lists exactly the rows of the counts it is handed.
+  std::string line = "給与";
+  for (int s = 2; s <= 25; ++s) line += ",s" + std::to_string(s);
+  dir.write("LEDGRIX.DAT", sjis("+収入\r\n" + line + "\r\n-食費\r\n主食\r\n\r\n"));
+  PathBuffer data_dir{};
+  dir.data_dir().copy(data_dir.data(), data_dir.size() - 1);
+  ASSERT_EQ(read_category_file(data_dir, names, info), 2);
+  info[1].in_summary = 1;
+  info[2].in_summary = 1;
+  reset_host();
   write_month("048", {ledger_record(4, 25, 1, 20, 7)});
-  // 0, 100, 101..120, 0, 200: 24 rows; the last window starts at row 8.
+  // 0, 100, 101..120, 0, 200, 201: 25 rows; the last window starts at row 9.
   run("C-DOWN " + keys_times("DOWN", 20) + "ESC");
-  EXPECT_EQ(trimmed(7), "0106 s6                   0           0           0           0           0");
-  EXPECT_EQ(trimmed(21), "0120 s20                  7           0           0           0           7");
-  EXPECT_EQ(trimmed(22), "");
-  EXPECT_EQ(trimmed(23), "0200 食費                 0           0           0           0           0");
+  EXPECT_EQ(trimmed(7), "0107 s7                   0           0           0           0           0");
+  EXPECT_EQ(trimmed(20), "0120 s20                  7           0           0           0           7");
+  EXPECT_EQ(trimmed(21), "");
+  EXPECT_EQ(trimmed(22), "0200 食費                 0           0           0           0           0");
+  EXPECT_EQ(trimmed(23), "0201 主食                 0           0           0           0           0");
   EXPECT_EQ(find_highlight().row, 23);
 }
 
@@ -673,6 +681,114 @@ TEST_F(SummaryBrowser, OnlyShiftCtrlDelMarksUnusualSpending) {
     EXPECT_EQ(attrs.substr(16, 11), repeat(11, c.marked ? 'g' : 'c')) << c.keys;
     EXPECT_EQ(attrs.substr(28, 11), repeat(11, 'c')) << c.keys;
   }
+}
+
+// --- figures too wide for their fields ------------------------------------
+
+// Sums far past the entries' own nine digits: in each of April, May and
+// June 5,000 entries of 999,999,999 (a month of 4,999,999,995,000), beside
+// small expenses and one of -123,456,789, whose twelve characters would
+// leave no blank column before them. Every figure keeps a blank column on
+// its left and stays inside its field; one that cannot shows as stars.
+class WideFigures : public SummaryBrowser {
+ protected:
+  void SetUp() override {
+    SummaryBrowser::SetUp();
+    add_category(1, 0, "収入", {"給与"});
+    add_category(2, 1, "食費", {"主食"});
+    add_category(3, 1, "住居", {"家賃"});
+    std::string month;
+    for (int i = 0; i < 5000; ++i) month += ledger_record(4, 25, 1, 1, 999999999);
+    dir.write("LEDGRIX.048", month + ledger_record(4, 3, 2, 1, -1800));
+    dir.write("LEDGRIX.058", month + ledger_record(5, 3, 3, 1, -1800));
+    dir.write("LEDGRIX.068", month + ledger_record(6, 3, 2, 1, -99999999) + ledger_record(6, 4, 2, 1, -23456790));
+  }
+};
+
+const char* const STARS_12 = "************";
+const char* const STARS_11 = "***********";
+
+// The summary of that year. Year totals: selected balance
+// 14,999,876,524,611, income 14,999,999,985,000, expenses -123,460,389;
+// the averages over the three months read are a third of them.
+std::string wide_figures_screen(bool averages) {
+  const std::string stars = STARS_12;
+  const std::string zero = "           0";
+  const std::string income = stars + stars + stars + zero + stars;
+  const std::string food = std::string("       1,800           0 123,456,789           0") +
+                           (averages ? "  41,152,863" : " 123,458,589");
+  const std::string housing = std::string("           0       1,800           0           0") +
+                              (averages ? "         600" : "       1,800");
+  const std::string rows[] = {
+      std::string("code   項  目      199804      199805      199806      199807    ") +
+          (averages ? "- 月平均 -" : "-年間合計-"),
+      "**** [選択収支]" + income,
+      "++++ [選択収入]" + income,
+      "---- [選択支出]      -1,800      -1,800" + stars + zero + (averages ? " -41,153,463" : stars),
+      "0100 収入      " + income,
+      "0101 給与      " + income,
+      "0200 食費      " + food,
+      "0201 主食      " + food,
+      "0300 住居      " + housing,
+      "0301 家賃      " + housing,
+  };
+  return summary_screen({rows[0].c_str(), rows[1].c_str(), rows[2].c_str(), rows[3].c_str()},
+                        {"", rows[4].c_str(), rows[5].c_str(), "", rows[6].c_str(), rows[7].c_str(), "",
+                         rows[8].c_str(), rows[9].c_str()});
+}
+
+TEST_F(WideFigures, SummaryAndSelectedRowsShowStarsForWhatDoesNotFit) {
+  run("ESC");
+  EXPECT_EQ(test_screen_text(), wide_figures_screen(false));
+  // Nothing stands past the total column.
+  for (int row = 1; row <= SCREEN_ROWS; ++row) EXPECT_EQ(cells(row, 76, 5), "     ") << row;
+}
+
+// The averages are shorter than the year totals they replace: no digit of
+// the totals stays beside them.
+TEST_F(WideFigures, NoStaleDigitAfterTheSwitchToAverages) {
+  run("SPACE ESC");
+  EXPECT_EQ(test_screen_text(), wide_figures_screen(true));
+  for (int row = 1; row <= SCREEN_ROWS; ++row) EXPECT_EQ(cells(row, 76, 5), "     ") << row;
+}
+
+TEST_F(WideFigures, PopUpCellsShowStarsAndNoStaleDigits) {
+  run_into_subview("DEL");
+  std::vector<std::string> summary_rows;
+  {
+    std::string text = wide_figures_screen(false) + "\n";
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      summary_rows.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  auto summary_row = [&summary_rows](int row) { return summary_rows[static_cast<std::size_t>(row - 1)]; };
+  const std::string stars = STARS_11;
+  std::vector<std::string> rows(25);
+  // The summary's rows 2..5 moved up, the categories, two blank rows, then
+  // the summary's rows from 9 on moved down by one.
+  for (int row = 1; row <= 4; ++row) rows[row - 1] = summary_row(row + 1);
+  rows[4] = "0100 収入       " + stars + " " + stars + " " + stars + " " + "          0 " + stars;
+  rows[5] = "0200 食費       " "      1,800           0 123,456,789           0 123,458,589";
+  rows[6] = "0300 住居       " "          0       1,800           0           0       1,800";
+  for (int row = 10; row <= 24; ++row) rows[row - 1] = summary_row(row - 1);
+  rows[24] = "復帰_<del>:";
+  EXPECT_EQ(test_screen_text(), screen_of(rows));
+
+  // A move of the pop-up's window rewrites the label and total rows in its
+  // own eleven-column cells.
+  reset_host();
+  run_into_subview("DEL RIGHT");
+  rows[0] = "code   項  目      199805      199806      199807      199808    -年間合計-";
+  rows[1] = "**** [選択収支]*" + stars + " " + stars + " " + "          0           0 " + stars;
+  rows[2] = "++++ [選択収入]*" + stars + " " + stars + " " + "          0           0 " + stars;
+  rows[3] = "---- [選択支出]      -1,800 " + stars + "           0           0 " + stars;
+  rows[4] = "0100 収入       " + stars + " " + stars + " " + "          0           0 " + stars;
+  rows[5] = "0200 食費       " "          0 123,456,789           0           0 123,458,589";
+  rows[6] = "0300 住居       " "      1,800           0           0           0       1,800";
+  EXPECT_EQ(test_screen_text(), screen_of(rows));
+  for (int row = 1; row <= SCREEN_ROWS; ++row) EXPECT_EQ(cells(row, 76, 5), "     ") << row;
 }
 
 TEST_F(SummaryBrowser, ThePopUpStartsFromTheBrowsersMonths) {
