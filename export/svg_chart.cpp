@@ -27,13 +27,23 @@ constexpr const char* BAR_COLOURS[PALETTE_SIZE] = {
 // Whether a colour is light enough for dark pattern strokes (else white).
 constexpr bool BAR_COLOUR_IS_LIGHT[PALETTE_SIZE] = {true, true, false, true, false, false, true, false};
 
-enum class Fill { SOLID, LINES, DOTS, CROSS };
-constexpr int FILL_KINDS = 4;
-// The first eight styles: colours of about the same grey (vermillion,
-// bluish green and blue; reddish purple, orange and sky blue) get different
-// patterns. Later styles repeat the colours with the next pattern.
-constexpr Fill FIRST_FILLS[PALETTE_SIZE] = {Fill::SOLID, Fill::LINES, Fill::DOTS,  Fill::SOLID,
-                                            Fill::SOLID, Fill::LINES, Fill::CROSS, Fill::SOLID};
+enum class Fill { SOLID, LINES_UP, LINES_DOWN, HORIZONTAL, DOTS, CROSS };
+constexpr int ROUNDS = 3;  // 20 categories: each colour serves at most three
+// The fill of each colour in each round of eight styles. In the first,
+// colours of about the same grey (vermillion, bluish green and blue;
+// reddish purple, orange and sky blue) get different patterns; later
+// rounds give each colour a pattern it has not had, and one that its
+// neighbours in grey do not have in that round.
+constexpr Fill FILLS[PALETTE_SIZE][ROUNDS] = {
+    {Fill::SOLID, Fill::HORIZONTAL, Fill::CROSS},      // orange
+    {Fill::LINES_UP, Fill::DOTS, Fill::HORIZONTAL},    // sky blue
+    {Fill::DOTS, Fill::LINES_DOWN, Fill::SOLID},       // bluish green
+    {Fill::SOLID, Fill::LINES_DOWN, Fill::DOTS},       // yellow
+    {Fill::SOLID, Fill::DOTS, Fill::LINES_UP},         // blue
+    {Fill::LINES_DOWN, Fill::SOLID, Fill::HORIZONTAL},  // vermillion
+    {Fill::CROSS, Fill::LINES_UP, Fill::SOLID},        // reddish purple
+    {Fill::SOLID, Fill::LINES_UP, Fill::DOTS},         // black
+};
 
 // Lines are thin: the palette again, yellow (faint on white) last.
 constexpr const char* LINE_COLOURS[PALETTE_SIZE] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
@@ -46,10 +56,7 @@ constexpr int MARKER_KINDS = 4;
 int palette_index(int style) { return (style % PALETTE_SIZE + PALETTE_SIZE) % PALETTE_SIZE; }
 int style_round(int style) { return style < 0 ? 0 : style / PALETTE_SIZE; }
 
-Fill fill_of(int style) {
-  const int kind = (static_cast<int>(FIRST_FILLS[palette_index(style)]) + style_round(style)) % FILL_KINDS;
-  return static_cast<Fill>(kind);
-}
+Fill fill_of(int style) { return FILLS[palette_index(style)][style_round(style) % ROUNDS]; }
 
 std::string fill_id(int style) { return "fill-" + std::to_string(style); }
 
@@ -276,21 +283,27 @@ std::string chart_fill_definitions(int count) {
     const int colour = palette_index(style);
     const char* ink = BAR_COLOUR_IS_LIGHT[colour] ? "#000000" : "#ffffff";
     svg += "<pattern id=\"" + fill_id(style) + "\" width=\"7\" height=\"7\" patternUnits=\"userSpaceOnUse\"";
-    if (fill != Fill::DOTS) svg += " patternTransform=\"rotate(45)\"";
+    if (fill == Fill::LINES_UP || fill == Fill::CROSS) svg += " patternTransform=\"rotate(45)\"";
+    if (fill == Fill::LINES_DOWN) svg += " patternTransform=\"rotate(-45)\"";
     svg += "><rect width=\"7\" height=\"7\" fill=\"";
     svg += BAR_COLOURS[colour];
     svg += "\"/>";
     const std::string stroke = std::string(" stroke=\"") + ink + "\" stroke-opacity=\"0.55\" stroke-width=\"2\"/>";
+    const std::string vertical = "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"7\"" + stroke;
+    const std::string across = "<line x1=\"0\" y1=\"3.5\" x2=\"7\" y2=\"3.5\"" + stroke;
     switch (fill) {
-      case Fill::LINES:
-        svg += "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"7\"" + stroke;
+      case Fill::LINES_UP:
+      case Fill::LINES_DOWN:
+        svg += vertical;
+        break;
+      case Fill::HORIZONTAL:
+        svg += across;
         break;
       case Fill::DOTS:
         svg += std::string("<circle cx=\"3.5\" cy=\"3.5\" r=\"1.6\" fill=\"") + ink + "\" fill-opacity=\"0.6\"/>";
         break;
       case Fill::CROSS:
-        svg += "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"7\"" + stroke;
-        svg += "<line x1=\"0\" y1=\"3.5\" x2=\"7\" y2=\"3.5\"" + stroke;
+        svg += vertical + across;
         break;
       case Fill::SOLID:
         break;
