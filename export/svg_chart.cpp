@@ -79,7 +79,7 @@ constexpr double FONT_SIZE = 12;
 constexpr const char* AXIS_COLOUR = "#444444";
 constexpr const char* GRID_COLOUR = "#dddddd";
 constexpr const char* TEXT_COLOUR = "#222222";
-constexpr const char* MUTED_COLOUR = "#767676";  // 4.5:1 on white
+constexpr const char* MUTED_TEXT = " fill=\"#767676\"";  // grey text, 4.5:1 on white
 
 void append_number(std::string& svg, double value) {
   char text[32];
@@ -370,10 +370,10 @@ std::string stacked_bar_chart(const Chart& chart) {
         base = top;
       }
     } else {
-      append_text(svg, centre, plot.bottom - 8, "middle", "なし", " fill=\"#767676\"");
+      append_text(svg, centre, plot.bottom - 8, "middle", "なし", MUTED_TEXT);
     }
     append_text(svg, centre, plot.bottom + 18, "middle", point.label);
-    if (!point.sublabel.empty()) append_text(svg, centre, plot.bottom + 34, "middle", point.sublabel, " fill=\"#767676\"");
+    if (!point.sublabel.empty()) append_text(svg, centre, plot.bottom + 34, "middle", point.sublabel, MUTED_TEXT);
   }
   svg += "</svg>";
   return svg;
@@ -461,7 +461,7 @@ std::string line_chart(const Chart& chart) {
   for (std::size_t p = 0; p < chart.points.size(); ++p) {
     append_text(svg, x_of(p), plot.bottom + 18, "middle", chart.points[p].label);
     if (!chart.points[p].sublabel.empty()) {
-      append_text(svg, x_of(p), plot.bottom + 34, "middle", chart.points[p].sublabel, " fill=\"#767676\"");
+      append_text(svg, x_of(p), plot.bottom + 34, "middle", chart.points[p].sublabel, MUTED_TEXT);
     }
   }
   for (const ChartSeries& series : chart.series) {
