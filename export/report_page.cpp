@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int INCOME_CATEGORY = 1;
-constexpr int DEPOSIT_CATEGORY = 4;
 constexpr int FIRST_YEAR = 1900;
 
 // The page allows itself nothing from outside: no script, no connection,
@@ -349,7 +347,7 @@ void savings_section(Page& page, const ReportFigures& figures, const CategoryInf
   const int rows = figures.savings_rows;
   // A number with a deposit of its own: the others (salary, say) hold only
   // income, which the list counts as withdrawn, and are left to the table.
-  const int deposit_rows = clamp_count(info[DEPOSIT_CATEGORY].count, MAX_SUBCATEGORIES);
+  const int deposit_rows = clamp_count(info[SAVINGS_DEPOSIT_CATEGORY].count, MAX_SUBCATEGORIES);
   page.raw("<section id=\"savings\" aria-labelledby=\"savings-title\"><h2 id=\"savings-title\">預貯金の残高</h2>");
   if (!scan.found) {
     page.raw("<p class=\"note\">今月から遡った記帳に、預金 (費目4) と収入 (費目1) の記帳がありません。</p></section>");
@@ -372,8 +370,8 @@ void savings_section(Page& page, const ReportFigures& figures, const CategoryInf
   }
   const int today_year = FIRST_YEAR + figures.today.year_since_1900;
   const auto row_label = [&](int k) {
-    const std::string& deposit = names.text[DEPOSIT_CATEGORY][k];
-    const std::string& income = names.text[INCOME_CATEGORY][k];
+    const std::string& deposit = names.text[SAVINGS_DEPOSIT_CATEGORY][k];
+    const std::string& income = names.text[SAVINGS_INCOME_CATEGORY][k];
     std::string label = std::to_string(k);
     if (!deposit.empty()) label += " " + deposit;
     if (!income.empty()) label += (deposit.empty() ? " " : " / ") + income;
@@ -429,9 +427,9 @@ void savings_section(Page& page, const ReportFigures& figures, const CategoryInf
     page.raw("\"><td class=\"code\">");
     page.text(std::to_string(k));
     page.raw("</td><td class=\"text\">");
-    page.text(names.text[INCOME_CATEGORY][k]);
+    page.text(names.text[SAVINGS_INCOME_CATEGORY][k]);
     page.raw("</td><th scope=\"row\">");
-    page.text(names.text[DEPOSIT_CATEGORY][k]);
+    page.text(names.text[SAVINGS_DEPOSIT_CATEGORY][k]);
     page.raw("</th>");
     for (int back = 0; back <= oldest_back; ++back) page.figure_cell(at_end[static_cast<std::size_t>(back)][k]);
     page.raw("</tr>");

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int INCOME_CATEGORY = 1;
-constexpr int DEPOSIT_CATEGORY = 4;
 // A whole calendar year without files, and then some, ends the scan.
 constexpr int MISSING_MONTHS_LIMIT = 12;
 
@@ -26,7 +24,7 @@ bool read_savings_month(const char* file_name, int rows, SavingsScan& scan) {
     const int32_t number = decode_combined_code(record);
     const int category = number / 100;
     const int subcategory = number % 100;
-    if (category != INCOME_CATEGORY && category != DEPOSIT_CATEGORY) continue;
+    if (category != SAVINGS_INCOME_CATEGORY && category != SAVINGS_DEPOSIT_CATEGORY) continue;
     // An entry without a row still shows that there is something to list.
     scan.found = true;
     if (subcategory >= 1 && subcategory <= rows) {
@@ -40,7 +38,7 @@ bool read_savings_month(const char* file_name, int rows, SavingsScan& scan) {
 }  // namespace
 
 int savings_rows(const CategoryInfo& info) {
-  const int count = info[INCOME_CATEGORY].count;
+  const int count = info[SAVINGS_INCOME_CATEGORY].count;
   if (count < 0) return 0;
   return count > MAX_SUBCATEGORIES ? MAX_SUBCATEGORIES : count;
 }

@@ -11,6 +11,11 @@
 #include "base/ledger_types.h"
 #include "host/host.h"
 
+// Each number k pairs income sub-category k (money taken out) with deposit
+// sub-category k (money put in).
+inline constexpr int SAVINGS_INCOME_CATEGORY = 1;
+inline constexpr int SAVINGS_DEPOSIT_CATEGORY = 4;
+
 // The scan covers today's calendar year and the nine before it.
 inline constexpr int SAVINGS_SCAN_YEARS = 10;
 

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int INCOME_CATEGORY = 1;
-constexpr int DEPOSIT_CATEGORY = 4;
-
 //  \tこもれびやのへそくり\n
 constexpr const char* TITLE =
     " \t\x82\xb1\x82\xe0\x82\xea\x82\xd1\x82\xe2\x82\xcc\x82\xd6\x82\xbb\x82\xad\x82\xe8\n";
@@ -48,8 +45,8 @@ int show_savings_list(const char* file_prefix, const CategoryInfo& info, const C
   console_printf("%s%s%s", TITLE, COLUMN_HEADER, COLUMN_RULE);
   for (int k = 1; k <= rows; ++k) {
     console_printf("%3d  ", k);
-    print_name_column(names[INCOME_CATEGORY][k]);
-    print_name_column(names[DEPOSIT_CATEGORY][k]);
+    print_name_column(names[SAVINGS_INCOME_CATEGORY][k]);
+    print_name_column(names[SAVINGS_DEPOSIT_CATEGORY][k]);
     print_figure(scan.balance[k], FigureSign::SIGNED, SPACED_FIELD);
     console_printf("\n");
   }
