@@ -16,6 +16,10 @@ inline constexpr int MAX_SUBCATEGORIES = 20;
 // A name is at most 10 bytes of Shift-JIS and its NUL.
 inline constexpr int NAME_BYTES = 11;
 
+// A code read from a file names a row of the tables (0..20). Entries whose
+// codes do not are left out of every table, and no name slot is read for one.
+inline constexpr bool has_table_slot(int code) { return code >= 0 && code < CATEGORY_SLOTS; }
+
 // Every file name is built in a buffer of this size. The host ledger wrote
 // DOS paths of at most 80 bytes; real paths need room, and a name that does
 // not fit is an error of the file it names, never a cut.

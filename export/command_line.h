@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/summary_profile.h"
+#include "base/ledger_types.h"
 #include "host/host.h"
 
 enum class ExportCommand { SUMMARY, ENTRIES, JOURNAL, REPORT };

@@ -27,7 +27,7 @@ char* put_entry_row(char* out, const WalkedEntry& entry, const ExportNames& name
   const int subcategory = entry.codes.subcategory;
   out = put_code(out, category);
   *out++ = ',';
-  if (has_slot(category)) out = put_short_text(out, names.csv[category][0]);
+  if (has_table_slot(category)) out = put_short_text(out, names.csv[category][0]);
   *out++ = ',';
   out = put_code(out, subcategory);
   *out++ = ',';

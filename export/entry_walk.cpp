@@ -82,7 +82,7 @@ bool EntryWalk::next(WalkedEntry& entry) {
     file_open_ = false;
   }
   entry.codes = decode_ledger_record(entry.record);
-  entry.has_slot = has_slot(entry.codes.category) && has_slot(entry.codes.subcategory);
+  entry.has_slot = has_table_slot(entry.codes.category) && has_table_slot(entry.codes.subcategory);
   entry.year = year_;
   entry.month = month_;
   entry.day = real_day(entry.record.entry_day, year_, month_);

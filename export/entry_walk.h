@@ -33,9 +33,6 @@ struct MonthRange {
 bool resolve_month_range(std::optional<HostDate> from, std::optional<HostDate> to, HostDate today,
                          MonthRange& range, std::string& problem);
 
-// A code read from a file names a row of the tables (0..20).
-inline bool has_slot(int code) { return code >= 0 && code < CATEGORY_SLOTS; }
-
 struct WalkedEntry {
   LedgerRecord record;
   DecodedEntry codes;     // as the yearly aggregation reads them

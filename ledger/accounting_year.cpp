@@ -81,8 +81,6 @@ int64_t spending_threshold(const AmountRow& category_row, double sum_of_squares,
   return threshold;
 }
 
-bool is_table_index(int code) { return code >= 0 && code < CATEGORY_SLOTS; }
-
 // One month file into slot `slot` of the tables.
 void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
                 SummaryMatrix& matrix, SelectedTotals& totals) {
@@ -90,7 +88,7 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
   while (reader.next(record)) {
     DecodedEntry entry = decode_ledger_record(record);
     // Damaged codes name no row of the tables: such entries are left out.
-    if (!is_table_index(entry.category) || !is_table_index(entry.subcategory)) continue;
+    if (!has_table_slot(entry.category) || !has_table_slot(entry.subcategory)) continue;
     int64_t amount = entry.amount;
     auto& category = matrix[entry.category];
     add_to(category[entry.subcategory][slot], amount);

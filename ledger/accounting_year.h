@@ -16,6 +16,12 @@ int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& 
                          SummaryMatrix& matrix, SelectedTotals& totals,
                          OutlierThresholds& thresholds);
 
+// Elements 1..12 of labels: the calendar month of each slot of the
+// accounting year fiscal_year that begins in start_month (1..12); slot 1 is
+// the start month, each later slot the next month, on into the following
+// calendar year after December. Element 0 is left alone.
+void label_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels);
+
 // Element i (1..12): the month file of slot i was read.
 using MonthsRead = std::array<bool, 13>;
 
@@ -33,9 +39,3 @@ int read_accounting_year_quietly(int16_t fiscal_year, int16_t start_month, Month
 // so does the report. Categories outside 1..20 have none.
 bool is_unusual_month(int category, int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
                       const OutlierThresholds& thresholds);
-
-// Elements 1..12 of labels: the calendar month of each slot of the
-// accounting year fiscal_year that begins in start_month (1..12); slot 1 is
-// the start month, each later slot the next month, on into the following
-// calendar year after December. Element 0 is left alone.
-void label_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels);

@@ -5,7 +5,7 @@
 
 #include "base/ledger_types.h"
 
-// Fills row_codes (element 0 the number of rows). Counts from the category
-// file are clamped to the table's 20 slots, so the list never outgrows its
-// 441 entries.
+// Fills row_codes (element 0 the number of rows). The category file's counts
+// stay within the table's 20 slots, so the list never outgrows its 441
+// entries.
 void build_row_codes(const CategoryInfo& info, RowCodes& row_codes);

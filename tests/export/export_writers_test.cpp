@@ -190,7 +190,7 @@ WalkedEntry walked(const std::string& bytes, int year, int month, int64_t number
   WalkedEntry entry{};
   entry.record = record_of(bytes);
   entry.codes = decode_ledger_record(entry.record);
-  entry.has_slot = has_slot(entry.codes.category) && has_slot(entry.codes.subcategory);
+  entry.has_slot = has_table_slot(entry.codes.category) && has_table_slot(entry.codes.subcategory);
   entry.year = year;
   entry.month = month;
   entry.day = real_day(entry.record.entry_day, year, month);
