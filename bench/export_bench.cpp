@@ -1,5 +1,6 @@
 // How long the export takes on ten years of 5,000 entries a month (600,000
-// entries, the demo generator's stress ledger), beside the same bytes moved
+// entries, the demo generator's stress ledger), and how large the report's
+// page is (output_MB); the CSV and journal beside the same bytes moved
 // with plain I/O: the 120 month files read with read() into a 16 KiB
 // buffer, and the export's output written in 64 KiB blocks through stdio.
 // The goal is at most twice the plain figure for entries and journal. On a
@@ -139,5 +140,8 @@ BENCHMARK_CAPTURE(BM_PlainIo, entries, "entries")->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_Export, journal, "journal")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_PlainIo, journal, "journal")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, summary, "summary")->Unit(benchmark::kMillisecond)->UseRealTime();
+// Every accounting year of the ten (each read by the yearly aggregation)
+// and the savings scan over the same ten years, drawn as one page.
+BENCHMARK_CAPTURE(BM_Export, report, "report")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -12,12 +12,14 @@ const char EXPORT_USAGE[] =
     "usage: ledgrix-export summary [--start-month N] [--year YYYY] [--stiff CODE]... [options]\n"
     "       ledgrix-export entries [--from YYYY-MM] [--to YYYY-MM] [options]\n"
     "       ledgrix-export journal [--from YYYY-MM] [--to YYYY-MM] [options]\n"
+    "       ledgrix-export report [--start-month N] [--stiff CODE]... [options]\n"
     "       ledgrix-export --help\n"
     "Writes the figures of the ledger in the data directory ($LEDGRIX/LEDGRIX.ENV,\n"
     "or the current directory) as UTF-8 text.\n"
     "  summary            the summary of one accounting year, as CSV\n"
     "  entries            every entry of the months in the range, as CSV\n"
     "  journal            the same entries as an hledger or ledger journal\n"
+    "  report             the accounting years at a glance, as one HTML page\n"
     "  --start-month N    first month of the accounting year, 1..12 (default 1)\n"
     "  --year YYYY        the accounting year that begins in that month of YYYY\n"
     "                     (default: the year the viewer opens on)\n"
@@ -94,7 +96,8 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
   options = ExportOptions{};
   reset_getopt();
   bool help = false;
-  bool summary_option = false;  // one of the summary's own options was given
+  bool summary_option = false;  // --start-month or --stiff: the summary's and the report's
+  bool year_option = false;     // --year: the summary's alone
   bool range_option = false;
   std::string summary_option_name;
   std::string range_option_name;
@@ -128,8 +131,7 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
           problem = std::string("--year must be a year such as 1999, not \"") + optarg + "\"";
           return CommandLine::WRONG;
         }
-        summary_option = true;
-        summary_option_name = "--year";
+        year_option = true;
         break;
       case OPTION_STIFF:
         if (options.stiff_count == MAX_SELECTED_CODES) {
@@ -171,6 +173,7 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
   if (command == "summary") options.command = ExportCommand::SUMMARY;
   else if (command == "entries") options.command = ExportCommand::ENTRIES;
   else if (command == "journal") options.command = ExportCommand::JOURNAL;
+  else if (command == "report") options.command = ExportCommand::REPORT;
   else {
     problem = "unknown command \"" + std::string(command) + "\"";
     return CommandLine::WRONG;
@@ -180,15 +183,20 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
     return CommandLine::WRONG;
   }
 
-  if (options.command == ExportCommand::SUMMARY && range_option) {
+  const bool yearly = options.command == ExportCommand::SUMMARY || options.command == ExportCommand::REPORT;
+  if (yearly && range_option) {
     problem = range_option_name + " is for entries and journal";
     return CommandLine::WRONG;
   }
-  if (options.command != ExportCommand::SUMMARY && summary_option) {
-    problem = summary_option_name + " is for summary";
+  if (options.command != ExportCommand::SUMMARY && year_option) {
+    problem = "--year is for summary";
     return CommandLine::WRONG;
   }
-  if (options.command == ExportCommand::JOURNAL && options.bom) {
+  if (!yearly && summary_option) {
+    problem = summary_option_name + " is for summary and report";
+    return CommandLine::WRONG;
+  }
+  if ((options.command == ExportCommand::JOURNAL || options.command == ExportCommand::REPORT) && options.bom) {
     problem = "--bom is for the CSV outputs";
     return CommandLine::WRONG;
   }

@@ -1,5 +1,5 @@
-// The export's command line: one command (summary, entries, journal) and its
-// options, parsed with getopt_long, and the usage text.
+// The export's command line: one command (summary, entries, journal,
+// report) and its options, parsed with getopt_long, and the usage text.
 #pragma once
 
 #include <optional>
@@ -8,7 +8,7 @@
 #include "base/ledger_types.h"
 #include "host/host.h"
 
-enum class ExportCommand { SUMMARY, ENTRIES, JOURNAL };
+enum class ExportCommand { SUMMARY, ENTRIES, JOURNAL, REPORT };
 
 struct ExportOptions {
   ExportCommand command = ExportCommand::SUMMARY;
@@ -16,9 +16,9 @@ struct ExportOptions {
   bool force = false;                 // --force: an existing FILE is replaced
   bool bom = false;                   // --bom: the CSV begins with U+FEFF
 
-  // summary
+  // summary and report
   int start_month = 1;  // --start-month, 1..12
-  int year = 0;         // --year YYYY; 0 for the year the viewer opens on
+  int year = 0;         // --year YYYY (summary); 0 for the year the viewer opens on
   const char* stiff_codes[MAX_SELECTED_CODES] = {};  // --stiff, as typed
   int stiff_count = 0;
 

@@ -4,6 +4,7 @@
 // status 1. Nothing is ever written into the data directory.
 #include "export/entry.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,16 +21,23 @@
 #include "export/entries_export.h"
 #include "export/entry_walk.h"
 #include "export/export_names.h"
+#include "export/html_text.h"
 #include "export/journal_export.h"
+#include "export/report_figures.h"
+#include "export/report_page.h"
 #include "export/summary_export.h"
 #include "host/host.h"
 #include "host/output_file.h"
 #include "host/paths.h"
+#include "host/today.h"
+#include "host/utf8_text.h"
 #include "ledger/month_file.h"
 
 namespace {
 
 constexpr char PROGRAM_NAME[] = "ledgrix-export";
+// The build gives the project's version.
+constexpr char PROGRAM_VERSION[] = LEDGRIX_VERSION;
 constexpr int STATUS_DONE = 0;
 constexpr int STATUS_FAILED = 1;
 constexpr int STATUS_WRONG_COMMAND_LINE = 2;
@@ -107,6 +115,45 @@ void export_summary(const ExportOptions& options, Ledger& ledger, OutputFile& ou
   out.write(summary_csv(ledger.year, ledger.info, ledger.export_names));
 }
 
+// The data directory as the page shows it: the directory of this machine
+// that was read, else the name as the ledger gave it.
+std::string shown_data_directory(const Ledger& ledger) {
+  std::string directory;
+  if (find_host_directory(ledger.data_dir.data(), directory)) return displayable_utf8(directory);
+  const std::size_t length = strnlen(ledger.data_dir.data(), ledger.data_dir.size());
+  std::string utf8(UTF8_BYTES_PER_CP932_BYTE * length, '\0');
+  utf8.resize(cp932_to_utf8_text(ledger.data_dir.data(), length, utf8.data()));
+  return utf8;
+}
+
+// Today as the page gives it: the month LEDGRIX_TODAY names (it has no
+// day), else the clock's date.
+std::string made_on_text() {
+  HostDate month{};
+  int day = 0;
+  char text[32];
+  if (read_today_variable(month) == TodayVariable::MONTH || !clock_date(month, day)) {
+    month = host_today();
+    std::snprintf(text, sizeof text, "%04d-%02d", 1900 + month.year_since_1900, month.month);
+  } else {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", 1900 + month.year_since_1900, month.month, day);
+  }
+  return text;
+}
+
+void export_report(const ExportOptions& options, const Ledger& ledger, OutputFile& out) {
+  auto figures = std::make_unique<ReportFigures>();
+  read_report_figures(ledger.file_prefix.data(), ledger.info, ledger.latest_month,
+                      static_cast<int16_t>(options.start_month), host_today(), *figures);
+  ReportContext context;
+  context.info = &ledger.info;
+  context.names = &ledger.names;
+  context.data_directory = shown_data_directory(ledger);
+  context.made_on = made_on_text();
+  context.version = std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION;
+  out.write(report_page(*figures, context));
+}
+
 void write_standard_output(const char* text) {
   OutputFile out;
   out.use_standard_output();
@@ -133,8 +180,8 @@ int run_export(int argc, char** argv) {
   if (!accept_today_variable()) return STATUS_FAILED;
 
   MonthRange range{};
-  if (options.command != ExportCommand::SUMMARY &&
-      !resolve_month_range(options.from, options.to, host_today(), range, problem)) {
+  const bool ranged = options.command == ExportCommand::ENTRIES || options.command == ExportCommand::JOURNAL;
+  if (ranged && !resolve_month_range(options.from, options.to, host_today(), range, problem)) {
     return wrong_command_line(problem);
   }
 
@@ -158,6 +205,9 @@ int run_export(int argc, char** argv) {
       write_journal(walk, ledger->export_names, out);
       break;
     }
+    case ExportCommand::REPORT:
+      export_report(options, *ledger, out);
+      break;
   }
   if (!out.finish()) {
     const int error = out.error();

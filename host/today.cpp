@@ -50,10 +50,19 @@ TodayVariable read_today_variable(HostDate& month) {
 }
 
 HostDate clock_month() {
+  HostDate month{70, 1};
+  int day = 0;
+  clock_date(month, day);
+  return month;
+}
+
+bool clock_date(HostDate& month, int& day) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
-  if (localtime_r(&now, &local) == nullptr) return HostDate{70, 1};
-  return HostDate{local.tm_year, local.tm_mon + 1};
+  if (localtime_r(&now, &local) == nullptr) return false;
+  month = HostDate{local.tm_year, local.tm_mon + 1};
+  day = local.tm_mday;
+  return true;
 }
 
 HostDate today_month() {

@@ -26,6 +26,10 @@ TodayVariable read_today_variable(HostDate& month);
 // The local date's month (January 1970 if the clock cannot be read).
 HostDate clock_month();
 
+// The local date with its day (1..31), for a program that says when it made
+// a file. False, with nothing set, when the clock cannot be read.
+bool clock_date(HostDate& month, int& day);
+
 // LEDGRIX_TODAY when it holds a month, else the clock. An invalid value is
 // refused by the program's entry before anything is read; should one reach
 // here, the clock decides.

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Categories 1..4 (income, deposits and the like) are never unusual.
+constexpr int FIRST_UNUSUAL_CATEGORY = 5;
+
 struct CalendarMonth {
   int year_since_1900;
   int month;  // 1..12
@@ -203,6 +206,13 @@ int read_accounting_year_quietly(int16_t fiscal_year, int16_t start_month, Month
   label_accounting_year(fiscal_year, start_month, labels);
   return read_year(fiscal_year, start_month, labels, file_prefix, info, matrix, totals, thresholds,
                    ReadingReport{false, &months});
+}
+
+bool is_unusual_month(int category, int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
+                      const OutlierThresholds& thresholds) {
+  if (category < FIRST_UNUSUAL_CATEGORY || category > MAX_CATEGORIES) return false;
+  if (slot < 0 || slot >= MONTH_SLOTS) return false;
+  return info[category].sign != 0 && matrix[category][0][slot] < thresholds[category];
 }
 
 void label_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels) {

@@ -32,3 +32,10 @@ int read_accounting_year_quietly(int16_t fiscal_year, int16_t start_month, Month
                                  const char* file_prefix, const CategoryInfo& info,
                                  SummaryMatrix& matrix, SelectedTotals& totals,
                                  OutlierThresholds& thresholds, MonthsRead& months);
+
+// A month of unusually high spending: in an expense category from 5 on, a
+// month total below the category's threshold (expenses are negative, so
+// "below" is "more spent"). The category pop-up marks these months, and
+// so does the report. Categories outside 1..20 have none.
+bool is_unusual_month(int category, int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
+                      const OutlierThresholds& thresholds);

@@ -561,7 +561,7 @@ TEST_F(ExportEndToEnd, OutputFilesAndNothingIntoTheDataDirectory) {
 TEST_F(ExportEndToEnd, WrongCommandLinesHelpAndStartUpFailures) {
   const std::string data = ledger_.dir.path();
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"report"}, {"summary", "--start-month", "13"}, {"entries", "--from", "1999-13"}, {"journal", "--bom"},
+           {}, {"reports"}, {"summary", "--start-month", "13"}, {"entries", "--from", "1999-13"}, {"journal", "--bom"},
            {"entries", "--from", "1980-01"},  // more than 120 months
        }) {
     const ProcessResult result = run_export(args, data);

@@ -55,6 +55,16 @@ TEST(ExportCommandLine, EachCommandWithItsOptions) {
   EXPECT_EQ(o.to->year_since_1900, 99);
   EXPECT_EQ(o.to->month, 3);
 
+  ASSERT_EQ(parse({"report", "--start-month=4", "--stiff", "9", "-o", "r.html", "--force"}, o, problem),
+            CommandLine::RUN)
+      << problem;
+  EXPECT_EQ(o.command, ExportCommand::REPORT);
+  EXPECT_EQ(o.start_month, 4);
+  ASSERT_EQ(o.stiff_count, 1);
+  EXPECT_STREQ(o.stiff_codes[0], "9");
+  EXPECT_STREQ(o.output_path, "r.html");
+  EXPECT_TRUE(o.force);
+
   ASSERT_EQ(parse({"journal", "--output=j.journal"}, o, problem), CommandLine::RUN) << problem;
   EXPECT_EQ(o.command, ExportCommand::JOURNAL);
   EXPECT_FALSE(o.from);
@@ -71,7 +81,7 @@ TEST(ExportCommandLine, WrongCommandLinesSayWhatIsWrong) {
     const char* problem;
   } cases[] = {
       {{}, "no command given"},
-      {{"report"}, "unknown command \"report\""},
+      {{"reports"}, "unknown command \"reports\""},
       {{"summary", "entries"}, "unexpected argument \"entries\""},
       {{"summary", "--colour"}, "unknown option --colour"},
       {{"summary", "-x"}, "unknown option -x"},
@@ -87,7 +97,12 @@ TEST(ExportCommandLine, WrongCommandLinesSayWhatIsWrong) {
        "at most 8 --stiff codes"},
       {{"summary", "--from", "1998-04"}, "--from is for entries and journal"},
       {{"entries", "--year", "1998"}, "--year is for summary"},
-      {{"journal", "--stiff", "16"}, "--stiff is for summary"},
+      {{"journal", "--stiff", "16"}, "--stiff is for summary and report"},
+      {{"entries", "--start-month", "4"}, "--start-month is for summary and report"},
+      {{"report", "--year", "1998"}, "--year is for summary"},
+      {{"report", "--to", "1999-12"}, "--to is for entries and journal"},
+      {{"report", "--bom"}, "--bom is for the CSV outputs"},
+      {{"report", "--force"}, "--force needs -o FILE"},
       {{"entries", "--from", "12-1999"}, "--from must be a month such as 1999-12, not \"12-1999\""},
       {{"journal", "--to", "1999-13"}, "--to must be a month such as 1999-12, not \"1999-13\""},
       {{"journal", "--bom"}, "--bom is for the CSV outputs"},
