@@ -22,6 +22,7 @@ struct KeyScriptExhausted {};
 // full-screen mode, no flushes, today December 2026.
 void test_host_clear();
 
+// The clock's month; LEDGRIX_TODAY, when it holds a month, still wins.
 void test_set_today(int year_since_1900, int month);
 
 // Appends keys to the script, separated by spaces: ESC TAB RETURN SPACE

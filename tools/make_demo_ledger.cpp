@@ -3,7 +3,10 @@
 // the current month. The same date always gives the same bytes, so the demo
 // and the tests that use it are repeatable.
 //
-//   make-demo-ledger DIRECTORY [--today YYYYMM]
+//   make-demo-ledger DIRECTORY [--today YYYYMM] [--stress]
+//
+// --stress writes a ledger for measuring: ten years of months up to today,
+// every one kept, each filled up to 5,000 entries with everyday spending.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -122,6 +125,20 @@ std::vector<Entry> month_entries(int year, int month, Random& random) {
   return entries;
 }
 
+// The stress ledger's months: the family's month, then everyday spending
+// up to the count (food, transport, daily goods, with their usual notes).
+constexpr int STRESS_MONTHS = 120;
+constexpr int STRESS_ENTRIES_PER_MONTH = 5000;
+
+void fill_up(std::vector<Entry>& entries, std::size_t count, Random& random) {
+  static const char* const notes[] = {"スーパー", "八百屋", "魚屋さん", "コンビニ", "通勤・買い物", "日用品", "パン屋"};
+  static const int kinds[][2] = {{2, 1}, {2, 2}, {2, 2}, {2, 3}, {7, 1}, {10, 1}, {2, 1}};
+  while (entries.size() < count) {
+    const int k = random.between(0, 6);
+    entries.push_back({random.between(1, 28), kinds[k][0], kinds[k][1], -random.between(1, 60) * 100, notes[k]});
+  }
+}
+
 bool write_file(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
@@ -135,24 +152,31 @@ bool write_file(const std::string& path, const std::string& bytes) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: make-demo-ledger DIRECTORY [--today YYYYMM]\n");
+  std::fprintf(stderr, "usage: make-demo-ledger DIRECTORY [--today YYYYMM] [--stress]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 4) return usage();
+  if (argc < 2 || argv[1][0] == '-') return usage();
   std::string directory = argv[1];
   int today_year = 0;
   int today_month = 0;
-  if (argc == 4) {
-    if (std::strcmp(argv[2], "--today") != 0) return usage();
-    long value = std::strtol(argv[3], nullptr, 10);
-    today_year = static_cast<int>(value / 100);
-    today_month = static_cast<int>(value % 100);
-    if (today_year < 1990 || today_month < 1 || today_month > 12) return usage();
-  } else {
+  bool stress = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--stress") == 0) {
+      stress = true;
+    } else if (std::strcmp(argv[i], "--today") == 0 && i + 1 < argc) {
+      long value = std::strtol(argv[++i], nullptr, 10);
+      today_year = static_cast<int>(value / 100);
+      today_month = static_cast<int>(value % 100);
+      if (today_year < 1990 || today_month < 1 || today_month > 12) return usage();
+    } else {
+      return usage();
+    }
+  }
+  if (today_year == 0) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -174,10 +198,10 @@ int main(int argc, char** argv) {
   if (!write_file(directory + "HIMOKSUM.PRF", profile)) return 1;
 
   // 48 months back from today; one of them was never kept and one was
-  // opened in the host ledger and left empty.
-  constexpr int months = 48;
-  constexpr int missing_month = 17;
-  constexpr int empty_month = 29;
+  // opened in the host ledger and left empty. The stress ledger keeps all.
+  const int months = stress ? STRESS_MONTHS : 48;
+  const int missing_month = stress ? -1 : 17;
+  const int empty_month = stress ? -1 : 29;
   for (int back = 0; back < months; ++back) {
     int serial = today_year * 12 + (today_month - 1) - back;
     int year = serial / 12;
@@ -191,7 +215,9 @@ int main(int argc, char** argv) {
     std::string bytes;
     if (back != empty_month) {
       Random random{static_cast<uint32_t>(year * 100 + month)};
-      for (const Entry& entry : month_entries(year, month, random)) bytes += record(month, entry);
+      std::vector<Entry> entries = month_entries(year, month, random);
+      if (stress) fill_up(entries, STRESS_ENTRIES_PER_MONTH, random);
+      for (const Entry& entry : entries) bytes += record(month, entry);
     }
     if (!write_file(directory + name, bytes)) return 1;
   }

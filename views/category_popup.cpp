@@ -5,6 +5,7 @@
 // Its month window moves on its own; the browser's window stays as it was.
 #include "views/category_popup.h"
 
+#include "ledger/accounting_year.h"
 #include "screen/amount_format.h"
 #include "screen/console.h"
 #include "screen/console_escapes.h"
@@ -37,12 +38,10 @@ int clamp_window(int w) {
   return w > LAST_FIRST_MONTH ? LAST_FIRST_MONTH : w;
 }
 
-// Months in which an expense category (from 5 on) spent more than its
-// threshold; expenses are negative, so "more" is "below".
+// With the highlight switch on, the months of unusually high spending.
 bool is_highlighted(int category, int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
                     const OutlierThresholds& thresholds) {
-  return thresholds[0] != 0 && category >= 5 && info[category].sign != 0 &&
-         matrix[category][0][slot] < thresholds[category];
+  return thresholds[0] != 0 && is_unusual_month(category, slot, info, matrix, thresholds);
 }
 
 void print_category_cells(int category, int w, const CategoryInfo& info, const SummaryMatrix& matrix,

@@ -10,6 +10,8 @@
 
 #include "ledger/accounting_year.h"
 #include "ledger/display_mode.h"
+#include "ledger/month_file.h"
+#include "ledger/summary_rows.h"
 #include "screen/keyboard.h"
 #include "screen/summary_layout.h"
 #include "screen/text_screen.h"
@@ -20,8 +22,6 @@
 
 namespace {
 
-constexpr char MONTH_FILE_STEM[] = "LEDGRIX.";
-
 // Appends the month-file stem to the data directory, in place. False, with
 // the buffer untouched, when the directory has no terminator or the stem
 // and its NUL do not fit.
@@ -30,20 +30,6 @@ bool append_month_file_stem(PathBuffer& data_dir) {
   if (length + sizeof MONTH_FILE_STEM > data_dir.size()) return false;
   std::memcpy(data_dir.data() + length, MONTH_FILE_STEM, sizeof MONTH_FILE_STEM);
   return true;
-}
-
-// For each category: a blank separator, the category's own row, then one
-// row per sub-category. The category file's counts stay within the table's
-// 20 slots, so the list never outgrows its 441 entries.
-void build_row_codes(const CategoryInfo& info, RowCodes& row_codes) {
-  row_codes.fill(0);
-  int n = 0;
-  for (int j = 1; j <= info[0].count; ++j) {
-    row_codes[++n] = 0;
-    row_codes[++n] = static_cast<int16_t>(j * 100);
-    for (int s = 1; s <= info[j].count; ++s) row_codes[++n] = static_cast<int16_t>(j * 100 + s);
-  }
-  row_codes[0] = static_cast<int16_t>(n);
 }
 
 struct Browser {

@@ -13,6 +13,7 @@
 #include "base/scan_codes.h"
 #include "host/host.h"
 #include "host/test_host.h"
+#include "host/today.h"
 
 namespace {
 
@@ -99,7 +100,13 @@ void host_poll_interrupt() {
 // script; the test host only counts flushes, which tests can check.
 void host_flush_keys() { ++host.flushes; }
 
-HostDate host_today() { return host.today; }
+// LEDGRIX_TODAY holds here too, so that the program's entry can be tested
+// with it; the test's own date stands in for the clock.
+HostDate host_today() {
+  HostDate month{};
+  if (read_today_variable(month) == TodayVariable::MONTH) return month;
+  return host.today;
+}
 
 void* host_allocate(std::size_t bytes) { return host.fail_allocation ? nullptr : std::malloc(bytes); }
 
