@@ -193,7 +193,27 @@ void open_detail_viewer(Browser& b, bool shift, bool ctrl) {
   b.redraw_pending = true;
 }
 
+// The browser that runs now, for running_summary_browser; cleared on every
+// way out of the loop, exceptions included.
+const Browser* running_browser = nullptr;
+
+struct RunningBrowser {
+  explicit RunningBrowser(const Browser& b) { running_browser = &b; }
+  ~RunningBrowser() { running_browser = nullptr; }
+  RunningBrowser(const RunningBrowser&) = delete;
+  RunningBrowser& operator=(const RunningBrowser&) = delete;
+};
+
 }  // namespace
+
+bool running_summary_browser(SummaryBrowserView& view) {
+  const Browser* b = running_browser;
+  if (b == nullptr) return false;
+  view = SummaryBrowserView{b->top,          b->first_month, b->cursor_row, b->cursor_column, b->display_mode,
+                            b->year_shown,   &b->row_codes,  &b->matrix,    &b->totals,       &b->labels,
+                            &b->names};
+  return true;
+}
 
 int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earliest_year,
                         int16_t start_month, const CategoryInfo& info, const CategoryNames& names) {
@@ -202,6 +222,7 @@ int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earli
   if (!append_month_file_stem(data_dir)) return 0;
 
   Browser b{data_dir.data(), info, names, start_month, latest_year, earliest_year};
+  const RunningBrowser running(b);
   build_row_codes(info, b.row_codes);
   b.year_shown = latest_year;
   // Until the first read succeeds the summary is an empty year, not
