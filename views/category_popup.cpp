@@ -88,13 +88,19 @@ void redraw_popup_months(int w, const MonthLabels& labels, const CategoryInfo& i
   for (int slot = w; slot < w + WINDOW_MONTHS; ++slot) {
     console_printf("   %6ld   ", static_cast<long>(labels[slot]));
   }
+  // Rows 2..4 are the summary's own, moved up: a summary figure shown as
+  // twelve "*" also covers the blank column before the pop-up's first cell,
+  // so that column is cleared with them.
   console_escape(COLOUR_BALANCE);
-  console_cursor_to(2, MONTHS_COLUMN);
+  console_cursor_to(2, MONTHS_COLUMN - 1);
+  console_printf(" ");
   print_total_cells(matrix[0][0], w);
   console_escape(ESC_COLOUR_NORMAL);
-  console_cursor_to(3, MONTHS_COLUMN);
+  console_cursor_to(3, MONTHS_COLUMN - 1);
+  console_printf(" ");
   print_total_cells(totals[0], w);
-  console_cursor_to(4, MONTHS_COLUMN);
+  console_cursor_to(4, MONTHS_COLUMN - 1);
+  console_printf(" ");
   print_total_cells(totals[1], w);
   for (int category = 1; category <= info[0].count; ++category) {
     console_cursor_to(category + FIRST_CATEGORY_ROW - 1, MONTHS_COLUMN);

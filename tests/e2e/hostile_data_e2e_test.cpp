@@ -32,7 +32,6 @@
 #include "tests/support/browse_ledger.h"
 #include "tests/support/build_kind.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/pending_fix.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/terminal_bytes.h"
@@ -545,12 +544,6 @@ class HostileFigures : public HostileData {};
 
 TEST_P(HostileFigures, FiguresStayInsideTheirFields) {
   const HostileSet& set = GetParam();
-  if (set.name == "AmountsTooLargeForTheirColumns") {
-    // The summary, the pop-up's opening and the detail viewer hold the rule;
-    // a move of the pop-up's window rewrites columns 17 to 64 of its top
-    // rows and leaves column 16, where the summary's widest figures begin.
-    NEEDS_FIX("the pop-up's window move clears column 16 of its balance, income and expense rows");
-  }
   const BrowseLedger ledger = browse_ledger();
   const std::vector<KeyStep> steps = set.steps.empty() ? every_view_steps() : set.steps;
   write_browse_ledger(data_, ledger);
