@@ -1,6 +1,7 @@
 // The program's entry: the start-up chain, each link only after the one
 // before it succeeded, then the summary browser in full-screen mode. Every
-// stop of the chain has printed its own reason and ends with status 0.
+// stop of the chain has printed its own reason and ends with status 0; a
+// LEDGRIX_TODAY that is not a month is refused first, with status 1.
 #include "app/entry.h"
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include "app/command_line.h"
 #include "app/data_dir.h"
 #include "app/latest_month.h"
+#include "app/program_name.h"
 #include "app/summary_profile.h"
+#include "app/today_variable.h"
 #include "host/host.h"
 #include "base/ledger_types.h"
 #include "screen/console.h"
@@ -18,12 +21,14 @@
 
 int run_program(int argc, char** argv) {
   host_start();
+  set_program_name("ledgrix-summary");
 
   int16_t start_month = start_month_of(argc, argv);
   if (start_month == 0) {
     print_usage(argc > 0 ? argv[0] : nullptr);
     return 0;
   }
+  if (!accept_today_variable()) return 1;
 
   PathBuffer data_dir{};
   CategoryInfo info{};
@@ -39,7 +44,7 @@ int run_program(int argc, char** argv) {
 
   int16_t latest_month = find_latest_month(data_dir);
   if (latest_month == 0) {
-    console_printf("No data-file.\n");
+    console_printf("%s", NO_DATA_MESSAGE);
     return 0;
   }
   AccountingYears years = accounting_years(latest_month, start_month);

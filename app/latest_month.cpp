@@ -22,7 +22,7 @@ bool month_has_data(const char* name) {
 int16_t find_latest_month(const PathBuffer& data_dir) {
   PathBuffer prefix{};
   // A prefix that does not fit leaves no month file that could be named.
-  if (!form_data_file_name(prefix, data_dir, "LEDGRIX.")) return 0;
+  if (!form_data_file_name(prefix, data_dir, MONTH_FILE_STEM)) return 0;
 
   HostDate today = host_today();
   int year = today.year_since_1900;

@@ -6,6 +6,9 @@
 
 #include "base/ledger_types.h"
 
+// What the programs say when find_latest_month finds no month.
+inline constexpr char NO_DATA_MESSAGE[] = "No data-file.\n";
+
 // Years before this (since 1900) are never searched.
 inline constexpr int FIRST_SEARCHED_YEAR = 90;
 

@@ -16,6 +16,10 @@ inline constexpr int MAX_SUBCATEGORIES = 20;
 // A name is at most 10 bytes of Shift-JIS and its NUL.
 inline constexpr int NAME_BYTES = 11;
 
+// A code read from a file names a row of the tables (0..20). Entries whose
+// codes do not are left out of every table, and no name slot is read for one.
+inline constexpr bool has_table_slot(int code) { return code >= 0 && code < CATEGORY_SLOTS; }
+
 // Every file name is built in a buffer of this size. The host ledger wrote
 // DOS paths of at most 80 bytes; real paths need room, and a name that does
 // not fit is an error of the file it names, never a cut.
@@ -56,6 +60,19 @@ inline constexpr int YEAR_TOTAL_SLOT = 13;
 using AmountRow = std::array<int64_t, MONTH_SLOTS>;
 using SummaryMatrix = std::array<std::array<AmountRow, CATEGORY_SLOTS>, CATEGORY_SLOTS>;
 using SelectedTotals = std::array<AmountRow, 2>;  // 0 selected income, 1 selected expenses
+
+// The three rows of selected totals at the head of every summary, in this
+// order, as the screen and the export name them: the balance (matrix[0][0]),
+// the selected income (totals[0]) and the selected expenses (totals[1]).
+struct SelectedRowName {
+  char code[5];  // "****", "++++", "----"
+  char name[9];  // Shift-JIS
+};
+inline constexpr SelectedRowName SELECTED_ROW_NAMES[3] = {
+    {"****", "\x91\x49\x91\xf0\x8e\xfb\x8e\x78"},  // 選択収支
+    {"++++", "\x91\x49\x91\xf0\x8e\xfb\x93\xfc"},  // 選択収入
+    {"----", "\x91\x49\x91\xf0\x8e\x78\x8f\x6f"},  // 選択支出
+};
 
 // Element i (1..12): calendar year * 100 + month of slot i, e.g. 199804.
 using MonthLabels = std::array<int32_t, 13>;

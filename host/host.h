@@ -1,7 +1,8 @@
-// The services the viewer needs from the machine it runs on. There are two
+// The services the viewer needs from the machine it runs on. There are three
 // implementations, chosen at link time: host/terminal drives a POSIX
 // terminal, host/test keeps an in-memory screen and a scripted keyboard for
-// the tests. Nothing else in the program knows which one it runs on.
+// the tests, host/batch serves a program without a terminal (the export).
+// Nothing else in the program knows which one it runs on.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,8 @@ struct KeyEvent {
 void host_start();
 
 // Plain output before full-screen mode: Shift-JIS bytes that the console has
-// already stripped of control bytes other than \r, \n and \t.
+// already stripped of control bytes other than \r, \n and \t. (A host whose
+// standard output carries a program's data sends them to standard error.)
 void host_write_stdout(const char* cp932, std::size_t length);
 
 // A diagnostic of the host itself, ASCII, to standard error.
@@ -62,7 +64,8 @@ void host_flush_keys();
 // few milliseconds at most).
 void host_poll_interrupt();
 
-// Today's local date.
+// Today's month: LEDGRIX_TODAY when it holds one, else the local date (see
+// host/today.h).
 HostDate host_today();
 
 // The one large block the program takes (the detail viewer's rows); null

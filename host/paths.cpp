@@ -271,3 +271,14 @@ bool find_host_path(const HostName& name, std::string& path) {
   path = found;
   return true;
 }
+
+bool find_host_directory(const char* cp932_directory, std::string& path) {
+  HostName name;
+  if (!split_host_name(cp932_directory, name)) return false;
+  if (name.root.empty() && name.components.empty()) {
+    path = ".";
+    return true;
+  }
+  path = host_path_as_written(name);
+  return path_exists(path) || find_host_path(name, path);
+}

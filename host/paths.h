@@ -46,3 +46,8 @@ std::string host_path_as_written(const HostName& name);
 // only in the case of ASCII letters. False when a component has no match or
 // more than one.
 bool find_host_path(const HostName& name, std::string& path);
+
+// The directory that a DataDir names, as a path of this machine: as written
+// when that exists, else found as find_host_path finds it; "." for an empty
+// (relative, componentless) one. False when it names none.
+bool find_host_directory(const char* cp932_directory, std::string& path);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // host_exit() in the test host throws this, so that a test can run the
@@ -21,6 +22,7 @@ struct KeyScriptExhausted {};
 // full-screen mode, no flushes, today December 2026.
 void test_host_clear();
 
+// The clock's month; LEDGRIX_TODAY, when it holds a month, still wins.
 void test_set_today(int year_since_1900, int month);
 
 // Appends keys to the script, separated by spaces: ESC TAB RETURN SPACE
@@ -28,6 +30,11 @@ void test_set_today(int year_since_1900, int month);
 // (SHIFT), "C-" (CTRL) or "C-S-" (both), e.g. "DOWN S-RIGHT C-RETURN ESC".
 void test_push_keys(const char* script);
 std::size_t test_pending_keys();
+// Called each time the program waits for a key, before it takes one, with
+// the grid as a terminal would show it at that moment; it may push the next
+// keys. Tests that look at every screen of a long session use it instead of
+// replaying the session key by key. An empty function removes it.
+void test_on_key_wait(std::function<void()> observer);
 // How many times the program flushed the type-ahead buffer.
 int test_flush_count();
 

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Categories 1..4 (income, deposits and the like) are never unusual.
+constexpr int FIRST_UNUSUAL_CATEGORY = 5;
+
 struct CalendarMonth {
   int year_since_1900;
   int month;  // 1..12
@@ -78,8 +81,6 @@ int64_t spending_threshold(const AmountRow& category_row, double sum_of_squares,
   return threshold;
 }
 
-bool is_table_index(int code) { return code >= 0 && code < CATEGORY_SLOTS; }
-
 // Amounts of one month by category and sub-category. Each sum starts at
 // zero, and fewer than 2^32 amounts of less than 2^31 cannot take it past
 // the 64-bit range, so a run of that many entries needs no check per entry.
@@ -116,7 +117,7 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
     for (std::size_t i = 0; i < count; ++i) {
       const DecodedEntry entry = decode_ledger_record_fast(records[i]);
       // Damaged codes name no row of the tables: such entries are left out.
-      if (!is_table_index(entry.category) || !is_table_index(entry.subcategory)) continue;
+      if (!has_table_slot(entry.category) || !has_table_slot(entry.subcategory)) continue;
       sums[entry.category][entry.subcategory] += entry.amount;
     }
     // A buffer holds far fewer entries than a run.
@@ -142,12 +143,16 @@ void transfer_selected(int slot, const CategoryInfo& info, const SummaryMatrix& 
   }
 }
 
-}  // namespace
+// The viewer's reading shows each file's name as it goes; the export's
+// prints nothing and records which months had a file.
+struct ReadingReport {
+  bool show_progress;
+  MonthsRead* months;  // null when not asked for
+};
 
-int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
-                         const char* file_prefix, const CategoryInfo& info,
-                         SummaryMatrix& matrix, SelectedTotals& totals,
-                         OutlierThresholds& thresholds) {
+int read_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, const char* file_prefix,
+              const CategoryInfo& info, SummaryMatrix& matrix, SelectedTotals& totals,
+              OutlierThresholds& thresholds, ReadingReport report) {
   MonthFileReader reader;
   PathBuffer name;
 
@@ -164,7 +169,8 @@ int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& 
       }
       for (AmountRow& row : totals) row.fill(0);
     }
-    console_printf("\r%2d/12 Read %s", slot, name.data());
+    if (report.show_progress) console_printf("\r%2d/12 Read %s", slot, name.data());
+    if (report.months != nullptr) (*report.months)[slot] = true;
     ++months_read;
     read_month(reader, slot, info, matrix, totals);
     reader.close();
@@ -190,6 +196,40 @@ int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& 
   total_row(totals[0]);
   total_row(totals[1]);
   return months_read;
+}
+
+}  // namespace
+
+int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
+                         const char* file_prefix, const CategoryInfo& info,
+                         SummaryMatrix& matrix, SelectedTotals& totals,
+                         OutlierThresholds& thresholds) {
+  return read_year(fiscal_year, start_month, labels, file_prefix, info, matrix, totals, thresholds,
+                   ReadingReport{true, nullptr});
+}
+
+int read_accounting_year_quietly(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
+                                 const char* file_prefix, const CategoryInfo& info,
+                                 SummaryMatrix& matrix, SelectedTotals& totals,
+                                 OutlierThresholds& thresholds, MonthsRead& months) {
+  // A year without any file is an empty year here, not the year before.
+  months.fill(false);
+  for (auto& category : matrix) {
+    for (AmountRow& row : category) row.fill(0);
+  }
+  for (AmountRow& row : totals) row.fill(0);
+  thresholds.fill(0);
+  labels[0] = 0;
+  label_accounting_year(fiscal_year, start_month, labels);
+  return read_year(fiscal_year, start_month, labels, file_prefix, info, matrix, totals, thresholds,
+                   ReadingReport{false, &months});
+}
+
+bool is_unusual_month(int category, int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
+                      const OutlierThresholds& thresholds) {
+  if (category < FIRST_UNUSUAL_CATEGORY || category > MAX_CATEGORIES) return false;
+  if (slot < 0 || slot >= MONTH_SLOTS) return false;
+  return info[category].sign != 0 && matrix[category][0][slot] < thresholds[category];
 }
 
 void label_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels) {

@@ -11,6 +11,9 @@
 
 inline constexpr std::size_t LEDGER_RECORD_BYTES = 40;
 
+// A month's file is this stem and the month's extension, in DataDir.
+inline constexpr char MONTH_FILE_STEM[] = "LEDGRIX.";
+
 // One entry exactly as stored. Text fields are raw bytes without terminator.
 struct LedgerRecord {
   char entry_month[2];       // shown as stored

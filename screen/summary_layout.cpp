@@ -93,9 +93,12 @@ void draw_summary_frame() {
   put_text(1, 29, "\x82\xb1\x82\xe0\x82\xea\x82\xd1\x82\xe2\x82\xcc\x89\xc6\x8c\x76\x95\xeb.\x8f\x57\x8c\x76",
            ATTR_WHITE);                                       // こもれびやの家計簿.集計
   put_text(2, 1, "code   \x8d\x80  \x96\xda", ATTR_WHITE);   // code   項  目
-  put_text(3, 1, "**** [\x91\x49\x91\xf0\x8e\xfb\x8e\x78]", ATTR_YELLOW);  // **** [選択収支]
-  put_text(4, 1, "++++ [\x91\x49\x91\xf0\x8e\xfb\x93\xfc]", ATTR_WHITE);   // ++++ [選択収入]
-  put_text(5, 1, "---- [\x91\x49\x91\xf0\x8e\x78\x8f\x6f]", ATTR_WHITE);   // ---- [選択支出]
+  // "**** [選択収支]" in yellow, then "++++ [選択収入]" and "---- [選択支出]".
+  for (int i = 0; i < 3; ++i) {
+    char heading[48];
+    std::snprintf(heading, sizeof heading, "%s [%s]", SELECTED_ROW_NAMES[i].code, SELECTED_ROW_NAMES[i].name);
+    put_text(3 + i, 1, heading, i == 0 ? ATTR_YELLOW : ATTR_WHITE);
+  }
   for (int column = 1; column <= RULE_COLUMNS; ++column) put_text(6, column, "-", ATTR_WHITE);
   // 終了_<esc>: ﾋﾞｭﾜｰ_<cr>: 集計変更_<space>: 年度変更_<roll..>: 預貯金_<tab>
   put_text(25, 1,

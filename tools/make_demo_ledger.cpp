@@ -4,9 +4,9 @@
 // and the tests that use it are repeatable.
 //
 // --stress writes the ledger the benchmarks measure instead: ten years of
-// months (120 files up to today's month) of 5,000 entries each, the family's
-// own entries of the month followed by everyday spending over every
-// category, as a ledger kept for decades by a busy household would hold.
+// months (120 files up to today's month), every one kept, each filled up
+// to 5,000 entries: the family's own entries of the month, then everyday
+// spending over every category, now and then a deposit or a withdrawal.
 //
 //   make-demo-ledger DIRECTORY [--today YYYYMM] [--stress]
 #include <sys/stat.h>

@@ -5,6 +5,7 @@
 // Its month window moves on its own; the browser's window stays as it was.
 #include "views/category_popup.h"
 
+#include "ledger/accounting_year.h"
 #include "screen/amount_format.h"
 #include "screen/console.h"
 #include "screen/console_escapes.h"
@@ -37,12 +38,10 @@ int clamp_window(int w) {
   return w > LAST_FIRST_MONTH ? LAST_FIRST_MONTH : w;
 }
 
-// Months in which an expense category (from 5 on) spent more than its
-// threshold; expenses are negative, so "more" is "below".
+// With the highlight switch on, the months of unusually high spending.
 bool is_highlighted(int category, int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
                     const OutlierThresholds& thresholds) {
-  return thresholds[0] != 0 && category >= 5 && info[category].sign != 0 &&
-         matrix[category][0][slot] < thresholds[category];
+  return thresholds[0] != 0 && is_unusual_month(category, slot, info, matrix, thresholds);
 }
 
 void print_category_cells(int category, int w, const CategoryInfo& info, const SummaryMatrix& matrix,
@@ -89,13 +88,19 @@ void redraw_popup_months(int w, const MonthLabels& labels, const CategoryInfo& i
   for (int slot = w; slot < w + WINDOW_MONTHS; ++slot) {
     console_printf("   %6ld   ", static_cast<long>(labels[slot]));
   }
+  // Rows 2..4 are the summary's own, moved up: a summary figure shown as
+  // twelve "*" also covers the blank column before the pop-up's first cell,
+  // so that column is cleared with them.
   console_escape(COLOUR_BALANCE);
-  console_cursor_to(2, MONTHS_COLUMN);
+  console_cursor_to(2, MONTHS_COLUMN - 1);
+  console_printf(" ");
   print_total_cells(matrix[0][0], w);
   console_escape(ESC_COLOUR_NORMAL);
-  console_cursor_to(3, MONTHS_COLUMN);
+  console_cursor_to(3, MONTHS_COLUMN - 1);
+  console_printf(" ");
   print_total_cells(totals[0], w);
-  console_cursor_to(4, MONTHS_COLUMN);
+  console_cursor_to(4, MONTHS_COLUMN - 1);
+  console_printf(" ");
   print_total_cells(totals[1], w);
   for (int category = 1; category <= info[0].count; ++category) {
     console_cursor_to(category + FIRST_CATEGORY_ROW - 1, MONTHS_COLUMN);

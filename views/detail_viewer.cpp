@@ -63,12 +63,10 @@ Selection selection_of(int code) {
   return Selection::EXACT_CODE;
 }
 
-bool has_slot(int number) { return number >= 0 && number < CATEGORY_SLOTS; }
-
 // Category numbers from a file may lie outside the table; such a category
 // is taken for an income category, so its amounts keep their stored sign.
 bool is_expense(const CategoryInfo& info, int category) {
-  return has_slot(category) && info[category].sign != 0;
+  return has_table_slot(category) && info[category].sign != 0;
 }
 
 // Date and note bytes go into the row as stored, except NUL: put_text would
@@ -122,9 +120,9 @@ void render_row(char* row, int sequence, int32_t month_label, const LedgerRecord
   // A number without a slot in the name table leaves its column blank.
   const int category = number / 100;
   const int subcategory = number % 100;
-  if (has_slot(category)) {
+  if (has_table_slot(category)) {
     copy_name(row + CATEGORY_NAME_AT, names[category][0], CATEGORY_NAME_BYTES);
-    if (has_slot(subcategory)) {
+    if (has_table_slot(subcategory)) {
       copy_name(row + SUBCATEGORY_NAME_AT, names[category][subcategory], SUBCATEGORY_NAME_BYTES);
     }
   }

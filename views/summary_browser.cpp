@@ -10,6 +10,8 @@
 
 #include "ledger/accounting_year.h"
 #include "ledger/display_mode.h"
+#include "ledger/month_file.h"
+#include "ledger/summary_rows.h"
 #include "screen/keyboard.h"
 #include "screen/summary_layout.h"
 #include "screen/text_screen.h"
@@ -20,8 +22,6 @@
 
 namespace {
 
-constexpr char MONTH_FILE_STEM[] = "LEDGRIX.";
-
 // Appends the month-file stem to the data directory, in place. False, with
 // the buffer untouched, when the directory has no terminator or the stem
 // and its NUL do not fit.
@@ -30,20 +30,6 @@ bool append_month_file_stem(PathBuffer& data_dir) {
   if (length + sizeof MONTH_FILE_STEM > data_dir.size()) return false;
   std::memcpy(data_dir.data() + length, MONTH_FILE_STEM, sizeof MONTH_FILE_STEM);
   return true;
-}
-
-// For each category: a blank separator, the category's own row, then one
-// row per sub-category. The category file's counts stay within the table's
-// 20 slots, so the list never outgrows its 441 entries.
-void build_row_codes(const CategoryInfo& info, RowCodes& row_codes) {
-  row_codes.fill(0);
-  int n = 0;
-  for (int j = 1; j <= info[0].count; ++j) {
-    row_codes[++n] = 0;
-    row_codes[++n] = static_cast<int16_t>(j * 100);
-    for (int s = 1; s <= info[j].count; ++s) row_codes[++n] = static_cast<int16_t>(j * 100 + s);
-  }
-  row_codes[0] = static_cast<int16_t>(n);
 }
 
 struct Browser {
@@ -207,7 +193,27 @@ void open_detail_viewer(Browser& b, bool shift, bool ctrl) {
   b.redraw_pending = true;
 }
 
+// The browser that runs now, for running_summary_browser; cleared on every
+// way out of the loop, exceptions included.
+const Browser* running_browser = nullptr;
+
+struct RunningBrowser {
+  explicit RunningBrowser(const Browser& b) { running_browser = &b; }
+  ~RunningBrowser() { running_browser = nullptr; }
+  RunningBrowser(const RunningBrowser&) = delete;
+  RunningBrowser& operator=(const RunningBrowser&) = delete;
+};
+
 }  // namespace
+
+bool running_summary_browser(SummaryBrowserView& view) {
+  const Browser* b = running_browser;
+  if (b == nullptr) return false;
+  view = SummaryBrowserView{b->top,          b->first_month, b->cursor_row, b->cursor_column, b->display_mode,
+                            b->year_shown,   &b->row_codes,  &b->matrix,    &b->totals,       &b->labels,
+                            &b->names};
+  return true;
+}
 
 int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earliest_year,
                         int16_t start_month, const CategoryInfo& info, const CategoryNames& names) {
@@ -216,6 +222,7 @@ int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earli
   if (!append_month_file_stem(data_dir)) return 0;
 
   Browser b{data_dir.data(), info, names, start_month, latest_year, earliest_year};
+  const RunningBrowser running(b);
   build_row_codes(info, b.row_codes);
   b.year_shown = latest_year;
   // Until the first read succeeds the summary is an empty year, not

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -26,6 +25,7 @@
 #include "host/render.h"
 #include "host/terminal/signals.h"
 #include "host/terminal/terminal_mode.h"
+#include "host/today.h"
 #include "host/window_notice.h"
 
 namespace {
@@ -343,12 +343,7 @@ void host_poll_interrupt() {
   }
 }
 
-HostDate host_today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local) == nullptr) return HostDate{70, 1};
-  return HostDate{local.tm_year, local.tm_mon + 1};
-}
+HostDate host_today() { return today_month(); }
 
 void* host_allocate(std::size_t bytes) { return std::malloc(bytes); }
 

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "base/scan_codes.h"
 #include "host/host.h"
 #include "host/test_host.h"
+#include "host/today.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ struct TestHost {
   bool fail_allocation = false;
   bool fullscreen = false;
   int flushes = 0;
+  std::function<void()> on_key_wait;
   long polls = 0;
   long keys_taken = 0;
   long interrupt_after_keys = -1;  // no interrupt scripted
@@ -77,6 +81,7 @@ void host_enter_fullscreen() { host.fullscreen = true; }
 void host_leave_fullscreen(const TextScreen&, int, int) { host.fullscreen = false; }
 
 void host_wait_key(const TextScreen&, KeyEvent& key) {
+  if (host.on_key_wait) host.on_key_wait();
   if (host.keys.empty()) throw KeyScriptExhausted{};
   key = host.keys.front();
   host.keys.pop_front();
@@ -95,7 +100,13 @@ void host_poll_interrupt() {
 // script; the test host only counts flushes, which tests can check.
 void host_flush_keys() { ++host.flushes; }
 
-HostDate host_today() { return host.today; }
+// LEDGRIX_TODAY holds here too, so that the program's entry can be tested
+// with it; the test's own date stands in for the clock.
+HostDate host_today() {
+  HostDate month{};
+  if (read_today_variable(month) == TodayVariable::MONTH) return month;
+  return host.today;
+}
 
 void* host_allocate(std::size_t bytes) { return host.fail_allocation ? nullptr : std::malloc(bytes); }
 
@@ -123,6 +134,8 @@ void test_push_keys(const char* script) {
 }
 
 std::size_t test_pending_keys() { return host.keys.size(); }
+
+void test_on_key_wait(std::function<void()> observer) { host.on_key_wait = std::move(observer); }
 
 int test_flush_count() { return host.flushes; }
 

@@ -17,8 +17,10 @@ namespace {
 std::atomic<int> directory_number{0};
 }
 
-TempDir::TempDir() {
-  std::filesystem::path base = std::filesystem::path(LEDGRIX_TEST_TMP_DIR);
+TempDir::TempDir() : TempDir(LEDGRIX_TEST_TMP_DIR) {}
+
+TempDir::TempDir(const std::string& base_directory) {
+  const std::filesystem::path base(base_directory);
   std::filesystem::create_directories(base);
   for (;;) {
     std::filesystem::path candidate =

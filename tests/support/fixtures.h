@@ -11,6 +11,9 @@
 class TempDir {
  public:
   TempDir();
+  // Below another directory than the build tree's scratch area (one that
+  // every user of the machine can reach, say).
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -314,6 +314,12 @@ std::string TmuxSession::query(const std::string& format) {
   return trim_right(out.substr(0, out.find('\n')));
 }
 
+bool TmuxSession::pipe_output(const std::string& shell_command) {
+  return run({"pipe-pane", "-O", "-t", SESSION, shell_command});
+}
+
+bool TmuxSession::reset_terminal() { return run({"send-keys", "-R", "-t", SESSION}); }
+
 bool TmuxSession::resize(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;

@@ -80,6 +80,13 @@ class TmuxSession {
   // "#{pane_pid}", "#{pane_tty}".
   std::string query(const std::string& format);
 
+  // Copies every byte the pane's programs write to the terminal to the
+  // standard input of `shell_command` (run by the server).
+  bool pipe_output(const std::string& shell_command);
+  // Resets the pane's terminal state (modes, colours, keyboard protocols),
+  // as a terminal's own reset does.
+  bool reset_terminal();
+
   // Changes the window's size (the program sees SIGWINCH).
   bool resize(int columns, int rows);
 

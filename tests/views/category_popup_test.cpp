@@ -229,9 +229,11 @@ TEST_F(CategoryPopupTest, MovedWindowShowsTheNewMonths) {
 
   std::vector<std::string> rows(25);
   rows[0] = "S02" + std::string(13, 'b') + "   202608      202609      202610      202611   " + std::string(16, 'b');
-  rows[1] = "S03" + std::string(13, 'c') + "      2,000       3,000       4,000       5,000 " + std::string(16, 'c');
-  rows[2] = "S04" + std::string(13, 'd') + "    285,000     286,000     287,000     288,000 " + std::string(16, 'd');
-  rows[3] = "S05" + std::string(13, 'e') + "   -130,605    -130,606    -130,607    -130,608 " + std::string(16, 'e');
+  // The moved summary rows 2..4 are rewritten from column 16, the blank
+  // column before the first cell, so that no star of the summary stays.
+  rows[1] = "S03" + std::string(12, 'c') + "       2,000       3,000       4,000       5,000 " + std::string(16, 'c');
+  rows[2] = "S04" + std::string(12, 'd') + "     285,000     286,000     287,000     288,000 " + std::string(16, 'd');
+  rows[3] = "S05" + std::string(12, 'e') + "    -130,605    -130,606    -130,607    -130,608 " + std::string(16, 'e');
   rows[4] = "0100 収入       " "      1,005       1,006       1,007       1,008 " "      1,000" "fffff";
   rows[5] = "0200 住居       " "      2,005       2,006       2,007       2,008 " "      2,000" "ggggg";
   rows[6] = "0300 食費       " "      3,005       3,006       3,007       3,008 " "      3,000" "hhhhh";

@@ -777,12 +777,13 @@ TEST_F(WideFigures, PopUpCellsShowStarsAndNoStaleDigits) {
   EXPECT_EQ(test_screen_text(), screen_of(rows));
 
   // A move of the pop-up's window rewrites the label and total rows in its
-  // own eleven-column cells.
+  // own eleven-column cells, from the blank column before the first one, so
+  // that no star of the summary's twelve-column cells stays beside them.
   reset_host();
   run_into_subview("DEL RIGHT");
   rows[0] = "code   項  目      199805      199806      199807      199808    -年間合計-";
-  rows[1] = "**** [選択収支]*" + stars + " " + stars + " " + "          0           0 " + stars;
-  rows[2] = "++++ [選択収入]*" + stars + " " + stars + " " + "          0           0 " + stars;
+  rows[1] = "**** [選択収支] " + stars + " " + stars + " " + "          0           0 " + stars;
+  rows[2] = "++++ [選択収入] " + stars + " " + stars + " " + "          0           0 " + stars;
   rows[3] = "---- [選択支出]      -1,800 " + stars + "           0           0 " + stars;
   rows[4] = "0100 収入       " + stars + " " + stars + " " + "          0           0 " + stars;
   rows[5] = "0200 食費       " "          0 123,456,789           0           0 123,458,589";

@@ -1,0 +1,3 @@
+#include "export/entry.h"
+
+int main(int argc, char** argv) { return run_export(argc, argv); }

@@ -1,0 +1,31 @@
+// Running a program of the build as a separate process, the way a user's
+// shell would: arguments, a few environment changes and a working directory
+// in, exit status and both output streams out. For end-to-end tests of
+// what only the real executable shows (exit statuses, standard error).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProcessResult {
+  int status = -1;  // the exit status, 128 + signal when a signal ended it
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+struct ProcessSpec {
+  std::vector<std::string> argv;  // argv[0] is the executable's path
+  // Variables set (a value) or removed (no value) for the child only.
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  std::string directory;  // "" keeps the test's current directory
+  std::string input;      // written to standard input, which then ends
+};
+
+// Runs the process to its end. Throws std::runtime_error when it cannot be
+// started.
+ProcessResult run_process(const ProcessSpec& spec);
+
+// The path of `name` in one of PATH's directories, or "" when none has it.
+std::string find_on_path(const std::string& name);
