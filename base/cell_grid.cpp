@@ -6,6 +6,7 @@
 // codes back into Shift-JIS.
 #include "base/cell_grid.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -86,6 +87,24 @@ void grid_fill_attributes(TextScreen& grid, int row, int column, int count, int 
 void grid_put_byte(TextScreen& grid, int row, int column, uint8_t byte, int attr) {
   store_code(grid, row, column, byte);
   grid_put_attribute(grid, row, column, attr);
+}
+
+void grid_put_bytes(TextScreen& grid, int row, int column, const char* bytes, int count, int attr) {
+  if (row < 1 || row > SCREEN_ROWS || count <= 0) return;
+  // Only the part inside the grid; 64-bit so that no sum can overflow.
+  const int64_t first = column < 1 ? 1 : column;
+  const int64_t last = std::min<int64_t>(int64_t{column} + count - 1, SCREEN_COLUMNS);
+  if (first > last) return;
+  const auto* from = reinterpret_cast<const uint8_t*>(bytes) + (first - column);
+  uint16_t* codes = &grid.code[row - 1][first - 1];
+  uint8_t* attrs = &grid.attr[row - 1][first - 1];
+  const uint8_t stored = stored_attribute(attr);
+  const auto cells = static_cast<std::size_t>(last - first + 1);
+  // One plain loop: a run is a few cells, too short for memset's start-up.
+  for (std::size_t i = 0; i < cells; ++i) {
+    codes[i] = from[i];
+    attrs[i] = stored;
+  }
 }
 
 void grid_put_text(TextScreen& grid, int row, int column, const char* text, int attr) {

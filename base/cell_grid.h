@@ -41,6 +41,9 @@ void grid_put_attribute(TextScreen& grid, int row, int column, int attr);
 void grid_fill_attributes(TextScreen& grid, int row, int column, int count, int attr);
 // One single-byte character with its attribute.
 void grid_put_byte(TextScreen& grid, int row, int column, uint8_t byte, int attr);
+// `count` single-byte characters from `column` on, each with `attr`, the
+// bytes taken one per cell as they are (the console's runs of plain text).
+void grid_put_bytes(TextScreen& grid, int row, int column, const char* bytes, int count, int attr);
 // Shift-JIS text from `column` on, a double-byte character over two cells;
 // every cell the text covers gets `attr`.
 void grid_put_text(TextScreen& grid, int row, int column, const char* text, int attr);

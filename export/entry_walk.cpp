@@ -77,11 +77,14 @@ bool EntryWalk::next(WalkedEntry& entry) {
       if (!open_next_month()) return false;
       file_open_ = true;
     }
-    if (reader_.next(entry.record)) break;
+    if (const LedgerRecord* record = reader_.next()) {
+      entry.record = *record;
+      break;
+    }
     reader_.close();
     file_open_ = false;
   }
-  entry.codes = decode_ledger_record(entry.record);
+  entry.codes = decode_ledger_record_fast(entry.record);
   entry.has_slot = has_table_slot(entry.codes.category) && has_table_slot(entry.codes.subcategory);
   entry.year = year_;
   entry.month = month_;

@@ -1,5 +1,6 @@
 // Any bytes as a month file: the reader hands out whole 40-byte entries
-// only, and decoding never leaves the ranges of its fields.
+// only, decoding never leaves the ranges of its fields, and the fast
+// decoding gives exactly what the general parser gives.
 #include <cstring>
 
 #include "fuzz/fuzz_scratch.h"
@@ -22,18 +23,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   MonthFileReader reader;
   FUZZ_CHECK(reader.open(name.c_str()));
-  LedgerRecord record;
   std::size_t entries = 0;
-  while (reader.next(record)) {
-    FUZZ_CHECK(std::memcmp(&record, data + entries * LEDGER_RECORD_BYTES, LEDGER_RECORD_BYTES) == 0);
+  while (const LedgerRecord* record = reader.next()) {
+    FUZZ_CHECK(std::memcmp(record, data + entries * LEDGER_RECORD_BYTES, LEDGER_RECORD_BYTES) == 0);
     ++entries;
-    DecodedEntry entry = decode_ledger_record(record);
+    const DecodedEntry entry = decode_ledger_record(*record);
     // Two characters hold at most one sign and two digits, nine at most
     // nine digits: no field can reach beyond what its width holds.
     FUZZ_CHECK(fits_digits(entry.category, 2));
     FUZZ_CHECK(fits_digits(entry.subcategory, 2));
     FUZZ_CHECK(fits_digits(entry.amount, 9));
-    FUZZ_CHECK(fits_digits(decode_combined_code(record), 4));
+    const int32_t code = decode_combined_code(*record);
+    FUZZ_CHECK(fits_digits(code, 4));
+
+    const DecodedEntry fast = decode_ledger_record_fast(*record);
+    FUZZ_CHECK(fast.category == entry.category);
+    FUZZ_CHECK(fast.subcategory == entry.subcategory);
+    FUZZ_CHECK(fast.amount == entry.amount);
+    FUZZ_CHECK(decode_combined_code_fast(*record) == code);
   }
   reader.close();
   FUZZ_CHECK(entries == size / LEDGER_RECORD_BYTES);

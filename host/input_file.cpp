@@ -27,8 +27,9 @@ int open_regular_file(const std::string& path) {
     ::close(fd);
     return -1;
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // O_NONBLOCK was the only status flag of the open: clearing them all
+  // clears it, without asking for the flags first.
+  fcntl(fd, F_SETFL, 0);
   return fd;
 }
 
@@ -64,12 +65,15 @@ void InputFile::close() {
 
 bool InputFile::fill() {
   if (fd_ < 0 || at_end_ || failed_) return false;
+  const std::size_t kept = filled_ - position_;
+  if (kept > 0 && position_ > 0) std::memmove(buffer_, buffer_ + position_, kept);
+  position_ = 0;
+  filled_ = kept;
   for (;;) {
     host_poll_interrupt();
-    ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+    ssize_t got = ::read(fd_, buffer_ + kept, sizeof buffer_ - kept);
     if (got > 0) {
-      position_ = 0;
-      filled_ = static_cast<std::size_t>(got);
+      filled_ = kept + static_cast<std::size_t>(got);
       return true;
     }
     if (got < 0 && errno == EINTR) continue;

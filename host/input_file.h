@@ -9,6 +9,8 @@
 #include <cstdint>
 
 inline constexpr int INPUT_END = -1;
+inline constexpr std::size_t INPUT_BUFFER_BYTES = 65536;
+inline constexpr std::size_t INPUT_BLOCK_MAX = INPUT_BUFFER_BYTES;
 
 class InputFile {
  public:
@@ -30,10 +32,41 @@ class InputFile {
   // Up to `length` bytes; fewer only at the end of the file or on an error.
   std::size_t read(void* destination, std::size_t length);
 
+  // The next `length` bytes (at most INPUT_BLOCK_MAX) where they lie in the
+  // read buffer, valid until the next call on this file: fixed-size records
+  // are handed out without a copy. Null when fewer bytes remain (the end of
+  // the file or an error); such a trailing fragment is never handed out.
+  const unsigned char* next_block(std::size_t length) {
+    while (filled_ - position_ < length) {
+      if (length > sizeof buffer_ || !fill()) return nullptr;
+    }
+    const unsigned char* block = buffer_ + position_;
+    position_ += length;
+    return block;
+  }
+
+  // As many whole blocks of `length` bytes as the read buffer holds, one
+  // after another from the returned address (at least one; `count` says how
+  // many), valid until the next call. Null at the end, as next_block.
+  const unsigned char* next_blocks(std::size_t length, std::size_t& count) {
+    const unsigned char* first = next_block(length);
+    if (first == nullptr) {
+      count = 0;
+      return nullptr;
+    }
+    const std::size_t more = (filled_ - position_) / length;
+    position_ += more * length;
+    count = 1 + more;
+    return first;
+  }
+
   // A read failed (as opposed to reaching the end).
   bool failed() const { return failed_; }
 
  private:
+  // The one place the file is read: unread bytes (the start of a block
+  // that straddles the refill) move to the front of the buffer and the
+  // file's next bytes are read after them. False when nothing more came.
   bool fill();
 
   int fd_ = -1;
@@ -41,5 +74,5 @@ class InputFile {
   bool at_end_ = false;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
-  unsigned char buffer_[16384];
+  unsigned char buffer_[INPUT_BUFFER_BYTES];
 };

@@ -4,8 +4,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
 
 #include "host/encoding.h"
 #include "base/sjis.h"
@@ -55,20 +60,116 @@ bool path_exists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
-// The one entry of the directory that matches the component, or false.
-bool match_in_directory(const std::string& directory, const std::string& component, std::string& entry_name) {
+// --- directory listings --------------------------------------------------------
+//
+// Matching a name without regard to case reads the whole directory, and a
+// view looks up every month of its span: in a directory of 200,000 files
+// each month without a file would cost a full read of it. So a listing is
+// kept and used again while the directory is the same one (device and
+// inode) with the same modification and status-change times, which change
+// whenever an entry is added, removed or renamed: a file the host ledger
+// adds while the viewer runs is still found.
+//
+// File systems keep those times coarsely (a clock tick of some
+// milliseconds on ext4, two seconds on FAT), so a change made in the same
+// tick as the listing was read could leave them as they were. A listing is
+// therefore kept only when it was read at least LISTING_SETTLE_SECONDS
+// after the directory's last modification; one read sooner is used for
+// that lookup alone. (A network file system whose server clock runs ahead
+// of ours by more than that could still hide a change; none of the host
+// ledger's directories is expected there.)
+constexpr double LISTING_SETTLE_SECONDS = 2.0;
+constexpr std::size_t KEPT_LISTINGS = 4;
+
+// A name with its ASCII letters in upper case, Shift-JIS pairs as they are:
+// two names match ignoring case exactly when their keys are equal.
+std::string case_key(std::string_view cp932) {
+  std::string key(cp932);
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (is_lead_byte(static_cast<uint8_t>(key[i]))) ++i;
+    else key[i] = fold_ascii(key[i]);
+  }
+  return key;
+}
+
+struct ListedName {
+  std::string key;   // case_key of the name in Shift-JIS
+  std::string name;  // the entry as the directory holds it
+};
+
+struct DirectoryListing {
+  std::string directory;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  timespec changed{};
+  std::vector<ListedName> names;  // sorted by key
+};
+
+std::vector<DirectoryListing>& kept_listings() {
+  static std::vector<DirectoryListing> listings;
+  return listings;
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool describes(const DirectoryListing& listing, const struct stat& status) {
+  return listing.device == status.st_dev && listing.inode == status.st_ino &&
+         same_time(listing.modified, status.st_mtim) && same_time(listing.changed, status.st_ctim);
+}
+
+bool read_listing(const std::string& directory, DirectoryListing& listing) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return false;
-  int matches = 0;
+  listing.names.clear();
   while (const dirent* entry = readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    if (same_name_ignoring_case(entry_as_cp932(entry->d_name), component)) {
-      if (++matches > 1) break;
-      entry_name = entry->d_name;
-    }
+    listing.names.push_back(ListedName{case_key(entry_as_cp932(entry->d_name)), entry->d_name});
   }
   closedir(dir);
-  return matches == 1;
+  std::sort(listing.names.begin(), listing.names.end(),
+            [](const ListedName& a, const ListedName& b) { return a.key < b.key; });
+  return true;
+}
+
+// The listing of the directory as it is now: a kept one while it still
+// describes the directory, otherwise read again (and kept when it may be).
+const DirectoryListing* listing_of(const std::string& directory, DirectoryListing& fresh) {
+  struct stat status;
+  if (stat(directory.empty() ? "." : directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return nullptr;
+  std::vector<DirectoryListing>& kept = kept_listings();
+  auto found = std::find_if(kept.begin(), kept.end(), [&](const DirectoryListing& l) { return l.directory == directory; });
+  if (found != kept.end() && describes(*found, status)) return &*found;
+  if (found != kept.end()) kept.erase(found);
+
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  fresh.directory = directory;
+  fresh.device = status.st_dev;
+  fresh.inode = status.st_ino;
+  fresh.modified = status.st_mtim;
+  fresh.changed = status.st_ctim;
+  if (!read_listing(directory, fresh)) return nullptr;
+  const double settled = static_cast<double>(now.tv_sec - status.st_mtim.tv_sec) +
+                         static_cast<double>(now.tv_nsec - status.st_mtim.tv_nsec) / 1e9;
+  if (settled < LISTING_SETTLE_SECONDS) return &fresh;
+  if (kept.size() == KEPT_LISTINGS) kept.erase(kept.begin());
+  kept.push_back(std::move(fresh));
+  return &kept.back();
+}
+
+// The one entry of the directory that matches the component, or false.
+bool match_in_directory(const std::string& directory, const std::string& component, std::string& entry_name) {
+  DirectoryListing fresh;
+  const DirectoryListing* listing = listing_of(directory, fresh);
+  if (listing == nullptr) return false;
+  const std::string key = case_key(component);
+  auto first = std::lower_bound(listing->names.begin(), listing->names.end(), key,
+                                [](const ListedName& listed, const std::string& k) { return listed.key < k; });
+  if (first == listing->names.end() || first->key != key) return false;
+  if (first + 1 != listing->names.end() && (first + 1)->key == key) return false;  // more than one
+  entry_name = first->name;
+  return true;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The frame diff: each cell of the grid is reduced to what it looks like,
 // compared with what the terminal shows, and only differing cells are sent,
 // left to right and top to bottom, with the fewest cursor moves and colour
-// changes this simple walk allows.
+// changes this simple walk allows. Rows that moved up or down as a block
+// are moved by the terminal itself first, and only attributes that change
+// are sent.
 #include "host/render.h"
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "host/encoding.h"
@@ -20,6 +23,12 @@ constexpr char SYNC_BEGIN[] = "\x1b[?2026h";
 constexpr char SYNC_END[] = "\x1b[?2026l";
 // White on black, cursor home, erase all: the terminal shows a blank grid.
 constexpr char CLEAR_SCREEN[] = "\x1b[0;37;40m\x1b[H\x1b[2J";
+// The same in the terminal's own colours, without any colour code.
+constexpr char CLEAR_SCREEN_NO_COLOUR[] = "\x1b[0m\x1b[H\x1b[2J";
+
+// A block move must spare at least this many drawn cells to be worth its
+// sequences (about 20 bytes).
+constexpr int MIN_SCROLL_GAIN = 24;
 
 constexpr uint8_t GETA_LEAD = 0x81;  // "〓" in Shift-JIS
 constexpr uint8_t GETA_TRAIL = 0xAC;
@@ -29,9 +38,11 @@ constexpr uint8_t FIRST_UNCACHED_LEAD = 0xF0;  // user-defined characters show a
 // a cursor move, when they can be written in the current colours.
 constexpr int MAX_REWRITTEN_GAP = 4;
 
-// ANSI colour index (red 1, green 2, blue 4) and reverse of a cell.
-uint8_t style_of(const CellGlyph& cell) {
-  return static_cast<uint8_t>(cell.colour | (cell.reverse ? RENDER_STYLE_REVERSE : 0));
+// ANSI colour index (red 1, green 2, blue 4) and reverse of a cell; without
+// colours, every cell is in the terminal's own colours (kept as white).
+uint8_t style_of(const CellGlyph& cell, bool colours) {
+  const uint8_t colour = colours ? cell.colour : RENDER_STYLE_WHITE;
+  return static_cast<uint8_t>(colour | (cell.reverse ? RENDER_STYLE_REVERSE : 0));
 }
 
 const RenderedCell BLANK_CELL{GLYPH_BLANK, {0, 0}, RENDER_STYLE_WHITE};
@@ -40,21 +51,21 @@ bool same_cell(const RenderedCell& a, const RenderedCell& b) {
   return a.kind == b.kind && a.bytes[0] == b.bytes[0] && a.bytes[1] == b.bytes[1] && a.style == b.style;
 }
 
-void reduce_row(const TextScreen& screen, int row, RenderedCell out[SCREEN_COLUMNS]) {
+void reduce_row(const TextScreen& screen, int row, bool colours, RenderedCell out[SCREEN_COLUMNS]) {
   CellGlyph glyphs[SCREEN_COLUMNS];
   view_screen_row(screen, row, glyphs);
   for (int c = 0; c < SCREEN_COLUMNS; ++c) {
     const CellGlyph& g = glyphs[c];
     switch (g.kind) {
       case GLYPH_SINGLE: {
-        const uint8_t style = style_of(g);
+        const uint8_t style = style_of(g, colours);
         // A space without reverse is black whatever its colour.
         if (g.bytes[0] == ' ' && (style & RENDER_STYLE_REVERSE) == 0) out[c] = BLANK_CELL;
         else out[c] = RenderedCell{GLYPH_SINGLE, {g.bytes[0], 0}, style};
         break;
       }
       case GLYPH_DOUBLE:
-        out[c] = RenderedCell{GLYPH_DOUBLE, {g.bytes[0], g.bytes[1]}, style_of(g)};
+        out[c] = RenderedCell{GLYPH_DOUBLE, {g.bytes[0], g.bytes[1]}, style_of(g, colours)};
         break;
       case GLYPH_DOUBLE_RIGHT:
         // Drawn with its left half, in the left half's colours.
@@ -64,7 +75,7 @@ void reduce_row(const TextScreen& screen, int row, RenderedCell out[SCREEN_COLUM
         // A control byte or half a character shows as a space in its cell's
         // colours (a gap in a reverse bar would look like a fault);
         // invisible and black cells show as nothing.
-        const uint8_t style = style_of(g);
+        const uint8_t style = style_of(g, colours);
         if (!g.shows_nothing && g.reverse) out[c] = RenderedCell{GLYPH_SINGLE, {' ', 0}, style};
         else out[c] = BLANK_CELL;
         break;
@@ -158,33 +169,78 @@ void append_number(std::string& out, int n) {
   out.append(digits, static_cast<std::size_t>(length));
 }
 
+// "CSI n <final>", without n when it is 1.
+void append_step(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n > 1) append_number(out, n);
+  out += final;
+}
+
+int digits(int n) { return n >= 10 ? 2 : 1; }
+
+// The shortest of a full position and the moves relative to where the
+// cursor stands (forward, back, up, down along a row or column).
 void move_to(RenderState& state, int row, int column, std::string& out) {
   if (state.cursor_row == row && state.cursor_column == column) return;
-  if (state.cursor_row == row && state.cursor_column > 0 && state.cursor_column < column) {
-    // Cursor forward: shorter than a full position on the same row.
-    out += "\x1b[";
-    if (column - state.cursor_column > 1) append_number(out, column - state.cursor_column);
-    out += 'C';
-  } else {
-    out += "\x1b[";
-    if (row != 1 || column != 1) append_number(out, row);
-    if (column != 1) {
-      out += ';';
-      append_number(out, column);
+  const bool known = state.cursor_row > 0 && state.cursor_column > 0;
+  const int full = 3 + (row != 1 || column != 1 ? digits(row) : 0) + (column != 1 ? 1 + digits(column) : 0);
+  if (known && state.cursor_row == row) {
+    const int distance = column > state.cursor_column ? column - state.cursor_column : state.cursor_column - column;
+    if (3 + (distance > 1 ? digits(distance) : 0) < full) {
+      append_step(out, distance, column > state.cursor_column ? 'C' : 'D');
+      state.cursor_column = column;
+      return;
     }
-    out += 'H';
+  } else if (known && state.cursor_column == column) {
+    const int distance = row > state.cursor_row ? row - state.cursor_row : state.cursor_row - row;
+    if (3 + (distance > 1 ? digits(distance) : 0) < full) {
+      append_step(out, distance, row > state.cursor_row ? 'B' : 'A');
+      state.cursor_row = row;
+      return;
+    }
   }
+  out += "\x1b[";
+  if (row != 1 || column != 1) append_number(out, row);
+  if (column != 1) {
+    out += ';';
+    append_number(out, column);
+  }
+  out += 'H';
   state.cursor_row = row;
   state.cursor_column = column;
 }
 
+// Only what differs from the attributes last sent: the foreground colour,
+// reverse on or off (SGR 27, never SGR 0, which would also drop the black
+// background). From an unknown state, everything, black background
+// included. Without colours, reverse alone.
 void set_style(RenderState& state, uint8_t style, std::string& out) {
   if (state.style == style) return;
-  out += "\x1b[0;3";
-  out += static_cast<char>('0' + (style & 0x07));
-  out += ";40";
-  if (style & RENDER_STYLE_REVERSE) out += ";7";
-  out += 'm';
+  const bool reverse = (style & RENDER_STYLE_REVERSE) != 0;
+  if (state.style == RENDER_NO_STYLE) {
+    if (state.colours) {
+      out += "\x1b[0;3";
+      out += static_cast<char>('0' + (style & 0x07));
+      out += ";40";
+      if (reverse) out += ";7";
+      out += 'm';
+    } else {
+      out += reverse ? "\x1b[0;7m" : "\x1b[0m";
+    }
+  } else {
+    const bool colour_changes = state.colours && (state.style & 0x07) != (style & 0x07);
+    const bool reverse_changes = ((state.style & RENDER_STYLE_REVERSE) != 0) != reverse;
+    out += "\x1b[";
+    if (colour_changes) {
+      out += '3';
+      out += static_cast<char>('0' + (style & 0x07));
+    }
+    if (reverse_changes) {
+      if (colour_changes) out += ';';
+      out += reverse ? "7" : "27";
+    }
+    out += 'm';
+  }
   state.style = style;
 }
 
@@ -239,13 +295,17 @@ void draw_cell(RenderState& state, const RenderedCell* row_cells, int row, int c
   if (cell.kind == GLYPH_DOUBLE) {
     const CachedGlyph& glyph = convert_glyph(state, cell);
     set_style(state, cell.style, out);
-    if (glyph.clear_first) {
-      // A terminal that draws this one column wide would leave the second
-      // cell as it was.
-      out += "  ";
-      state.cursor_column = 0;
-      move_to(state, row, column, out);
+    if (!glyph.clear_first) {
+      // Two columns wide on every terminal: the cursor moves on by two.
+      out.append(glyph.bytes, glyph.length);
+      after_write(state, 2);
+      return;
     }
+    // A terminal that draws this one column wide would leave the second
+    // cell as it was, and its cursor one column short.
+    out += "  ";
+    state.cursor_column = 0;
+    move_to(state, row, column, out);
     out.append(glyph.bytes, glyph.length);
     // One column or two: the next cell is placed explicitly.
     state.cursor_row = state.cursor_column = 0;
@@ -257,7 +317,120 @@ void draw_cell(RenderState& state, const RenderedCell* row_cells, int row, int c
   after_write(state, 1);
 }
 
+// --- rows that moved ---------------------------------------------------------
+//
+// When a block of rows has moved up or down since the last frame (the
+// summary's window, the detail viewer's page), the terminal moves it
+// itself: a scroll region around the block (DECSTBM), lines deleted or
+// inserted at its top (DL, IL: inside a region they move only the region's
+// rows, and every VT-like terminal knows them, the Linux console too), the
+// region reset. The rows that came in are then drawn like any other change.
+
+struct BlockMove {
+  int top = 0;
+  int bottom = 0;
+  int shift = 0;  // > 0: the rows moved up by shift; < 0: down
+};
+
+using FrameRows = RenderedCell[SCREEN_ROWS][SCREEN_COLUMNS];
+
+bool same_row(const RenderedCell* a, const RenderedCell* b) {
+  return std::memcmp(a, b, sizeof(RenderedCell) * SCREEN_COLUMNS) == 0;
+}
+
+// About what drawing a row costs: its cells that are not blank.
+int drawn_cells(const RenderedCell* row) {
+  int count = 0;
+  for (int c = 0; c < SCREEN_COLUMNS; ++c) count += row[c].kind != GLYPH_BLANK;
+  return count;
+}
+
+// The move that spares the most drawing, if any spares enough: for each
+// shift, each run of rows whose new content the terminal shows `shift` rows
+// further down (or up) gains the rows that would otherwise be drawn, and
+// loses the rows that the move empties but that were right as they were.
+BlockMove best_block_move(const RenderState& state, const FrameRows& now, const bool changed[SCREEN_ROWS]) {
+  uint64_t now_hash[SCREEN_ROWS];
+  uint64_t shown_hash[SCREEN_ROWS];
+  for (int r = 0; r < SCREEN_ROWS; ++r) {
+    now_hash[r] = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(now[r]), sizeof now[r]));
+    shown_hash[r] =
+        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(state.cells[r]), sizeof now[r]));
+  }
+  auto moved_here = [&](int r, int shift) {  // 0-based rows
+    const int from = r + shift;
+    return from >= 0 && from < SCREEN_ROWS && now_hash[r] == shown_hash[from] && same_row(now[r], state.cells[from]);
+  };
+  BlockMove best;
+  int best_gain = MIN_SCROLL_GAIN - 1;
+  for (int shift = -(SCREEN_ROWS - 1); shift <= SCREEN_ROWS - 1; ++shift) {
+    if (shift == 0) continue;
+    for (int r = 0; r < SCREEN_ROWS;) {
+      if (!moved_here(r, shift)) {
+        ++r;
+        continue;
+      }
+      const int first = r;
+      int gain = 0;
+      for (; r < SCREEN_ROWS && moved_here(r, shift); ++r) {
+        if (changed[r]) gain += drawn_cells(now[r]) + 1;
+      }
+      const int last = r - 1;
+      const int top = shift > 0 ? first : first + shift;
+      const int bottom = shift > 0 ? last + shift : last;
+      const int emptied_first = shift > 0 ? last + 1 : top;
+      for (int e = emptied_first; e < emptied_first + (shift > 0 ? shift : -shift); ++e) {
+        if (!changed[e]) gain -= drawn_cells(now[e]);
+      }
+      if (top < bottom && gain > best_gain) {
+        best_gain = gain;
+        best = BlockMove{top + 1, bottom + 1, shift};
+      }
+    }
+  }
+  return best;
+}
+
+// Moves the rows on the terminal and in what the renderer knows it shows.
+// The emptied rows are blank in the current background, which is black (or
+// the terminal's own) with reverse off.
+void move_block(RenderState& state, const BlockMove& move, std::string& out) {
+  set_blank_style(state, out);
+  const int count = move.shift > 0 ? move.shift : -move.shift;
+  out += "\x1b[";
+  append_number(out, move.top);
+  out += ';';
+  append_number(out, move.bottom);
+  out += 'r';
+  state.cursor_row = state.cursor_column = 1;  // DECSTBM homes the cursor
+  move_to(state, move.top, 1, out);
+  out += "\x1b[";
+  if (count > 1) append_number(out, count);
+  out += move.shift > 0 ? 'M' : 'L';
+  out += "\x1b[r";
+  state.cursor_row = state.cursor_column = 1;
+
+  RenderedCell (*cells)[SCREEN_COLUMNS] = state.cells;
+  if (move.shift > 0) {
+    for (int r = move.top; r + count <= move.bottom; ++r) std::memcpy(cells[r - 1], cells[r - 1 + count], sizeof cells[0]);
+    for (int r = move.bottom - count + 1; r <= move.bottom; ++r) {
+      for (RenderedCell& cell : cells[r - 1]) cell = BLANK_CELL;
+    }
+  } else {
+    for (int r = move.bottom; r - count >= move.top; --r) std::memcpy(cells[r - 1], cells[r - 1 - count], sizeof cells[0]);
+    for (int r = move.top; r < move.top + count; ++r) {
+      for (RenderedCell& cell : cells[r - 1]) cell = BLANK_CELL;
+    }
+  }
+}
+
 }  // namespace
+
+void render_use_colours(RenderState& state, bool colours) {
+  if (state.colours == colours) return;
+  state.colours = colours;
+  render_invalidate(state);
+}
 
 void render_invalidate(RenderState& state) {
   state.shown = false;
@@ -267,7 +440,7 @@ void render_invalidate(RenderState& state) {
 }
 
 void render_clear(RenderState& state, std::string& out) {
-  out += CLEAR_SCREEN;
+  out += state.colours ? CLEAR_SCREEN : CLEAR_SCREEN_NO_COLOUR;
   state.drawn_valid = false;
   for (auto& row : state.cells) {
     for (auto& cell : row) cell = BLANK_CELL;
@@ -279,22 +452,58 @@ void render_clear(RenderState& state, std::string& out) {
 
 void render_frame(RenderState& state, const TextScreen& screen, std::string& out) {
   const std::size_t start = out.size();
-  if (!state.shown) render_clear(state, out);
+  const bool cleared = !state.shown;
+  if (cleared) render_clear(state, out);
+
+  // What each row should show; a row whose cells are as last drawn shows it.
+  FrameRows now;
+  bool changed[SCREEN_ROWS];
+  int changed_rows = 0;
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
-    // A row whose cells are as last drawn looks as it did.
-    if (state.drawn_valid && grid_same_row(state.drawn, screen, row)) continue;
-    grid_copy_row(state.drawn, row, screen, row);
-    RenderedCell now[SCREEN_COLUMNS];
-    reduce_row(screen, row, now);
-    RenderedCell* shown = state.cells[row - 1];
-    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-      if (same_cell(now[column - 1], shown[column - 1])) continue;
-      draw_cell(state, now, row, column, out);
-      if (now[column - 1].kind == GLYPH_DOUBLE) ++column;  // its right half went with it
+    if (state.drawn_valid && grid_same_row(state.drawn, screen, row)) {
+      std::memcpy(now[row - 1], state.cells[row - 1], sizeof now[0]);
+      changed[row - 1] = false;
+      continue;
     }
-    std::memcpy(shown, now, sizeof now);
+    grid_copy_row(state.drawn, row, screen, row);
+    reduce_row(screen, row, state.colours, now[row - 1]);
+    changed[row - 1] = !same_row(now[row - 1], state.cells[row - 1]);
+    changed_rows += changed[row - 1];
   }
   state.drawn_valid = true;
+
+  // A highlight changes one or two rows; a blank terminal has nothing to
+  // move.
+  if (changed_rows >= 3 && !cleared) {
+    const BlockMove move = best_block_move(state, now, changed);
+    if (move.shift != 0) move_block(state, move, out);
+  }
+
+  for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    RenderedCell* shown = state.cells[row - 1];
+    const RenderedCell* wanted = now[row - 1];
+    if (same_row(wanted, shown)) continue;
+    // From here on the row is to be blank: erased to its end (EL) when
+    // that is shorter than writing the blanks.
+    int blank_from = SCREEN_COLUMNS + 1;
+    while (blank_from > 1 && wanted[blank_from - 2].kind == GLYPH_BLANK) --blank_from;
+    int last_to_blank = 0;
+    for (int c = blank_from; c <= SCREEN_COLUMNS; ++c) {
+      if (!same_cell(wanted[c - 1], shown[c - 1])) last_to_blank = c;
+    }
+    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+      if (same_cell(wanted[column - 1], shown[column - 1])) continue;
+      if (column >= blank_from && last_to_blank - column + 1 > 3) {
+        approach(state, wanted, row, column, out);
+        set_blank_style(state, out);
+        out += "\x1b[K";
+        break;
+      }
+      draw_cell(state, wanted, row, column, out);
+      if (wanted[column - 1].kind == GLYPH_DOUBLE) ++column;  // its right half went with it
+    }
+    std::memcpy(shown, wanted, sizeof now[0]);
+  }
   // A frame large enough to be seen half drawn is shown at once where the
   // terminal can; a few cells are not worth the 16 bytes.
   if (out.size() - start >= RENDER_SYNCHRONIZED_MIN_BYTES) {

@@ -5,10 +5,12 @@
 // returns in one write.
 //
 // Terminal facts it relies on: auto-wrap is off while the grid is shown (the
-// bottom-right cell never scrolls), "CSI 2J" clears in the current
-// background colour, and a double-byte character may be drawn one or two
-// columns wide (ambiguous-width symbols), so the cursor is placed explicitly
-// after each one.
+// bottom-right cell never scrolls), "CSI 2J" and line deletion and
+// insertion clear in the current background colour, inside a scroll region
+// (DECSTBM) lines are deleted and inserted within the region only, and a
+// double-byte character may be drawn one or two columns wide
+// (ambiguous-width symbols), so the cursor is placed explicitly after each
+// one that is not certainly wide.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,12 @@ struct RenderState;
 
 // Forget what the terminal shows: the next frame clears and draws in full.
 void render_invalidate(RenderState& state);
+
+// With colours (the default) every cell is drawn in its colour on black;
+// without (the user's NO_COLOR), no colour code is sent at all: text in the
+// terminal's own colours, reverse cells (bars, highlights) in reverse video
+// alone. A change repaints in full.
+void render_use_colours(RenderState& state, bool colours);
 
 // Appends the bytes that clear the terminal; it then shows a blank grid.
 void render_clear(RenderState& state, std::string& out);
@@ -72,6 +80,7 @@ struct RenderState {
   int cursor_row = 0;
   int cursor_column = 0;
   int style = -1;  // the SGR state last sent; -1 unknown
+  bool colours = true;  // see render_use_colours
 
   CachedGlyph single_glyphs[256] = {};
   CachedGlyph double_glyphs[RENDER_CACHED_LEADS][RENDER_CACHED_TRAILS] = {};

@@ -81,26 +81,54 @@ int64_t spending_threshold(const AmountRow& category_row, double sum_of_squares,
   return threshold;
 }
 
+// Amounts of one month by category and sub-category. Each sum starts at
+// zero, and fewer than 2^32 amounts of less than 2^31 cannot take it past
+// the 64-bit range, so a run of that many entries needs no check per entry.
+using MonthSums = std::array<std::array<int64_t, CATEGORY_SLOTS>, CATEGORY_SLOTS>;
+constexpr uint64_t ENTRIES_PER_RUN = uint64_t{1} << 31;
+
+// A run's sums into slot `slot` of the tables, each addition held to the
+// 64-bit range.
+void add_month_sums(const MonthSums& sums, int slot, const CategoryInfo& info, SummaryMatrix& matrix,
+                    SelectedTotals& totals) {
+  for (int j = 0; j < CATEGORY_SLOTS; ++j) {
+    auto& category = matrix[j];
+    const CategoryRecord& category_info = info[j];
+    for (int s = 0; s < CATEGORY_SLOTS; ++s) {
+      const int64_t amount = sums[j][s];
+      if (amount == 0) continue;
+      add_to(category[s][slot], amount);
+      // Sub-category 0 is the category's total row itself: added once.
+      if (s != 0) add_to(category[0][slot], amount);
+      // Row 1 for an expense category; anything else reads as income, as
+      // the zero-filled entries of unused codes do.
+      if (category_info.in_summary != 0) add_to(totals[category_info.sign == 1 ? 1 : 0][slot], amount);
+    }
+  }
+}
+
 // One month file into slot `slot` of the tables.
 void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
                 SummaryMatrix& matrix, SelectedTotals& totals) {
-  LedgerRecord record;
-  while (reader.next(record)) {
-    DecodedEntry entry = decode_ledger_record(record);
-    // Damaged codes name no row of the tables: such entries are left out.
-    if (!has_table_slot(entry.category) || !has_table_slot(entry.subcategory)) continue;
-    int64_t amount = entry.amount;
-    auto& category = matrix[entry.category];
-    add_to(category[entry.subcategory][slot], amount);
-    // Sub-category 0 is the category's total row itself: added once.
-    if (entry.subcategory != 0) add_to(category[0][slot], amount);
-    // Row 1 for an expense category; anything else reads as income, as the
-    // zero-filled entries of unused codes do.
-    const CategoryRecord& category_info = info[entry.category];
-    if (category_info.in_summary != 0) {
-      add_to(totals[category_info.sign == 1 ? 1 : 0][slot], amount);
+  MonthSums sums{};
+  uint64_t in_run = 0;
+  const LedgerRecord* records = nullptr;
+  while (const std::size_t count = reader.next_entries(records)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const DecodedEntry entry = decode_ledger_record_fast(records[i]);
+      // Damaged codes name no row of the tables: such entries are left out.
+      if (!has_table_slot(entry.category) || !has_table_slot(entry.subcategory)) continue;
+      sums[entry.category][entry.subcategory] += entry.amount;
+    }
+    // A buffer holds far fewer entries than a run.
+    in_run += count;
+    if (in_run >= ENTRIES_PER_RUN - INPUT_BUFFER_BYTES) {
+      add_month_sums(sums, slot, info, matrix, totals);
+      sums = MonthSums{};
+      in_run = 0;
     }
   }
+  add_month_sums(sums, slot, info, matrix, totals);
 }
 
 // Each selected category's month total leaves the expense row and enters
@@ -128,20 +156,9 @@ int read_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, con
   MonthFileReader reader;
   PathBuffer name;
 
-  int files_found = 0;
-  for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
-    if (!slot_file_name(name, file_prefix, month_of_slot(fiscal_year, start_month, slot))) continue;
-    if (reader.open(name.data())) {
-      ++files_found;
-      reader.close();
-    }
-  }
-  if (files_found == 0) return 0;
-
-  // The tables are cleared when the first file of the reading pass opens
-  // and the labels are written at the end: if every file has vanished since
-  // the probe, the call ends as one that found no file, with every output
-  // untouched and nothing printed.
+  // The tables are cleared when the first file opens and the labels are
+  // written at the end: when no file of the year opens, the call ends with
+  // every output untouched and nothing printed.
   int months_read = 0;
   for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
     CalendarMonth month = month_of_slot(fiscal_year, start_month, slot);

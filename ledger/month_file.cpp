@@ -60,11 +60,3 @@ int32_t decode_combined_code(const LedgerRecord& record) {
   // The two code fields stand side by side at offsets 4..7.
   return parse_decimal_field(reinterpret_cast<const char*>(&record) + 4, 4);
 }
-
-bool MonthFileReader::next(LedgerRecord& record) {
-  if (records_read_ == MONTH_FILE_MAX_RECORDS || file_.read(&record, LEDGER_RECORD_BYTES) != LEDGER_RECORD_BYTES) {
-    return false;
-  }
-  ++records_read_;
-  return true;
-}

@@ -19,16 +19,15 @@ void subtract_from(int64_t& balance, int64_t amount) {
 bool read_savings_month(const char* file_name, int rows, SavingsScan& scan) {
   MonthFileReader reader;
   if (file_name[0] == '\0' || !reader.open(file_name)) return false;
-  LedgerRecord record;
-  while (reader.next(record)) {
-    const int32_t number = decode_combined_code(record);
+  while (const LedgerRecord* record = reader.next()) {
+    const int32_t number = decode_combined_code_fast(*record);
     const int category = number / 100;
     const int subcategory = number % 100;
     if (category != SAVINGS_INCOME_CATEGORY && category != SAVINGS_DEPOSIT_CATEGORY) continue;
     // An entry without a row still shows that there is something to list.
     scan.found = true;
     if (subcategory >= 1 && subcategory <= rows) {
-      subtract_from(scan.balance[subcategory], decode_ledger_record(record).amount);
+      subtract_from(scan.balance[subcategory], decode_ledger_record_fast(*record).amount);
     }
   }
   reader.close();

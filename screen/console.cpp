@@ -8,8 +8,10 @@
 // user's terminal as a command.
 #include "screen/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,9 +64,83 @@ void echo(uint8_t byte) {
 
 // --- the grid ---------------------------------------------------------------
 
-void blank_row(int row) {
-  for (int c = 1; c <= SCREEN_COLUMNS; ++c) grid_put_byte(text_screen(), row, c, ' ', ATTR_BLANK);
+// Scrolling on the bottom row. A line feed there moves 24 rows of the grid
+// up; a view that prints thousands of lines on it (the detail viewer's
+// "over the max.") would move them thousands of times. So the console holds
+// the newest bottom rows back in a ring and counts the line feeds, and the
+// grid gets them (its rows moved once) when anything else looks at it
+// (text_screen_hold_back) or the console writes anywhere but there.
+struct HeldLines {
+  int count = 0;   // line feeds held back, at most SCREEN_ROWS; 0: the grid is exact
+  int newest = 1;  // row of `ring` that stands for the bottom row
+  // Of each ring row, the cells from column 1 to this one were written
+  // for the line it holds; the rest of the line is blank (the cells there
+  // still hold an older line and are never shown).
+  int written[SCREEN_ROWS + 1] = {};
+  TextScreen ring;
+};
+HeldLines held;
+
+const TextScreen& blank_grid() {
+  static const TextScreen blank = [] {
+    TextScreen grid;
+    grid_reset(grid);
+    return grid;
+  }();
+  return blank;
 }
+
+const char* spaces() {
+  static const char text[SCREEN_COLUMNS + 1] =
+      "                                                                                ";
+  return text;
+}
+
+void put_held_lines_in_place() {
+  const int n = held.count;
+  held.count = 0;
+  TextScreen& grid = text_screen();
+  for (int r = 1; r + n <= SCREEN_ROWS; ++r) grid_copy_row(grid, r, grid, r + n);
+  // Then the held rows, oldest first, each blank past what its line wrote.
+  for (int k = 0; k < n; ++k) {
+    const int ring_row = (held.newest - 1 - (n - 1 - k) + SCREEN_ROWS) % SCREEN_ROWS + 1;
+    const int row = SCREEN_ROWS - n + 1 + k;
+    const int written = held.written[ring_row];
+    grid_copy_row(grid, row, held.ring, ring_row);
+    grid_put_bytes(grid, row, written + 1, spaces(), SCREEN_COLUMNS - written, ATTR_BLANK);
+  }
+}
+
+void hold_line_feed() {
+  if (held.count == 0) {
+    held.newest = 1;
+    text_screen_hold_back(put_held_lines_in_place);
+  } else {
+    held.newest = held.newest % SCREEN_ROWS + 1;
+  }
+  // With the ring full, the oldest row leaves the top of the screen.
+  if (held.count < SCREEN_ROWS) ++held.count;
+  held.written[held.newest] = 0;  // a blank line, as yet
+}
+
+// The grid and row that `cells` cells of text at the console cursor land
+// in: the held bottom row, or the grid itself (with any held rows put in
+// place).
+TextScreen& cursor_grid(int& row, int cells) {
+  if (held.count > 0 && state.row == SCREEN_ROWS) {
+    row = held.newest;
+    int& written = held.written[row];
+    // Cells skipped over (a tab) belong to the line too, blank.
+    if (state.column > written + 1) grid_put_bytes(held.ring, row, written + 1, spaces(), state.column - written - 1, ATTR_BLANK);
+    const int last = std::min(state.column + cells - 1, SCREEN_COLUMNS);
+    if (last > written) written = last;
+    return held.ring;
+  }
+  row = state.row;
+  return text_screen();
+}
+
+void blank_row(int row) { grid_copy_row(text_screen(), row, blank_grid(), 1); }
 
 void copy_row(int to, int from) { grid_copy_row(text_screen(), to, text_screen(), from); }
 
@@ -83,13 +159,14 @@ void insert_lines(int row, int n) {
 }
 
 void erase_to_end() {
-  for (int c = state.column; c <= SCREEN_COLUMNS; ++c) grid_put_byte(text_screen(), state.row, c, ' ', ATTR_BLANK);
+  TextScreen& grid = text_screen();
+  for (int c = state.column; c <= SCREEN_COLUMNS; ++c) grid_put_byte(grid, state.row, c, ' ', ATTR_BLANK);
   for (int r = state.row + 1; r <= SCREEN_ROWS; ++r) blank_row(r);
 }
 
 void line_feed() {
   state.column = 1;
-  if (state.row == SCREEN_ROWS) delete_lines(1, 1);
+  if (state.row == SCREEN_ROWS) hold_line_feed();
   else ++state.row;
 }
 
@@ -100,16 +177,29 @@ void advance(int cells) {
 }
 
 void write_single(uint8_t byte) {
-  grid_put_byte(text_screen(), state.row, state.column, byte, state.attr);
+  int row = 0;
+  TextScreen& grid = cursor_grid(row, 1);
+  grid_put_byte(grid, row, state.column, byte, state.attr);
   advance(1);
   echo(byte);
+}
+
+// Printable ASCII bytes that fit the cursor's row, written as one run.
+void write_run(const char* bytes, int count) {
+  int row = 0;
+  TextScreen& grid = cursor_grid(row, count);
+  grid_put_bytes(grid, row, state.column, bytes, count, state.attr);
+  if (!state.fullscreen) stdout_text.append(bytes, static_cast<std::size_t>(count));
+  advance(count);
 }
 
 void write_double(uint8_t s1, uint8_t s2) {
   if (state.column == SCREEN_COLUMNS) line_feed();
   // The same cell codes as a direct write, so that both ways read alike.
   const char text[3] = {static_cast<char>(s1), static_cast<char>(s2), '\0'};
-  put_text(state.row, state.column, text, state.attr);
+  int row = 0;
+  TextScreen& grid = cursor_grid(row, 2);
+  grid_put_text(grid, row, state.column, text, state.attr);
   advance(2);
   echo(s1);
   echo(s2);
@@ -308,11 +398,30 @@ void feed(uint8_t byte) {
 
 void console_write(const char* bytes, std::size_t length) {
   if (bytes == nullptr) return;
-  for (std::size_t i = 0; i < length; ++i) feed(static_cast<uint8_t>(bytes[i]));
+  for (std::size_t i = 0; i < length;) {
+    // Plain text, the bulk of what is printed, goes to the grid a run at a
+    // time; everything else through the parser byte by byte.
+    if (parser.state == ParseState::GROUND && !parser.have_lead) {
+      const std::size_t room = std::min(static_cast<std::size_t>(SCREEN_COLUMNS - state.column + 1), length - i);
+      std::size_t run = 0;
+      while (run < room && static_cast<uint8_t>(bytes[i + run] - 0x20) < 0x7F - 0x20) ++run;
+      if (run > 0) {
+        write_run(bytes + i, static_cast<int>(run));
+        i += run;
+        continue;
+      }
+    }
+    feed(static_cast<uint8_t>(bytes[i++]));
+  }
   flush_stdout();
 }
 
 void console_printf(const char* format, ...) {
+  // A text without conversions needs no formatting.
+  if (std::strchr(format, '%') == nullptr) {
+    console_write(format, std::strlen(format));
+    return;
+  }
   char small[512];
   va_list args;
   va_start(args, format);
@@ -343,6 +452,8 @@ void console_exit(int status) {
 }
 
 void console_reset() {
+  // Rows held back go to the grid, which the reset leaves as it is.
+  if (held.count > 0) (void)text_screen();
   state = ConsoleState{1, 1, ATTR_WHITE, false, false, false};
   parser = Parser{};
   stdout_text.clear();

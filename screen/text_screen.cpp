@@ -3,20 +3,34 @@
 #include "screen/text_screen.h"
 
 namespace {
+
 TextScreen screen_grid;
-}  // namespace
+void (*held_back)() = nullptr;
 
-TextScreen& text_screen() { return screen_grid; }
-
-void reset_text_screen() { grid_reset(screen_grid); }
-
-void put_attribute(int row, int column, int attr) { grid_put_attribute(screen_grid, row, column, attr); }
-
-void fill_attributes(int row, int column, int count, int attr) {
-  grid_fill_attributes(screen_grid, row, column, count, attr);
+TextScreen& grid() {
+  if (held_back != nullptr) {
+    void (*put_in_place)() = held_back;
+    held_back = nullptr;
+    put_in_place();
+  }
+  return screen_grid;
 }
 
-void put_text(int row, int column, const char* text, int attr) { grid_put_text(screen_grid, row, column, text, attr); }
+}  // namespace
+
+TextScreen& text_screen() { return grid(); }
+
+void text_screen_hold_back(void (*put_in_place)()) { held_back = put_in_place; }
+
+void reset_text_screen() { grid_reset(grid()); }
+
+void put_attribute(int row, int column, int attr) { grid_put_attribute(grid(), row, column, attr); }
+
+void fill_attributes(int row, int column, int count, int attr) {
+  grid_fill_attributes(grid(), row, column, count, attr);
+}
+
+void put_text(int row, int column, const char* text, int attr) { grid_put_text(grid(), row, column, text, attr); }
 
 void clear_rows(int first, int last) {
   static const char spaces[SCREEN_COLUMNS + 1] =

@@ -7,6 +7,15 @@
 
 // The one grid of the program.
 TextScreen& text_screen();
+
+// A writer that holds part of the grid back for a while (the console keeps
+// the lines it scrolls up on the bottom row aside, instead of moving the
+// whole grid for each) registers here how to put them in place; null when
+// it holds nothing back. Every function of this file, text_screen()
+// included, puts them in place first, so that nobody sees the grid without
+// them.
+void text_screen_hold_back(void (*put_in_place)());
+
 // A blank grid: spaces with ATTR_BLANK everywhere.
 void reset_text_screen();
 

@@ -3,10 +3,12 @@
 // the current month. The same date always gives the same bytes, so the demo
 // and the tests that use it are repeatable.
 //
-//   make-demo-ledger DIRECTORY [--today YYYYMM] [--stress]
+// --stress writes the ledger the benchmarks measure instead: ten years of
+// months (120 files up to today's month), every one kept, each filled up
+// to 5,000 entries: the family's own entries of the month, then everyday
+// spending over every category, now and then a deposit or a withdrawal.
 //
-// --stress writes a ledger for measuring: ten years of months up to today,
-// every one kept, each filled up to 5,000 entries with everyday spending.
+//   make-demo-ledger DIRECTORY [--today YYYYMM] [--stress]
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -125,18 +127,43 @@ std::vector<Entry> month_entries(int year, int month, Random& random) {
   return entries;
 }
 
-// The stress ledger's months: the family's month, then everyday spending
-// up to the count (food, transport, daily goods, with their usual notes).
-constexpr int STRESS_MONTHS = 120;
-constexpr int STRESS_ENTRIES_PER_MONTH = 5000;
+// Sub-categories of category j (1-based): the names in its comma list.
+int subcategory_count(int j) {
+  int count = 1;
+  for (const char* p = categories[j - 1].subcategories; *p != '\0'; ++p) count += *p == ',';
+  return count;
+}
 
-void fill_up(std::vector<Entry>& entries, std::size_t count, Random& random) {
-  static const char* const notes[] = {"スーパー", "八百屋", "魚屋さん", "コンビニ", "通勤・買い物", "日用品", "パン屋"};
-  static const int kinds[][2] = {{2, 1}, {2, 2}, {2, 2}, {2, 3}, {7, 1}, {10, 1}, {2, 1}};
-  while (entries.size() < count) {
-    const int k = random.between(0, 6);
-    entries.push_back({random.between(1, 28), kinds[k][0], kinds[k][1], -random.between(1, 60) * 100, notes[k]});
+constexpr int STRESS_MONTHS = 120;
+constexpr std::size_t STRESS_ENTRIES_PER_MONTH = 5000;
+
+// The month's own entries, then everyday entries up to 5,000: spending over
+// every expense sub-category, now and then a deposit or a withdrawal.
+std::vector<Entry> stress_month_entries(int year, int month, Random& random) {
+  std::vector<Entry> entries = month_entries(year, month, random);
+  static const char* const notes[] = {"スーパー", "コンビニ", "八百屋", "ドラッグストア", "ホームセンター",
+                                      "通販", "駅前の本屋", "ガソリンスタンド", "病院", "お祝い返し"};
+  constexpr int notes_count = sizeof notes / sizeof notes[0];
+  while (entries.size() < STRESS_ENTRIES_PER_MONTH) {
+    const int pick = random.between(0, 99);
+    Entry entry{random.between(1, 28), 0, 0, 0, notes[random.between(0, notes_count - 1)]};
+    if (pick < 2) {
+      entry.category = 1;  // money back from a deposit
+      entry.subcategory = random.between(1, 3);
+      entry.amount = random.between(1, 20) * 1000;
+    } else if (pick < 4) {
+      entry.category = 4;
+      entry.subcategory = random.between(1, 3);
+      entry.amount = -random.between(1, 20) * 1000;
+    } else {
+      entry.category = random.between(2, category_count);
+      if (entry.category == 4) entry.category = 2;
+      entry.subcategory = random.between(1, subcategory_count(entry.category));
+      entry.amount = -random.between(1, 300) * 10;
+    }
+    entries.push_back(entry);
   }
+  return entries;
 }
 
 bool write_file(const std::string& path, const std::string& bytes) {
@@ -198,7 +225,8 @@ int main(int argc, char** argv) {
   if (!write_file(directory + "HIMOKSUM.PRF", profile)) return 1;
 
   // 48 months back from today; one of them was never kept and one was
-  // opened in the host ledger and left empty. The stress ledger keeps all.
+  // opened in the host ledger and left empty. The stress ledger has every
+  // month of ten years.
   const int months = stress ? STRESS_MONTHS : 48;
   const int missing_month = stress ? -1 : 17;
   const int empty_month = stress ? -1 : 29;
@@ -215,13 +243,14 @@ int main(int argc, char** argv) {
     std::string bytes;
     if (back != empty_month) {
       Random random{static_cast<uint32_t>(year * 100 + month)};
-      std::vector<Entry> entries = month_entries(year, month, random);
-      if (stress) fill_up(entries, STRESS_ENTRIES_PER_MONTH, random);
+      const std::vector<Entry> entries =
+          stress ? stress_month_entries(year, month, random) : month_entries(year, month, random);
+      bytes.reserve(entries.size() * LEDGER_RECORD_BYTES);
       for (const Entry& entry : entries) bytes += record(month, entry);
     }
     if (!write_file(directory + name, bytes)) return 1;
   }
-  std::printf("demo ledger written to %s (%d months up to %04d-%02d)\n", directory.c_str(), months, today_year,
-              today_month);
+  std::printf("%s ledger written to %s (%d months up to %04d-%02d)\n", stress ? "stress" : "demo", directory.c_str(),
+              months, today_year, today_month);
   return 0;
 }

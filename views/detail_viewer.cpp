@@ -218,9 +218,8 @@ int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
   if (!reader.open(file_name.data())) return 0;
   int count = 0;
   int64_t running_total = 0;
-  LedgerRecord record;
-  while (reader.next(record)) {
-    const int32_t number = decode_combined_code(record);
+  while (const LedgerRecord* record = reader.next()) {
+    const int32_t number = decode_combined_code_fast(*record);
     const bool matches = selection == Selection::ALL_ENTRIES || number == code ||
                          (selection == Selection::WHOLE_CATEGORY && number / 100 == selected_category);
     if (!matches) continue;
@@ -230,8 +229,8 @@ int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
       continue;
     }
     char* row = rows.rows[count];
-    render_row(row, count, month_label, record, number, names);
-    int64_t amount = decode_ledger_record(record).amount;
+    render_row(row, count, month_label, *record, number, names);
+    int64_t amount = decode_ledger_record_fast(*record).amount;
     if (selection != Selection::ALL_ENTRIES && is_expense(info, number / 100)) amount = -amount;
     running_total += amount;
     put_amount_field(row + AMOUNT_AT, amount);

@@ -250,6 +250,9 @@ void host_start() {
   encoding_init();
   signals_install();
   hint_if_locale_cannot_show_japanese();
+  // The user's wish for no colours (NO_COLOR set and not empty).
+  const char* no_colour = std::getenv("NO_COLOR");
+  render_use_colours(host.render, no_colour == nullptr || no_colour[0] == '\0');
 }
 
 void host_write_stdout(const char* cp932, std::size_t length) {

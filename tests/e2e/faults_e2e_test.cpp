@@ -265,9 +265,16 @@ TEST_F(Faults, StopsDuringALongReadAreResumed) {
     if (by_key) pane.tmux().send_keys({"C-z"});
     else ASSERT_EQ(kill(pane.program_pid(), SIGTSTP), 0);
     EXPECT_EQ(pane.wait_suspended(60s), pane.stty_before()) << "not stopped, or the terminal not given back";
+    const std::size_t output_before_resume = pane.terminal_output().size();
     pane.resume();
     const std::string count = ":(" + std::to_string(BIG_MONTH_ENTRIES) + " data(s).";
     EXPECT_TRUE(pane.tmux().wait_for_text(count, 60s)) << describe(pane.tmux().last_screen());
+    // The read may have ended before the stop, the count already on the
+    // screen: the full repaint after the resume shows that the program has
+    // taken the terminal back, so that Escape is not typed before it (keys
+    // typed while it is stopped are dropped).
+    EXPECT_TRUE(wait_until(
+        [&] { return pane.terminal_output().find("\x1b[2J", output_before_resume) != std::string::npos; }, 60s));
     pane.tmux().send_keys({"Escape"});
     EXPECT_TRUE(pane.tmux().wait_for_text(SUMMARY_TITLE, 30s)) << describe(pane.tmux().last_screen());
     pane.tmux().send_keys({"Escape"});

@@ -77,7 +77,8 @@ class SummaryEndToEnd : public ::testing::Test {
   std::string pane_command() const {
     const std::string s = state_.path() + "/";
     state_.write("run.sh", "stty -g > " + shell_quoted(s + "before") + "\n" + "LC_ALL=" + locale_ +
-                               "; export LC_ALL; unset LEDGRIX\n" + shell_quoted(LEDGRIX_EXECUTABLE) + " " +
+                               "; export LC_ALL; unset LEDGRIX\n" + (no_color_ ? "NO_COLOR=1; export NO_COLOR\n" : "") +
+                               shell_quoted(LEDGRIX_EXECUTABLE) + " " +
                                std::to_string(month_) + "\n" + "status=$?\n" + "stty -g > " +
                                shell_quoted(s + "after") + "\n" + "echo $status > " + shell_quoted(s + "status.tmp") +
                                " && mv " + shell_quoted(s + "status.tmp") + " " + shell_quoted(s + "status") + "\n" +
@@ -86,6 +87,7 @@ class SummaryEndToEnd : public ::testing::Test {
   }
 
   std::string locale_;
+  bool no_color_ = false;
   int year_ = 0;
   int month_ = 0;
   TempDir ledger_;
@@ -266,6 +268,44 @@ TEST_F(SummaryEndToEnd, KeysMoveThroughTheSummaryAndEscGivesTheTerminalBack) {
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(read_text_file(state_.file("after")), before) << "stty settings differ after the program";
   EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "the cursor is shown again";
+}
+
+TEST_F(SummaryEndToEnd, WithNoColorNothingIsColouredAndBarsAndHighlightStayReverse) {
+  no_color_ = true;
+  TmuxSession tmux(pane_command(), ledger_.path());
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  // The highlight on the first separator, the category rows as bars: all in
+  // reverse video of the terminal's own colours, the text in its colours.
+  auto shown = [&] {
+    const std::vector<std::string> looks = screen_rows(tmux.capture().looks);
+    return looks[6].substr(16, 12) == std::string(12, 'v') && looks[7].substr(0, 76) == std::string(75, 'v') + ' ' &&
+           looks[0].find_first_not_of(" d") == std::string::npos && looks[0].find('d') != std::string::npos;
+  };
+  ASSERT_TRUE(wait_until(shown, 10s)) << tmux.capture().looks;
+  ASSERT_TRUE(tmux.send_keys({"Down"}));
+  ASSERT_TRUE(wait_until([&] { return screen_rows(tmux.capture().looks)[7].substr(16, 12) == std::string(12, 'v'); }, 10s));
+
+  // No cell of the screen holds a colour: every SGR tmux reports for the
+  // cells is a reset, reverse video or the terminal's own colour (39, 49).
+  const std::string raw = tmux.capture_with_escapes();
+  for (std::size_t at = raw.find("\x1b["); at != std::string::npos; at = raw.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < raw.size() && !(raw[end] >= 0x40 && raw[end] <= 0x7e)) ++end;
+    if (end >= raw.size() || raw[end] != 'm') continue;
+    const std::string parameters = raw.substr(at + 2, end - at - 2);
+    std::string number;
+    for (char ch : parameters + ";") {
+      if (ch == ';' || ch == ':') {
+        EXPECT_TRUE(number.empty() || number == "0" || number == "7" || number == "27" || number == "39" || number == "49")
+            << "SGR " << parameters;
+        number.clear();
+      } else {
+        number += ch;
+      }
+    }
+  }
+  EXPECT_NE(raw.find("\x1b[7m"), std::string::npos) << raw;
+  ASSERT_TRUE(tmux.send_keys({"Escape"}));
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // reading them: only regular files, case-insensitive names, buffered reads.
 #include "host/input_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "host/encoding.h"
@@ -87,6 +90,42 @@ TEST(InputFileOpen, TwoMatchesAreAsGoodAsNone) {
   EXPECT_EQ(content_of(dir.path() + "/data/LEDGRIX.048"), "lower directory");
 }
 
+// Sets the directory's modification time back an hour, so that a listing
+// read now is one the matching may keep.
+void settle_directory(const std::string& path) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const timespec times[2] = {now, {now.tv_sec - 3600, now.tv_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(InputFileOpen, ChangesToADirectoryAreSeenThoughItsListingIsKept) {
+  TempDir dir;
+  dir.write("ledgrix.048", "april");
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.048"), "april");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "<closed>");
+
+  // The host ledger adds a month while the viewer runs.
+  dir.write("Ledgrix.058", "may");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "may");
+
+  // A second name of other case makes the match ambiguous; renaming the
+  // first away makes it single again. Each change is seen at once, also
+  // after the directory's time is set back to what it was.
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "may");
+  dir.write("LEDGRIX.058x", "");  // a name that matches nothing asked for
+  dir.write("ledgrix.058", "may again");
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "<closed>");
+  ASSERT_EQ(std::rename(dir.file("Ledgrix.058").c_str(), dir.file("old.058").c_str()), 0);
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "may again");
+  dir.remove("ledgrix.048");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.048"), "<closed>");
+}
+
 TEST(InputFileOpen, OnlyRegularFilesOpen) {
   TempDir dir;
   dir.make_directory("LEDGRIX.048");
@@ -112,7 +151,8 @@ TEST(InputFileOpen, OnlyRegularFilesOpen) {
 TEST(InputFileRead, BytesAndBlocksAcrossTheBuffer) {
   TempDir dir;
   std::string bytes;
-  for (int i = 0; i < 40000; ++i) bytes += static_cast<char>((i * 7 + i / 256) & 0xFF);
+  // Two and a half buffers, so that blocks straddle both refills.
+  for (std::size_t i = 0; i < INPUT_BUFFER_BYTES * 5 / 2; ++i) bytes += static_cast<char>((i * 7 + i / 256) & 0xFF);
   dir.write("big", bytes);
 
   InputFile file;
@@ -143,6 +183,37 @@ TEST(InputFileRead, BytesAndBlocksAcrossTheBuffer) {
   file.close();
   EXPECT_FALSE(file.is_open());
   EXPECT_EQ(file.get_byte(), INPUT_END);
+}
+
+TEST(InputFileRead, BlocksInPlaceAcrossRefills) {
+  // 37-byte blocks never end where a buffer ends; the fragment after the
+  // last whole block is never handed out.
+  constexpr std::size_t BLOCK = 37;
+  TempDir dir;
+  std::string bytes;
+  for (std::size_t i = 0; i < INPUT_BUFFER_BYTES * 3 + 20; ++i) bytes += static_cast<char>((i * 13 + i / 999) & 0xFF);
+  dir.write("blocks", bytes);
+
+  for (bool in_runs : {false, true}) {
+    InputFile file;
+    ASSERT_TRUE(file.open(dir.file("blocks").c_str()));
+    std::string back;
+    for (;;) {
+      std::size_t count = 1;
+      const unsigned char* block = in_runs ? file.next_blocks(BLOCK, count) : file.next_block(BLOCK);
+      if (block == nullptr) break;
+      ASSERT_GE(count, 1u);
+      back.append(reinterpret_cast<const char*>(block), count * BLOCK);
+    }
+    EXPECT_EQ(back, bytes.substr(0, bytes.size() / BLOCK * BLOCK)) << (in_runs ? "runs" : "one by one");
+    EXPECT_FALSE(file.failed());
+    EXPECT_EQ(file.next_block(BLOCK), nullptr);  // and stays at the end
+  }
+
+  // A block larger than the buffer is never handed out, not even in part.
+  InputFile file;
+  ASSERT_TRUE(file.open(dir.file("blocks").c_str()));
+  EXPECT_EQ(file.next_block(INPUT_BLOCK_MAX + 1), nullptr);
 }
 
 TEST(InputFileRead, TheHostIsAskedBeforeEveryBuffer) {

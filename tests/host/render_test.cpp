@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
@@ -71,12 +72,19 @@ TEST_F(RenderTest, LargeFrameIsOneSynchronizedUpdate) {
 TEST_F(RenderTest, OnlyTheChangedCellIsSent) {
   put(3, 10, "A", ATTR_WHITE);
   ASSERT_EQ(render(), CLEAR + "\x1b[3;10HA");
+  // The cursor stands right of the cell: one step back is shortest.
   put(3, 10, "B", ATTR_WHITE);
-  EXPECT_EQ(render(), "\x1b[3;10HB");
+  EXPECT_EQ(render(), "\x1b[DB");
   put(3, 10, "B", ATTR_YELLOW);
-  EXPECT_EQ(render(), "\x1b[3;10H\x1b[0;33;40mB");
+  EXPECT_EQ(render(), "\x1b[D\x1b[33mB");
   put(3, 10, " ", ATTR_BLANK);
-  EXPECT_EQ(render(), "\x1b[3;10H ");
+  EXPECT_EQ(render(), "\x1b[D ");
+  // Up, down and back where they are shorter than a full position.
+  put(1, 11, "u", ATTR_WHITE);
+  put(3, 11, "d", ATTR_WHITE);
+  EXPECT_EQ(render(), "\x1b[2A\x1b[37mu\x1b[3;11Hd");
+  put(13, 12, "e", ATTR_WHITE);
+  EXPECT_EQ(render(), "\x1b[10Be");
 }
 
 TEST_F(RenderTest, CursorMovesBetweenChanges) {
@@ -92,10 +100,15 @@ TEST_F(RenderTest, CursorMovesBetweenChanges) {
   EXPECT_EQ(render(), "\x1b[HAbcdE\x1b[14CT\x1b[2Hx\x1b[78Cy");
 }
 
-TEST_F(RenderTest, DoubleByteCharacterIsFollowedByAnExplicitPosition) {
+TEST_F(RenderTest, CertainlyWideCharacterMovesTheCursorOnByTwo) {
   show_blank();
   put(2, 5, sjis("漢字") + "b", ATTR_WHITE);
-  EXPECT_EQ(render(), "\x1b[2;5H漢\x1b[2;7H字\x1b[2;9Hb");
+  EXPECT_EQ(render(), "\x1b[2;5H漢字b");
+  // In the last two columns the cursor sticks at the edge: the next cell
+  // is placed again.
+  put(3, 79, sjis("字"), ATTR_WHITE);
+  put(4, 1, "c", ATTR_WHITE);
+  EXPECT_EQ(render(), "\x1b[3;79H字\x1b[4Hc");
 }
 
 TEST_F(RenderTest, AmbiguousWidthCharacterBlanksItsCellsFirst) {
@@ -106,22 +119,48 @@ TEST_F(RenderTest, AmbiguousWidthCharacterBlanksItsCellsFirst) {
   EXPECT_EQ(render(), "\x1b[4H  \x1b[4H○\x1b[4;3H  \x1b[4;3H×\x1b[4;5Hx");
 }
 
-TEST_F(RenderTest, ColoursWithTheBlackBackground) {
+TEST_F(RenderTest, ColoursWithTheBlackBackgroundAndOnlyWhatChanges) {
+  // After the clear (white on black) only the foreground and reverse that
+  // change are sent; reverse goes with SGR 27, which keeps the background.
   const struct {
     int attr;
-    const char* sgr;
+    const char* there;
+    const char* back;
   } cases[] = {
-      {ATTR_YELLOW, "\x1b[0;33;40m"},        {ATTR_CYAN_REVERSE, "\x1b[0;36;40;7m"},
-      {ATTR_WHITE_REVERSE, "\x1b[0;37;40;7m"}, {ATTR_GREEN, "\x1b[0;32;40m"},
-      {ATTR_CYAN, "\x1b[0;36;40m"},
+      {ATTR_YELLOW, "\x1b[33m", "\x1b[37m"},          {ATTR_CYAN_REVERSE, "\x1b[36;7m", "\x1b[37;27m"},
+      {ATTR_WHITE_REVERSE, "\x1b[7m", "\x1b[27m"},    {ATTR_GREEN, "\x1b[32m", "\x1b[37m"},
+      {ATTR_CYAN, "\x1b[36m", "\x1b[37m"},
   };
   for (const auto& c : cases) {
     SetUp();
     show_blank();
     put(1, 1, "x", c.attr);
     put(1, 2, "y", ATTR_WHITE);
-    EXPECT_EQ(render(), std::string(c.sgr) + "x\x1b[0;37;40my") << c.sgr;
+    EXPECT_EQ(render(), std::string(c.there) + "x" + c.back + "y") << c.there;
   }
+  // From an unknown state (after a resize, say) everything is sent again.
+  SetUp();
+  put(1, 1, "x", ATTR_CYAN_REVERSE);
+  ASSERT_EQ(render(), CLEAR + "\x1b[36;7mx");
+  render_invalidate(*state);
+  EXPECT_EQ(render(), CLEAR + "\x1b[36;7mx");
+}
+
+TEST_F(RenderTest, WithoutColoursNoColourCodeAndReverseVideoAlone) {
+  render_use_colours(*state, false);
+  put(1, 1, "ab", ATTR_YELLOW);
+  put(1, 3, "  ", ATTR_CYAN_REVERSE);
+  put(1, 5, "c", ATTR_WHITE_REVERSE);
+  put(1, 6, "d", ATTR_GREEN);
+  const std::string clear = "\x1b[0m\x1b[H\x1b[2J";
+  EXPECT_EQ(render(), clear + "ab\x1b[7m  c\x1b[27md");
+  // The highlight leaves one field for another: reverse on and off.
+  put(1, 3, "  ", ATTR_WHITE);
+  put(2, 1, "xy", ATTR_WHITE_REVERSE);
+  EXPECT_EQ(render(), "\x1b[4D  \x1b[2H\x1b[7mxy");
+  // Back to colours: drawn again in full.
+  render_use_colours(*state, true);
+  EXPECT_EQ(render(), CLEAR + "\x1b[33mab  \x1b[37;7mc\x1b[32;27md\x1b[2H\x1b[37;7mxy");
 }
 
 TEST_F(RenderTest, ReverseSpaceIsDrawnAndBlankCellsNeedNoColourChange) {
@@ -129,7 +168,31 @@ TEST_F(RenderTest, ReverseSpaceIsDrawnAndBlankCellsNeedNoColourChange) {
   put(1, 1, "  ", ATTR_CYAN_REVERSE);
   put(1, 3, "a", ATTR_WHITE);
   put(1, 6, "b", ATTR_YELLOW);
-  EXPECT_EQ(render(), "\x1b[0;36;40;7m  \x1b[0;37;40ma  \x1b[0;33;40mb");
+  EXPECT_EQ(render(), "\x1b[36;7m  \x1b[37;27ma  \x1b[33mb");
+}
+
+TEST_F(RenderTest, RowsThatMovedAsABlockAreMovedByTheTerminal) {
+  auto label = [](int n) { return "entry" + std::to_string(100 + n).substr(1); };
+  auto show_list = [&](int first, int reverse_row) {
+    for (int r = 6; r <= 22; ++r) put(r, 1, label(first + r - 6), r == reverse_row ? ATTR_CYAN_REVERSE : ATTR_WHITE);
+  };
+  show_list(6, 0);
+  (void)render();
+  // The window moves down the list by one: a region around the block, a
+  // line deleted at its top, the region reset (the cursor goes home), the
+  // new row drawn.
+  show_list(7, 0);
+  EXPECT_EQ(render(), "\x1b[6;22r\x1b[6H\x1b[M\x1b[r\x1b[22H" + label(23));
+  // And back up by two: lines inserted at the top.
+  show_list(5, 0);
+  EXPECT_EQ(render(), "\x1b[6;22r\x1b[6H\x1b[2L\x1b[r\x1b[6H" + label(5) + "\x1b[7H" + label(6));
+
+  // Lines enter blank in the current background: reverse goes off first.
+  SetUp();
+  show_list(6, 22);
+  (void)render();
+  show_list(7, 21);
+  EXPECT_EQ(render(), "\x1b[37;27m\x1b[6;22r\x1b[6H\x1b[M\x1b[r\x1b[22H" + label(23));
 }
 
 TEST_F(RenderTest, InvisibleAndBlackCellsShowAsSpaces) {
@@ -138,7 +201,7 @@ TEST_F(RenderTest, InvisibleAndBlackCellsShowAsSpaces) {
   put_attribute(1, 2, ATTR_BLANK);  // invisible
   put_attribute(1, 3, 0x01);        // visible but black
   put_attribute(1, 5, ATTR_BLANK);  // half of 漢: the whole character goes
-  EXPECT_EQ(render(), "\x1b[1;2H    ");
+  EXPECT_EQ(render(), "\x1b[4D\x1b[K");  // the rest of the row is blank: erased to its end
   // Text written into invisible cells sends nothing.
   put(5, 1, "hidden", ATTR_BLANK);
   EXPECT_EQ(render(), "");
@@ -156,7 +219,7 @@ TEST_F(RenderTest, UntranslatableBytesShowAsReplacementMarks) {
   show_blank();
   put(1, 1, "\x80\xa0\xfd", ATTR_WHITE);         // no character in CP932
   put(2, 1, "\x85\x40" "\xf0\x40" "\xfc\xfc", ATTR_WHITE);  // unassigned, user-defined
-  EXPECT_EQ(render(), "???\x1b[2H〓\x1b[2;3H〓\x1b[2;5H〓");
+  EXPECT_EQ(render(), "???\x1b[2H〓〓〓");
 }
 
 TEST_F(RenderTest, OverwrittenHalfOfACharacterIsBlank) {
@@ -175,12 +238,15 @@ TEST_F(RenderTest, InvalidatedStateRepaintsInFull) {
 
 // --- a model terminal -------------------------------------------------------------
 
-// Interprets exactly what the renderer may send (cursor position and
-// forward, colours, erase, the synchronized-update and nothing else) like a
-// VT terminal with auto-wrap off. Anything else fails the test.
+// Interprets exactly what the renderer may send, as a VT terminal with
+// auto-wrap off does: cursor position, forward, back, up and down, SGR (0, 7, 27, 30-37,
+// 39, 40-47, 49), erase all and to the end of a row, the scroll region (DECSTBM) with line
+// insertion and deletion and scrolling up and down inside it, and the
+// synchronized update. Anything else fails the test, and so does any colour
+// code when the renderer runs without colours.
 class ModelTerminal {
  public:
-  explicit ModelTerminal(bool ambiguous_wide) : ambiguous_wide_(ambiguous_wide) {
+  ModelTerminal(bool ambiguous_wide, bool colours) : ambiguous_wide_(ambiguous_wide), colours_(colours) {
     for (auto& row : cells_) {
       for (auto& cell : row) cell = Cell{"#", false, 7, false};  // garbage until cleared
     }
@@ -202,7 +268,7 @@ class ModelTerminal {
   }
 
   // The row as cells: text of the cell ("" for the right half of a wide
-  // character) and a look letter (' ' for what shows as a black blank).
+  // character) and a look letter (' ' for what shows as a blank).
   void row(int r, std::vector<std::string>& text, std::string& look) const {
     text.clear();
     look.clear();
@@ -216,12 +282,13 @@ class ModelTerminal {
   struct Cell {
     std::string text;
     bool right_half;
-    int fg;
+    int fg;  // -1: the terminal's own
     bool reverse;
   };
 
-  static char look_of(const Cell& cell) {
+  char look_of(const Cell& cell) const {
     if (cell.text == " " && !cell.reverse) return ' ';
+    if (!colours_) return cell.reverse ? 'v' : 'W';
     if (cell.reverse) return cell.fg == 6 ? 'C' : cell.fg == 7 ? 'R' : '?';
     switch (cell.fg) {
       case 7: return 'W';
@@ -229,6 +296,61 @@ class ModelTerminal {
       case 2: return 'g';
       case 6: return 'c';
       default: return '?';
+    }
+  }
+
+  Cell blank() const { return Cell{" ", false, fg_, false}; }
+
+  // What erasing and scrolling fill in: blanks in the current background,
+  // which must be black (or the terminal's own without colours), with
+  // reverse off, or the blanks would not look blank.
+  void check_fill() const {
+    if (colours_) {
+      EXPECT_EQ(bg_, 0) << "cleared without the black background";
+    } else {
+      EXPECT_EQ(bg_, -1) << "a background colour without colours";
+    }
+    EXPECT_FALSE(reverse_) << "cleared in reverse video";
+  }
+
+  void scroll_up(int top, int bottom, int n) {
+    check_fill();
+    for (int k = 0; k < n; ++k) {
+      for (int r = top; r < bottom; ++r) std::copy(std::begin(cells_[r]), std::end(cells_[r]), std::begin(cells_[r - 1]));
+      for (Cell& cell : cells_[bottom - 1]) cell = blank();
+    }
+  }
+
+  void scroll_down(int top, int bottom, int n) {
+    check_fill();
+    for (int k = 0; k < n; ++k) {
+      for (int r = bottom; r > top; --r) std::copy(std::begin(cells_[r - 2]), std::end(cells_[r - 2]), std::begin(cells_[r - 1]));
+      for (Cell& cell : cells_[top - 1]) cell = blank();
+    }
+  }
+
+  void sgr(const std::vector<int>& params) {
+    for (int v : params) {
+      if (!colours_ && v != 0 && v != 7 && v != 27) ADD_FAILURE() << "colour code SGR " << v << " without colours";
+      if (v == 0) {
+        fg_ = -1;
+        bg_ = -1;
+        reverse_ = false;
+      } else if (v >= 30 && v <= 37) {
+        fg_ = v - 30;
+      } else if (v == 39) {
+        fg_ = -1;
+      } else if (v >= 40 && v <= 47) {
+        bg_ = v - 40;
+      } else if (v == 49) {
+        bg_ = -1;
+      } else if (v == 7) {
+        reverse_ = true;
+      } else if (v == 27) {
+        reverse_ = false;
+      } else {
+        ADD_FAILURE() << "SGR " << v;
+      }
     }
   }
 
@@ -256,36 +378,79 @@ class ModelTerminal {
         number += ch;
       }
     }
+    auto arg = [&](std::size_t k, int fallback) { return k < p.size() && p[k] > 0 ? p[k] : fallback; };
     if (params == "?2026" && (final == 'h' || final == 'l')) return j + 1;
-    if (final == 'H') {
-      row_ = p.size() > 0 && p[0] > 0 ? p[0] : 1;
-      column_ = p.size() > 1 && p[1] > 0 ? p[1] : 1;
-    } else if (final == 'C') {
-      column_ += p[0] > 0 ? p[0] : 1;
-      if (column_ > 80) column_ = 80;
-    } else if (final == 'J' && params == "2") {
-      for (auto& row : cells_) {
-        for (auto& cell : row) cell = Cell{" ", false, fg_, false};
-      }
-      EXPECT_TRUE(black_background_) << "cleared without the black background";
-    } else if (final == 'm') {
-      for (int v : p) {
-        if (v == 0) {
-          fg_ = 7;
-          reverse_ = false;
-          black_background_ = false;
-        } else if (v >= 30 && v <= 37) {
-          fg_ = v - 30;
-        } else if (v == 40) {
-          black_background_ = true;
-        } else if (v == 7) {
-          reverse_ = true;
-        } else {
-          ADD_FAILURE() << "SGR " << v;
-        }
-      }
-    } else {
+    if (!params.empty() && (params[0] < '0' || params[0] > ';')) {
       ADD_FAILURE() << "unexpected sequence ESC[" << params << final;
+      return j + 1;
+    }
+    switch (final) {
+      case 'H':
+        row_ = std::min(arg(0, 1), SCREEN_ROWS);
+        column_ = std::min(arg(1, 1), SCREEN_COLUMNS);
+        break;
+      case 'C':
+        column_ = std::min(column_ + arg(0, 1), SCREEN_COLUMNS);
+        break;
+      case 'D':
+        column_ = std::max(column_ - arg(0, 1), 1);
+        break;
+      case 'A':
+        // Up and down stop at the region's edge when they start inside it.
+        row_ = std::max(row_ - arg(0, 1), row_ >= top_ ? top_ : 1);
+        break;
+      case 'B':
+        row_ = std::min(row_ + arg(0, 1), row_ <= bottom_ ? bottom_ : SCREEN_ROWS);
+        break;
+      case 'K':
+        // EL: from the cursor to the end of its row.
+        if (!params.empty() && params != "0") ADD_FAILURE() << "erase in line other than to its end";
+        check_fill();
+        for (int c = column_; c <= SCREEN_COLUMNS; ++c) put(c, blank());
+        break;
+      case 'J':
+        if (params != "2") ADD_FAILURE() << "erase other than all";
+        check_fill();
+        for (auto& row : cells_) {
+          for (auto& cell : row) cell = blank();
+        }
+        break;
+      case 'm':
+        sgr(p);
+        break;
+      case 'r': {
+        // DECSTBM: a region of at least two rows, else ignored; the
+        // cursor goes home either way on a valid one.
+        const int top = arg(0, 1);
+        const int bottom = std::min(arg(1, SCREEN_ROWS), SCREEN_ROWS);
+        if (top < bottom) {
+          top_ = top;
+          bottom_ = bottom;
+          row_ = 1;
+          column_ = 1;
+        }
+        break;
+      }
+      case 'L':
+      case 'M':
+        // IL and DL act only with the cursor inside the region, from its
+        // row down, and leave the cursor in column 1.
+        if (row_ >= top_ && row_ <= bottom_) {
+          const int n = std::min(arg(0, 1), bottom_ - row_ + 1);
+          if (final == 'L') scroll_down(row_, bottom_, n);
+          else scroll_up(row_, bottom_, n);
+          column_ = 1;
+        }
+        break;
+      case 'S':
+        scroll_up(top_, bottom_, std::min(arg(0, 1), bottom_ - top_ + 1));
+        break;
+      case 'T':
+        scroll_down(top_, bottom_, std::min(arg(0, 1), bottom_ - top_ + 1));
+        break;
+      default:
+        ADD_FAILURE() << "unexpected sequence ESC[" << params << final;
+        break;
     }
     return j + 1;
   }
@@ -303,7 +468,9 @@ class ModelTerminal {
     // East Asian terminals draw the ambiguous characters wide.
     if (width == 1 && ambiguous_wide_ && wide >= 0xA0 && !(wide >= 0xFF61 && wide <= 0xFF9F)) width = 2;
     EXPECT_FALSE(width == 2 && column_ == 80) << "wide character in the last column";
-    EXPECT_TRUE(black_background_) << "drawn without the black background";
+    if (colours_) {
+      EXPECT_EQ(bg_, 0) << "drawn without the black background";
+    }
     put(column_, Cell{text, false, fg_, reverse_});
     if (width == 2 && column_ < 80) put(column_ + 1, Cell{"", true, fg_, reverse_});
     column_ += width;
@@ -322,17 +489,21 @@ class ModelTerminal {
   }
 
   bool ambiguous_wide_;
+  bool colours_;
   Cell cells_[SCREEN_ROWS][SCREEN_COLUMNS];
   int row_ = 1;
   int column_ = 1;
-  int fg_ = 7;
+  int top_ = 1;
+  int bottom_ = SCREEN_ROWS;
+  int fg_ = -1;
+  int bg_ = -1;
   bool reverse_ = false;
-  bool black_background_ = false;
 };
 
 // What the user must see, from the test host's view of the grid: the text
-// of each cell and its look.
-void expected_row(int r, std::vector<std::string>& text, std::string& look) {
+// of each cell and its look (without colours: 'W' for text, 'v' for
+// reverse video).
+void expected_row(int r, bool colours, std::vector<std::string>& text, std::string& look) {
   CellGlyph glyphs[SCREEN_COLUMNS];
   view_screen_row(text_screen(), r, glyphs);
   const std::string utf8 = test_screen_row(r);
@@ -350,16 +521,18 @@ void expected_row(int r, std::vector<std::string>& text, std::string& look) {
     std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     text.push_back(utf8.substr(at, length));
     at += length;
-    const char letter = attrs[static_cast<std::size_t>(c)];
-    look += (text.back() == " " && letter != 'C' && letter != 'R') ? ' ' : letter;
+    char letter = attrs[static_cast<std::size_t>(c)];
+    const bool reverse = letter == 'C' || letter == 'R';
+    if (!colours && letter != ' ') letter = reverse ? 'v' : 'W';
+    look += (text.back() == " " && !reverse) ? ' ' : letter;
   }
 }
 
-void expect_terminal_shows_grid(const ModelTerminal& terminal, bool ambiguous_wide, int step) {
+void expect_terminal_shows_grid(const ModelTerminal& terminal, bool ambiguous_wide, bool colours, int step) {
   for (int r = 1; r <= SCREEN_ROWS; ++r) {
     std::vector<std::string> want_text, got_text;
     std::string want_look, got_look;
-    expected_row(r, want_text, want_look);
+    expected_row(r, colours, want_text, want_look);
     terminal.row(r, got_text, got_look);
     for (int c = 0; c < SCREEN_COLUMNS; ++c) {
       // Drawn one column wide, an ambiguous character leaves its second
@@ -383,6 +556,29 @@ struct Random {
   }
 };
 
+// A block of grid rows moved up or down by a few rows, as a view's window
+// scrolls, the rows it leaves written anew or left as they were.
+void move_grid_rows(Random& random, const std::vector<std::string>& pieces, const int* attrs) {
+  const int top = 1 + random.below(SCREEN_ROWS - 1);
+  const int bottom = top + 1 + random.below(SCREEN_ROWS - top);
+  const int span = bottom - top + 1;
+  const int shift = (1 + random.below(std::min(span - 1, 4))) * (random.below(2) == 0 ? 1 : -1);
+  TextScreen& grid = text_screen();
+  if (shift > 0) {
+    for (int r = top; r + shift <= bottom; ++r) grid_copy_row(grid, r, grid, r + shift);
+  } else {
+    for (int r = bottom; r + shift >= top; --r) grid_copy_row(grid, r, grid, r + shift);
+  }
+  const int fresh_first = shift > 0 ? bottom - shift + 1 : top;
+  for (int r = fresh_first; r < fresh_first + (shift > 0 ? shift : -shift); ++r) {
+    if (random.below(3) == 0) continue;
+    std::string text;
+    for (int n = random.below(30); n >= 0; --n) text += pieces[static_cast<std::size_t>(random.below(static_cast<int>(pieces.size())))];
+    clear_rows(r, r);
+    put_text(r, 1 + random.below(10), text.c_str(), attrs[random.below(9)]);
+  }
+}
+
 TEST(RenderModel, TerminalAlwaysShowsTheGrid) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   const std::vector<std::string> pieces = {
@@ -391,35 +587,44 @@ TEST(RenderModel, TerminalAlwaysShowsTheGrid) {
   };
   const int attrs[] = {ATTR_WHITE, ATTR_WHITE, ATTR_YELLOW, ATTR_CYAN_REVERSE, ATTR_WHITE_REVERSE,
                        ATTR_BLANK, ATTR_GREEN,  ATTR_CYAN,   0x01};
-  for (bool ambiguous_wide : {false, true}) {
-    test_host_reset();
-    auto state = std::make_unique<RenderState>();
-    ModelTerminal terminal(ambiguous_wide);
-    Random random{ambiguous_wide ? 7u : 11u};
-    for (int step = 0; step < 600; ++step) {
-      const int edits = 1 + random.below(4);
-      for (int e = 0; e < edits; ++e) {
-        const int what = random.below(20);
-        const int row = 1 + random.below(SCREEN_ROWS);
-        const int column = 1 + random.below(SCREEN_COLUMNS);
-        if (what == 0) {
-          clear_rows(row, row + random.below(3));
-        } else if (what < 4) {
-          put_attribute(row, column, attrs[random.below(9)]);
-        } else {
-          std::string text;
-          for (int n = random.below(12); n >= 0; --n) text += pieces[static_cast<std::size_t>(random.below(23))];
-          put_text(row, column, text.c_str(), attrs[random.below(9)]);
+  int moves_sent = 0;
+  for (bool colours : {true, false}) {
+    for (bool ambiguous_wide : {false, true}) {
+      test_host_reset();
+      auto state = std::make_unique<RenderState>();
+      render_use_colours(*state, colours);
+      ModelTerminal terminal(ambiguous_wide, colours);
+      Random random{(ambiguous_wide ? 7u : 11u) + (colours ? 0u : 100u)};
+      for (int step = 0; step < 800; ++step) {
+        const int edits = 1 + random.below(4);
+        for (int e = 0; e < edits; ++e) {
+          const int what = random.below(24);
+          const int row = 1 + random.below(SCREEN_ROWS);
+          const int column = 1 + random.below(SCREEN_COLUMNS);
+          if (what == 0) {
+            clear_rows(row, row + random.below(3));
+          } else if (what < 4) {
+            put_attribute(row, column, attrs[random.below(9)]);
+          } else if (what < 8) {
+            move_grid_rows(random, pieces, attrs);
+          } else {
+            std::string text;
+            for (int n = random.below(12); n >= 0; --n) text += pieces[static_cast<std::size_t>(random.below(23))];
+            put_text(row, column, text.c_str(), attrs[random.below(9)]);
+          }
         }
+        if (random.below(50) == 0) render_invalidate(*state);  // a resize or a resume
+        std::string out;
+        render_frame(*state, text_screen(), out);
+        if (out.find("\x1b[r") != std::string::npos) ++moves_sent;
+        terminal.feed(out);
+        expect_terminal_shows_grid(terminal, ambiguous_wide, colours, step);
+        if (::testing::Test::HasFatalFailure()) return;
       }
-      if (random.below(50) == 0) render_invalidate(*state);  // a resize or a resume
-      std::string out;
-      render_frame(*state, text_screen(), out);
-      terminal.feed(out);
-      expect_terminal_shows_grid(terminal, ambiguous_wide, step);
-      if (::testing::Test::HasFatalFailure()) return;
     }
   }
+  // The run is only worth as much as the block moves it made the renderer send.
+  EXPECT_GT(moves_sent, 100);
 }
 
 }  // namespace

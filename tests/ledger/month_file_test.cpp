@@ -82,17 +82,100 @@ TEST(MonthFileReader, WholeEntriesOnlyAndMissingFiles) {
 
   MonthFileReader reader;
   ASSERT_TRUE(reader.open(dir.file("LEDGRIX.011").c_str()));
-  LedgerRecord record;
   int entries = 0;
-  while (reader.next(record)) ++entries;
+  while (const LedgerRecord* record = reader.next()) {
+    EXPECT_EQ(std::memcmp(record, two.data() + entries * LEDGER_RECORD_BYTES, LEDGER_RECORD_BYTES), 0);
+    ++entries;
+  }
   EXPECT_EQ(entries, 2);
 
   MonthFileReader empty;
   ASSERT_TRUE(empty.open(dir.file("LEDGRIX.021").c_str()));
-  EXPECT_FALSE(empty.next(record));
+  EXPECT_EQ(empty.next(), nullptr);
+  const LedgerRecord* first = nullptr;
+  EXPECT_EQ(empty.next_entries(first), 0u);
 
   MonthFileReader missing;
   EXPECT_FALSE(missing.open(dir.file("LEDGRIX.031").c_str()));
+}
+
+TEST(MonthFileReader, EntriesAcrossRefillsOneByOneAndInRuns) {
+  // Enough entries for three refills: the entries that straddle the ends of
+  // the buffer are handed out whole and in order.
+  TempDir dir;
+  std::string bytes;
+  const int count = static_cast<int>(INPUT_BUFFER_BYTES * 3 / LEDGER_RECORD_BYTES) + 7;
+  for (int i = 0; i < count; ++i) bytes += ledger_record(i % 12 + 1, i % 28 + 1, i % 21, i % 23, i * 37 - 50000);
+  bytes += "0101";
+  dir.write("LEDGRIX.011", bytes);
+
+  MonthFileReader reader;
+  ASSERT_TRUE(reader.open(dir.file("LEDGRIX.011").c_str()));
+  std::string one_by_one;
+  while (const LedgerRecord* record = reader.next()) one_by_one.append(reinterpret_cast<const char*>(record), LEDGER_RECORD_BYTES);
+  EXPECT_EQ(one_by_one, bytes.substr(0, bytes.size() - 4));
+
+  ASSERT_TRUE(reader.open(dir.file("LEDGRIX.011").c_str()));
+  std::string in_runs;
+  const LedgerRecord* first = nullptr;
+  while (std::size_t n = reader.next_entries(first)) in_runs.append(reinterpret_cast<const char*>(first), n * LEDGER_RECORD_BYTES);
+  EXPECT_EQ(in_runs, one_by_one);
+}
+
+// The fast decodings against the general parser: the forms the host ledger
+// writes, every form that must leave the fast path, and random fields of
+// the bytes that matter.
+LedgerRecord record_of(const std::string& codes, const std::string& amount) {
+  std::string bytes = "0415" + codes + amount;
+  bytes.resize(LEDGER_RECORD_BYTES, 'x');
+  LedgerRecord record;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  return record;
+}
+
+void expect_same_decoding(const LedgerRecord& record) {
+  const DecodedEntry general = decode_ledger_record(record);
+  const DecodedEntry fast = decode_ledger_record_fast(record);
+  const std::string fields(reinterpret_cast<const char*>(&record) + 4, 13);
+  EXPECT_EQ(fast.category, general.category) << '"' << fields << '"';
+  EXPECT_EQ(fast.subcategory, general.subcategory) << '"' << fields << '"';
+  EXPECT_EQ(fast.amount, general.amount) << '"' << fields << '"';
+  EXPECT_EQ(decode_combined_code_fast(record), decode_combined_code(record)) << '"' << fields << '"';
+}
+
+TEST(DecodeLedgerRecordFast, SameAsTheGeneralParser) {
+  const char* const codes[] = {"0101", "2020", "0000", "9999", " 1 2", "1 02", "-101", "+1+2", "01-1", "0a01", "\t101", "01\0\0"};
+  const char* const amounts[] = {
+      "        0", "        7", "     -250", "    +1234", "-12345678", "-99999999", "999999999", "123456789",
+      " 12345678", "+12345678", "         ", "        -", "-        ", "  -  1234", "   12 345", "  --12345",
+      " \t  -1234", "\t    -123", "00000-123", "12345    ", "   -1x234", "  12345\0\0", "\0\0\0\0\0\0\0\0\0",
+      " 1234567 ", "       -0", "  ---1234", "-       1", "       +-", "    12345",
+  };
+  for (const char* c : codes) {
+    for (const char* a : amounts) {
+      std::string amount(a, 9);
+      expect_same_decoding(record_of(std::string(c, 4), amount));
+    }
+  }
+
+  // Random fields over the bytes that steer the parsers.
+  const char alphabet[] = {' ', ' ', ' ', '-', '+', '\t', '0', '1', '5', '9', 'x', '\0', '/', ':'};
+  uint32_t seed = 12345;
+  auto pick = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return alphabet[(seed >> 16) % sizeof alphabet];
+  };
+  for (int round = 0; round < 200000 && !::testing::Test::HasFailure(); ++round) {
+    std::string c(4, ' ');
+    std::string a(9, ' ');
+    for (char& b : c) b = pick();
+    // Mostly the right-aligned form with a few bytes changed.
+    const int digits = static_cast<int>(seed >> 5) % 10;
+    for (int i = 0; i < 9; ++i) a[static_cast<std::size_t>(i)] = i >= 9 - digits ? static_cast<char>('0' + (seed >> i) % 10) : ' ';
+    if (digits < 9 && (seed & 0x100) != 0) a[static_cast<std::size_t>(8 - digits)] = '-';
+    for (int n = static_cast<int>(seed >> 12) % 3; n > 0; --n) a[(seed >> (n * 4)) % 9] = pick();
+    expect_same_decoding(record_of(c, a));
+  }
 }
 
 // The detail viewer's count of a month's entries stays exact for files of
@@ -101,22 +184,26 @@ static_assert(MONTH_FILE_MAX_RECORDS >= 5'000'000);
 
 TEST(MonthFileReader, AHugeFileIsReadUpToTheLimit) {
   // A file of zero bytes (sparse: it costs no disk) one entry and a
-  // fragment longer than the limit.
+  // fragment longer than the limit, read one by one and in runs.
   TempDir dir;
   dir.write("LEDGRIX.011", "");
   const off_t size = static_cast<off_t>((MONTH_FILE_MAX_RECORDS + 1) * LEDGER_RECORD_BYTES + 7);
   ASSERT_EQ(truncate(dir.file("LEDGRIX.011").c_str(), size), 0);
   MonthFileReader reader;
   ASSERT_TRUE(reader.open(dir.file("LEDGRIX.011").c_str()));
-  LedgerRecord record;
   uint32_t entries = 0;
-  while (reader.next(record)) ++entries;
+  while (reader.next() != nullptr) ++entries;
   EXPECT_EQ(entries, MONTH_FILE_MAX_RECORDS);
-  EXPECT_FALSE(reader.next(record));
+  EXPECT_EQ(reader.next(), nullptr);
 
   // Opened again, the count starts afresh.
   ASSERT_TRUE(reader.open(dir.file("LEDGRIX.011").c_str()));
-  EXPECT_TRUE(reader.next(record));
+  EXPECT_NE(reader.next(), nullptr);
+  entries = 1;
+  const LedgerRecord* first = nullptr;
+  while (const std::size_t n = reader.next_entries(first)) entries += static_cast<uint32_t>(n);
+  EXPECT_EQ(entries, MONTH_FILE_MAX_RECORDS);
+  EXPECT_EQ(reader.next(), nullptr);
 }
 
 }  // namespace

@@ -169,6 +169,97 @@ TEST_F(ConsoleTest, LineFeedOnTheLastRowScrolls) {
   }
 }
 
+TEST_F(ConsoleTest, ThousandsOfLinesOnTheLastRowAmongOtherWrites) {
+  // The console holds lines printed on the bottom row back for a while;
+  // whatever is done in between (direct writes, reads of the grid, text on
+  // other rows, line deletion, a cleared screen) the grid must always be what
+  // scrolling line by line gives. The model: the label each row shows.
+  std::vector<std::string> model(SCREEN_ROWS);
+  std::vector<std::string> model_attrs(SCREEN_ROWS, std::string(80, ' '));
+  auto set_row = [&](int row, const std::string& text, char look) {
+    model[static_cast<std::size_t>(row - 1)] = text;
+    model_attrs[static_cast<std::size_t>(row - 1)] = std::string(text.size(), look) + std::string(80 - text.size(), ' ');
+  };
+  // White text over the start of a row; the rest of the row stays.
+  auto overwrite = [&](int row, const std::string& text) {
+    std::string& line = model[static_cast<std::size_t>(row - 1)];
+    std::string& look = model_attrs[static_cast<std::size_t>(row - 1)];
+    if (line.size() < text.size()) line.resize(text.size(), ' ');
+    line.replace(0, text.size(), text);
+    look.replace(0, text.size(), std::string(text.size(), 'W'));
+  };
+  auto scroll_model = [&] {
+    model.erase(model.begin());
+    model.push_back("");
+    model_attrs.erase(model_attrs.begin());
+    model_attrs.push_back(std::string(80, ' '));
+  };
+  auto expect_model = [&](int step) {
+    for (int r = 1; r <= SCREEN_ROWS; ++r) {
+      const std::string& line = model[static_cast<std::size_t>(r - 1)];
+      ASSERT_EQ(test_screen_row(r), padded(line, static_cast<int>(line.size()))) << "row " << r << " after step " << step;
+      ASSERT_EQ(test_screen_attrs(r), model_attrs[static_cast<std::size_t>(r - 1)]) << "row " << r << " after step " << step;
+    }
+  };
+
+  write("\x1b[25;1H");
+  uint32_t seed = 99;
+  auto below = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  for (int step = 0; step < 6000; ++step) {
+    const int what = below(100);
+    if (what < 85) {
+      // A run of lines on the bottom row: the hot path.
+      for (int n = below(60); n >= 0; --n) {
+        const bool yellow = below(2) == 0;
+        const char look = yellow ? 'Y' : 'W';
+        const std::string text = "line" + std::to_string(step) + "." + std::to_string(n);
+        const int form = below(8);
+        write(std::string(yellow ? "\x1b[21m" : "\x1b[0m") + text);
+        set_row(SCREEN_ROWS, text, look);
+        if (form == 0) {
+          // A tab: the cells it passes stay blank.
+          write("\tx");
+          std::string& line = model[SCREEN_ROWS - 1];
+          const std::size_t stop = (line.size() / 8 + 1) * 8;
+          line.resize(stop, ' ');
+          line += 'x';
+          model_attrs[SCREEN_ROWS - 1][stop] = look;
+        } else if (form == 1) {
+          // A carriage return and a shorter text over the line.
+          write("\rab");
+          overwrite(SCREEN_ROWS, "ab");
+          model_attrs[SCREEN_ROWS - 1].replace(0, 2, std::string(2, look));
+        }
+        write("\n");
+        scroll_model();
+      }
+    } else if (what < 89) {
+      const int row = 1 + below(SCREEN_ROWS);
+      put_text(row, 1, "direct", ATTR_WHITE);
+      overwrite(row, "direct");
+    } else if (what < 93) {
+      expect_model(step);
+      if (::testing::Test::HasFatalFailure()) return;
+    } else if (what < 96) {
+      // Text on another row, then back to the bottom.
+      const int row = 1 + below(SCREEN_ROWS - 1);
+      write("\x1b[0m\x1b[" + std::to_string(row) + ";1Hother\x1b[25;1H");
+      overwrite(row, "other");
+    } else if (what < 99) {
+      // The top line deleted: the rows below move up.
+      write("\x1b[1;1H\x1b[M\x1b[25;1H");
+      scroll_model();
+    } else {
+      write("\x1b[2J\x1b[25;1H");
+      for (int r = 1; r <= SCREEN_ROWS; ++r) set_row(r, "", ' ');
+    }
+  }
+  expect_model(6000);
+}
+
 TEST_F(ConsoleTest, WrapFromTheLastRowScrolls) {
   label_rows();
   write("\x1b[25;80Hz");

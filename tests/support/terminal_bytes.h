@@ -1,6 +1,6 @@
 // What the viewer may send to a terminal: printable UTF-8 text and the
-// renderer's own escape sequences (cursor placement, colours, erasing, the
-// modes it sets and resets). Anything else - a control byte, a C1 code, an
+// renderer's own escape sequences (cursor placement, colours, erasing, block
+// moves of rows, the modes it sets and resets). Anything else - a control byte, a C1 code, an
 // OSC title, a reset, a mode it never uses - means that bytes from a data
 // file reached the terminal. Header-only, so that the fuzz targets (built
 // without the test libraries) scan their frames with the same rules as the
@@ -61,8 +61,10 @@ inline std::size_t known_sequence(std::string_view bytes, std::size_t at) {
   const std::size_t length = i - at + 1;
   switch (marker) {
     case 0:
-      // Cursor placement and movement, colours, erasing.
-      for (char known : std::string_view("ABCDGHJKdfm"))
+      // Cursor placement and movement, colours, erasing, and the block
+      // moves of rows: the scroll region (r) and line insertion and
+      // deletion inside it (L, M).
+      for (char known : std::string_view("ABCDGHJKLMdfmr"))
         if (final == known) return length;
       return 0;
     case '?':

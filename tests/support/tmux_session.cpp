@@ -180,13 +180,14 @@ namespace {
 // What one cell looks like, in the test host's letters.
 char look_of(bool space, int foreground, bool reverse) {
   if (space && !reverse) return ' ';
-  if (reverse) return foreground == 6 ? 'C' : foreground == 7 ? 'R' : '?';
+  if (reverse) return foreground == 6 ? 'C' : foreground == 7 ? 'R' : foreground == -1 ? 'v' : '?';
   switch (foreground) {
     case 7: return 'W';
     case 3: return 'Y';
     case 2: return 'g';
     case 6: return 'c';
-    default: return '?';  // the terminal's default colour: never what the program asks for
+    case -1: return 'd';  // the terminal's own colour: only without colours (NO_COLOR)
+    default: return '?';
   }
 }
 
@@ -230,6 +231,12 @@ struct Pen {
 };
 
 }  // namespace
+
+std::string TmuxSession::capture_with_escapes() {
+  std::string raw;
+  if (!run({"capture-pane", "-p", "-e", "-N", "-t", SESSION}, &raw)) return "";
+  return raw;
+}
 
 TmuxSession::Screen TmuxSession::capture() {
   static const bool wide_aware = [] {

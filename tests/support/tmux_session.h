@@ -55,13 +55,17 @@ class TmuxSession {
   // removed) and as one letter per cell in the letters of the test host's
   // test_screen_attrs: ' ' where it shows as a black blank (a space without
   // reverse), 'W' white, 'Y' yellow, 'g' green, 'c' cyan, 'C' cyan reverse,
-  // 'R' white reverse, '?' anything else. Rows are joined by "\n".
+  // 'R' white reverse, 'd' and 'v' the terminal's own colours without and
+  // with reverse, '?' anything else. Rows are joined by "\n".
   struct Screen {
     std::string text;
     std::string looks;
     bool operator==(const Screen&) const = default;
   };
   Screen capture();
+  // The pane as tmux holds it: text with the SGR sequences of every cell's
+  // attributes (capture-pane -e).
+  std::string capture_with_escapes();
   std::string screen() { return capture().text; }
 
   // Waits until the screen contains `text`, or equals `expected` (text
