@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "host/encoding.h"
 #include "host/render.h"
 #include "host/test_host.h"
@@ -24,14 +25,6 @@
 #include "tests/support/terminal_bytes.h"
 
 namespace {
-
-#define RENDER_CHECK(condition)                                      \
-  do {                                                               \
-    if (!(condition)) {                                              \
-      std::fprintf(stderr, "check failed: %s\n", #condition);        \
-      std::abort();                                                  \
-    }                                                                \
-  } while (0)
 
 constexpr char ENTER_FULLSCREEN[] = "\x1b[>5h\x1b[>1h";
 
@@ -50,8 +43,8 @@ void expect_clean(const std::string& bytes) {
 
 void expect_cursor_on_the_grid() {
   const ConsoleState& console = console_state();
-  RENDER_CHECK(console.row >= 1 && console.row <= SCREEN_ROWS);
-  RENDER_CHECK(console.column >= 1 && console.column <= SCREEN_COLUMNS);
+  FUZZ_CHECK(console.row >= 1 && console.row <= SCREEN_ROWS);
+  FUZZ_CHECK(console.column >= 1 && console.column <= SCREEN_COLUMNS);
 }
 
 }  // namespace
@@ -91,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   frame.clear();
   render_frame(render_state, text_screen(), frame);
-  RENDER_CHECK(frame.empty());
+  FUZZ_CHECK(frame.empty());
 
   test_clear_output();
   return 0;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "host/test_host.h"
 #include "base/ledger_types.h"
 
@@ -94,12 +95,3 @@ inline void drop_output() {
 
 }  // namespace fuzz_scratch
 
-// A broken promise of the reader under test: stop so that the fuzzer keeps
-// the input.
-#define FUZZ_CHECK(condition) \
-  do {                        \
-    if (!(condition)) {       \
-      std::fprintf(stderr, "check failed: %s\n", #condition); \
-      std::abort();           \
-    }                         \
-  } while (0)

@@ -17,17 +17,10 @@
 #include <cstdlib>
 
 #include "base/scan_codes.h"
+#include "fuzz/fuzz_check.h"
 #include "host/key_decoder.h"
 
 namespace {
-
-#define DECODER_CHECK(condition)                                     \
-  do {                                                               \
-    if (!(condition)) {                                              \
-      std::fprintf(stderr, "check failed: %s\n", #condition);        \
-      std::abort();                                                  \
-    }                                                                \
-  } while (0)
 
 constexpr uint8_t LENGTH_BITS = 0x1F;
 constexpr uint8_t PAUSE_BIT = 0x20;
@@ -59,21 +52,21 @@ Events drain(KeyDecoder& decoder) {
   Events events{};
   DecodedEvent event{};
   while (key_decoder_next(decoder, event)) {
-    DECODER_CHECK(event.kind == DECODED_KEY || event.kind == DECODED_INTERRUPT || event.kind == DECODED_SUSPEND);
+    FUZZ_CHECK(event.kind == DECODED_KEY || event.kind == DECODED_INTERRUPT || event.kind == DECODED_SUSPEND);
     if (event.kind == DECODED_KEY) {
-      DECODER_CHECK(known_scan(event.key.scan));
-      DECODER_CHECK((event.key.shift & ~(SHIFT_BIT | CTRL_BIT)) == 0);
+      FUZZ_CHECK(known_scan(event.key.scan));
+      FUZZ_CHECK((event.key.shift & ~(SHIFT_BIT | CTRL_BIT)) == 0);
     }
-    DECODER_CHECK(events.count < KEY_QUEUE_CAPACITY + 2);
+    FUZZ_CHECK(events.count < KEY_QUEUE_CAPACITY + 2);
     events.list[events.count++] = event;
   }
-  DECODER_CHECK(decoder.queue_count == 0);
+  FUZZ_CHECK(decoder.queue_count == 0);
   return events;
 }
 
 void expect_same(const Events& a, const Events& b) {
-  DECODER_CHECK(a.count == b.count);
-  for (int i = 0; i < a.count; ++i) DECODER_CHECK(same(a.list[i], b.list[i]));
+  FUZZ_CHECK(a.count == b.count);
+  for (int i = 0; i < a.count; ++i) FUZZ_CHECK(same(a.list[i], b.list[i]));
 }
 
 // What the host does after a part: the pause times out an unfinished
@@ -81,12 +74,12 @@ void expect_same(const Events& a, const Events& b) {
 void after_part(KeyDecoder& decoder, uint8_t control) {
   if ((control & PAUSE_BIT) != 0) {
     if (key_decoder_incomplete(decoder)) key_decoder_timeout(decoder);
-    DECODER_CHECK(!key_decoder_incomplete(decoder));
+    FUZZ_CHECK(!key_decoder_incomplete(decoder));
   }
   if ((control & FLUSH_BIT) != 0) {
     // Only Ctrl+C and Ctrl+Z outlive a flush.
     key_decoder_drop_keys(decoder);
-    DECODER_CHECK(decoder.queue_count == 0);
+    FUZZ_CHECK(decoder.queue_count == 0);
   }
 }
 
@@ -111,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     key_decoder_feed(whole, part, length);
     for (std::size_t i = 0; i < length; ++i) key_decoder_feed(bytewise, part + i, 1);
     if (fresh_running) key_decoder_feed(fresh, part, length);
-    DECODER_CHECK(whole.queue_count <= KEY_QUEUE_CAPACITY);
-    DECODER_CHECK(key_decoder_incomplete(whole) == key_decoder_incomplete(bytewise));
+    FUZZ_CHECK(whole.queue_count <= KEY_QUEUE_CAPACITY);
+    FUZZ_CHECK(key_decoder_incomplete(whole) == key_decoder_incomplete(bytewise));
 
     after_part(whole, control);
     after_part(bytewise, control);
@@ -133,12 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const uint8_t keys[] = {0x1B, '[', 'B', '\r', 0x1B, '[', '3', ';', '6', '~'};
   key_decoder_feed(whole, keys, sizeof keys);
   const Events last = drain(whole);
-  DECODER_CHECK(last.count == 3);
+  FUZZ_CHECK(last.count == 3);
   const KeyEvent& down = last.list[0].key;
   const KeyEvent& enter = last.list[1].key;
   const KeyEvent& del = last.list[2].key;
-  DECODER_CHECK(last.list[0].kind == DECODED_KEY && down.scan == SCAN_DOWN && down.shift == 0);
-  DECODER_CHECK(last.list[1].kind == DECODED_KEY && enter.scan == SCAN_RETURN && enter.shift == 0);
-  DECODER_CHECK(last.list[2].kind == DECODED_KEY && del.scan == SCAN_DEL && del.shift == (SHIFT_BIT | CTRL_BIT));
+  FUZZ_CHECK(last.list[0].kind == DECODED_KEY && down.scan == SCAN_DOWN && down.shift == 0);
+  FUZZ_CHECK(last.list[1].kind == DECODED_KEY && enter.scan == SCAN_RETURN && enter.shift == 0);
+  FUZZ_CHECK(last.list[2].kind == DECODED_KEY && del.scan == SCAN_DEL && del.shift == (SHIFT_BIT | CTRL_BIT));
   return 0;
 }
