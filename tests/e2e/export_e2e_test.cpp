@@ -167,12 +167,12 @@ class ExportEndToEnd : public ::testing::Test {
   // The export run in `directory` as of December 1999, LEDGRIX unset.
   ProcessResult run_export(const std::vector<std::string>& args, const std::string& directory,
                            const char* today = "1999-12") {
-    ProcessSpec spec;
-    spec.argv = {LEDGRIX_EXPORT_EXECUTABLE};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    spec.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", today}, {"LC_ALL", locale_}};
-    spec.directory = directory;
-    return run_process(spec);
+    ProcessCall invocation;
+    invocation.argv = {LEDGRIX_EXPORT_EXECUTABLE};
+    invocation.argv.insert(invocation.argv.end(), args.begin(), args.end());
+    invocation.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", today}, {"LC_ALL", locale_}};
+    invocation.directory = directory;
+    return run_process(invocation);
   }
 
   // A client (hledger, ledger) on a file, in a UTF-8 locale.
@@ -182,11 +182,11 @@ class ExportEndToEnd : public ::testing::Test {
       ADD_FAILURE() << program << " is not installed (tools/install-deps installs it)";
       return ProcessResult{};
     }
-    ProcessSpec spec;
-    spec.argv = {path};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    spec.environment = {{"LC_ALL", locale_}, {"LEDGER_FILE", std::nullopt}};
-    return run_process(spec);
+    ProcessCall invocation;
+    invocation.argv = {path};
+    invocation.argv.insert(invocation.argv.end(), args.begin(), args.end());
+    invocation.environment = {{"LC_ALL", locale_}, {"LEDGER_FILE", std::nullopt}};
+    return run_process(invocation);
   }
 
   std::string locale_;
@@ -605,9 +605,9 @@ TEST_F(ExportEndToEnd, WrongCommandLinesHelpAndStartUpFailures) {
 TEST(ExportManPage, NamesEveryCommandOptionAndVariable) {
   const std::string groff = find_on_path("groff");
   ASSERT_FALSE(groff.empty()) << "groff is not installed (tools/install-deps installs it)";
-  ProcessSpec spec;
-  spec.argv = {groff, "-man", "-ww", "-Tutf8", LEDGRIX_EXPORT_MAN_PAGE};
-  const ProcessResult page = run_process(spec);
+  ProcessCall invocation;
+  invocation.argv = {groff, "-man", "-ww", "-Tutf8", LEDGRIX_EXPORT_MAN_PAGE};
+  const ProcessResult page = run_process(invocation);
   ASSERT_EQ(page.status, 0) << page.err;
   std::string text;  // without bold and underline, as overstrikes or as SGR
   for (std::size_t i = 0; i < page.out.size(); ++i) {

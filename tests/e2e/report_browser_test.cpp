@@ -284,12 +284,12 @@ class ReportInBrowser : public ::testing::Test {
 
   ProcessResult run_export(const std::vector<std::string>& args, const std::string& directory,
                            const char* today) {
-    ProcessSpec spec;
-    spec.argv = {LEDGRIX_EXPORT_EXECUTABLE};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    spec.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", today}, {"LC_ALL", locale_}};
-    spec.directory = directory;
-    return run_process(spec);
+    ProcessCall invocation;
+    invocation.argv = {LEDGRIX_EXPORT_EXECUTABLE};
+    invocation.argv.insert(invocation.argv.end(), args.begin(), args.end());
+    invocation.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", today}, {"LC_ALL", locale_}};
+    invocation.directory = directory;
+    return run_process(invocation);
   }
 
   // The report of the ledger in `directory` into out_, its path.
@@ -384,9 +384,9 @@ class DemoReport : public ReportInBrowser {
   void SetUp() override {
     ReportInBrowser::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ProcessSpec spec;
-    spec.argv = {LEDGRIX_DEMO_GENERATOR, ledger_.path(), "--today", "202612"};
-    const ProcessResult made = run_process(spec);
+    ProcessCall invocation;
+    invocation.argv = {LEDGRIX_DEMO_GENERATOR, ledger_.path(), "--today", "202612"};
+    const ProcessResult made = run_process(invocation);
     ASSERT_EQ(made.status, 0) << made.err;
   }
 

@@ -41,13 +41,13 @@ std::vector<std::string> browser_arguments(const std::string& chromium, const Te
 }
 
 ProcessResult run_browser(std::vector<std::string> argv, const TempDir& profile) {
-  ProcessSpec spec;
-  spec.argv = std::move(argv);
+  ProcessCall invocation;
+  invocation.argv = std::move(argv);
   // Whatever the browser keeps besides its profile goes to the scratch
   // directory as well.
-  spec.environment = {{"HOME", profile.path()}, {"XDG_CONFIG_HOME", profile.file("config")},
+  invocation.environment = {{"HOME", profile.path()}, {"XDG_CONFIG_HOME", profile.file("config")},
                       {"XDG_CACHE_HOME", profile.file("cache")}};
-  return run_process(spec);
+  return run_process(invocation);
 }
 
 // The text of a JSON string value that starts at `at` (just after its

@@ -14,16 +14,16 @@ namespace {
 
 // The child's side: the three streams, directory and environment, then the
 // program. (setenv after fork is safe here: the tests run one thread.)
-[[noreturn]] void exec_child(const ProcessSpec& spec, int in_fd, int out_fd, int err_fd) {
+[[noreturn]] void exec_child(const ProcessCall& invocation, int in_fd, int out_fd, int err_fd) {
   if (dup2(in_fd, STDIN_FILENO) < 0 || dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0)
     _exit(126);
-  if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0) _exit(126);
-  for (const auto& [name, value] : spec.environment) {
+  if (!invocation.directory.empty() && chdir(invocation.directory.c_str()) != 0) _exit(126);
+  for (const auto& [name, value] : invocation.environment) {
     if (value) setenv(name.c_str(), value->c_str(), 1);
     else unsetenv(name.c_str());
   }
   std::vector<char*> argv;
-  for (const std::string& arg : spec.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : invocation.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   execv(argv[0], argv.data());
   _exit(127);
@@ -57,12 +57,12 @@ struct Pipe {
 
 }  // namespace
 
-ProcessResult run_process(const ProcessSpec& spec) {
-  if (spec.argv.empty()) throw std::runtime_error("run_process: no program");
+ProcessResult run_process(const ProcessCall& invocation) {
+  if (invocation.argv.empty()) throw std::runtime_error("run_process: no program");
   Pipe in, out, err;
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) exec_child(spec, in.read_end, out.write_end, err.write_end);
+  if (pid == 0) exec_child(invocation, in.read_end, out.write_end, err.write_end);
   in.close_read();
   out.close_write();
   err.close_write();
@@ -71,7 +71,7 @@ ProcessResult run_process(const ProcessSpec& spec) {
   // that writes much never blocks on a full pipe.
   ProcessResult result;
   std::size_t written = 0;
-  if (spec.input.empty()) in.close_write();
+  if (invocation.input.empty()) in.close_write();
   signal(SIGPIPE, SIG_IGN);
   while (out.read_end >= 0 || err.read_end >= 0) {
     pollfd fds[3] = {{out.read_end, POLLIN, 0}, {err.read_end, POLLIN, 0}, {in.write_end, POLLOUT, 0}};
@@ -88,9 +88,9 @@ ProcessResult run_process(const ProcessSpec& spec) {
       else if (n == 0 || errno != EINTR) pipe.close_read();
     }
     if (fds[2].revents != 0) {
-      const ssize_t n = write(in.write_end, spec.input.data() + written, spec.input.size() - written);
+      const ssize_t n = write(in.write_end, invocation.input.data() + written, invocation.input.size() - written);
       if (n > 0) written += static_cast<std::size_t>(n);
-      if (n < 0 || written == spec.input.size()) in.close_write();
+      if (n < 0 || written == invocation.input.size()) in.close_write();
     }
   }
   in.close_write();

@@ -15,7 +15,7 @@ struct ProcessResult {
   std::string err;  // standard error
 };
 
-struct ProcessSpec {
+struct ProcessCall {
   std::vector<std::string> argv;  // argv[0] is the executable's path
   // Variables set (a value) or removed (no value) for the child only.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
@@ -25,7 +25,7 @@ struct ProcessSpec {
 
 // Runs the process to its end. Throws std::runtime_error when it cannot be
 // started.
-ProcessResult run_process(const ProcessSpec& spec);
+ProcessResult run_process(const ProcessCall& invocation);
 
 // The path of `name` in one of PATH's directories, or "" when none has it.
 std::string find_on_path(const std::string& name);
