@@ -86,8 +86,13 @@ bool window_too_small_now() {
   signals_end_by(SIGHUP);
 }
 
+void hint_if_locale_cannot_show_japanese();
+
 [[noreturn]] void end_for_interrupt() {
   terminal_emergency_restore();
+  // Ctrl+C leaves the last frame on the terminal as Escape does, covering
+  // the hint printed at start.
+  hint_if_locale_cannot_show_japanese();
   std::exit(INTERRUPTED_EXIT_STATUS);
 }
 

@@ -67,7 +67,15 @@ TEST_F(LocaleHintEndToEnd, AgainBelowTheLastFrame) {
   // which stay.
   const std::vector<std::string> rows = screen_rows(tmux.last_screen().text);
   EXPECT_EQ(rows[1].rfind("code   ??  ??", 0), 0u) << rows[1];
-  EXPECT_TRUE(rows[22] == HINT || rows[23] == HINT) << tmux.last_screen().text;
+  EXPECT_EQ(rows[23], HINT) << tmux.last_screen().text;
+}
+
+TEST_F(LocaleHintEndToEnd, AgainAfterCtrlC) {
+  TmuxSession tmux(run_in_c_locale() + "; exec sleep 60", ledger_.path());
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ASSERT_TRUE(tmux.wait_for_text("code   ??  ??")) << tmux.last_screen().text;
+  ASSERT_TRUE(tmux.send_keys({"C-c"}));
+  ASSERT_TRUE(tmux.wait_for_text(HINT)) << tmux.last_screen().text;
 }
 
 }  // namespace
