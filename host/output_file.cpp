@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/fd_write.h"
+
 namespace {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -67,17 +69,7 @@ void OutputFile::flush() {
   std::size_t length = used_;
   used_ = 0;
   // After the first error nothing more is written; finish() reports it.
-  while (length > 0 && error_ == 0 && fd_ >= 0) {
-    const ssize_t written = ::write(fd_, bytes, length);
-    if (written > 0) {
-      bytes += written;
-      length -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      error_ = written < 0 ? errno : EIO;
-    }
-  }
+  if (length > 0 && error_ == 0 && fd_ >= 0) error_ = write_all(fd_, bytes, length);
 }
 
 bool OutputFile::finish() {

@@ -5,7 +5,6 @@
 // locale's code set as the terminal host converts it.
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -13,23 +12,15 @@
 #include <string_view>
 
 #include "host/encoding.h"
+#include "host/fd_write.h"
 #include "host/host.h"
 #include "host/today.h"
 
 namespace {
 
+// Nowhere is left to report a failure of standard error itself.
 void write_to_standard_error(const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(STDERR_FILENO, bytes, length);
-    if (written > 0) {
-      bytes += written;
-      length -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // nowhere left to report anything
-    }
-  }
+  static_cast<void>(write_all(STDERR_FILENO, bytes, length));
 }
 
 }  // namespace
