@@ -167,12 +167,7 @@ class ExportEndToEnd : public ::testing::Test {
   // The export run in `directory` as of December 1999, LEDGRIX unset.
   ProcessResult run_export(const std::vector<std::string>& args, const std::string& directory,
                            const char* today = "1999-12") {
-    ProcessCall invocation;
-    invocation.argv = {LEDGRIX_EXPORT_EXECUTABLE};
-    invocation.argv.insert(invocation.argv.end(), args.begin(), args.end());
-    invocation.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", today}, {"LC_ALL", locale_}};
-    invocation.directory = directory;
-    return run_process(invocation);
+    return run_export_tool(args, directory, today, locale_);
   }
 
   // A client (hledger, ledger) on a file, in a UTF-8 locale.

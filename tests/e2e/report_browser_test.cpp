@@ -284,12 +284,7 @@ class ReportInBrowser : public ::testing::Test {
 
   ProcessResult run_export(const std::vector<std::string>& args, const std::string& directory,
                            const char* today) {
-    ProcessCall invocation;
-    invocation.argv = {LEDGRIX_EXPORT_EXECUTABLE};
-    invocation.argv.insert(invocation.argv.end(), args.begin(), args.end());
-    invocation.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", today}, {"LC_ALL", locale_}};
-    invocation.directory = directory;
-    return run_process(invocation);
+    return run_export_tool(args, directory, today, locale_);
   }
 
   // The report of the ledger in `directory` into out_, its path.

@@ -115,3 +115,13 @@ std::string find_on_path(const std::string& name) {
   }
   return "";
 }
+
+ProcessResult run_export_tool(const std::vector<std::string>& args, const std::string& directory,
+                              const char* today, const std::string& locale) {
+  ProcessCall invocation;
+  invocation.argv = {LEDGRIX_EXPORT_EXECUTABLE};
+  invocation.argv.insert(invocation.argv.end(), args.begin(), args.end());
+  invocation.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", today}, {"LC_ALL", locale}};
+  invocation.directory = directory;
+  return run_process(invocation);
+}
