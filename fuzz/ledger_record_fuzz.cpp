@@ -41,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(fast.subcategory == entry.subcategory);
     FUZZ_CHECK(fast.amount == entry.amount);
     FUZZ_CHECK(decode_combined_code_fast(*record) == code);
+    FUZZ_CHECK(decode_amount_fast(*record) == entry.amount);
+    const auto slot = [](int value) { return has_table_slot(value) ? value : int{NO_TABLE_SLOT}; };
+    FUZZ_CHECK(code_field_slot(record->category_code) == slot(entry.category));
+    FUZZ_CHECK(code_field_slot(record->subcategory_code) == slot(entry.subcategory));
+    if (codes_are_digits(*record)) FUZZ_CHECK(code == entry.category * 100 + entry.subcategory);
   }
   reader.close();
   FUZZ_CHECK(entries == size / LEDGER_RECORD_BYTES);

@@ -81,10 +81,13 @@ int64_t spending_threshold(const AmountRow& category_row, double sum_of_squares,
   return threshold;
 }
 
-// Amounts of one month by category and sub-category. Each sum starts at
-// zero, and fewer than 2^32 amounts of less than 2^31 cannot take it past
-// the 64-bit range, so a run of that many entries needs no check per entry.
-using MonthSums = std::array<std::array<int64_t, CATEGORY_SLOTS>, CATEGORY_SLOTS>;
+// Amounts of one month by category and sub-category, with one more row and
+// column where entries whose codes name no row of the tables (damaged
+// data) are summed and then left out. Each sum starts at zero, and fewer
+// than 2^32 amounts of less than 2^31 cannot take it past the 64-bit
+// range, so a run of that many entries needs no check per entry.
+using MonthSums = std::array<std::array<int64_t, CATEGORY_SLOTS + 1>, CATEGORY_SLOTS + 1>;
+static_assert(NO_TABLE_SLOT == CATEGORY_SLOTS);
 constexpr uint64_t ENTRIES_PER_RUN = uint64_t{1} << 31;
 
 // A run's sums into slot `slot` of the tables, each addition held to the
@@ -107,7 +110,8 @@ void add_month_sums(const MonthSums& sums, int slot, const CategoryInfo& info, S
   }
 }
 
-// One month file into slot `slot` of the tables.
+// One month file into slot `slot` of the tables. Every entry is added
+// somewhere, so the loop has no branch on the data at all.
 void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
                 SummaryMatrix& matrix, SelectedTotals& totals) {
   MonthSums sums{};
@@ -115,10 +119,9 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
   const LedgerRecord* records = nullptr;
   while (const std::size_t count = reader.next_entries(records)) {
     for (std::size_t i = 0; i < count; ++i) {
-      const DecodedEntry entry = decode_ledger_record_fast(records[i]);
-      // Damaged codes name no row of the tables: such entries are left out.
-      if (!has_table_slot(entry.category) || !has_table_slot(entry.subcategory)) continue;
-      sums[entry.category][entry.subcategory] += entry.amount;
+      const LedgerRecord& record = records[i];
+      sums[code_field_slot(record.category_code)][code_field_slot(record.subcategory_code)] +=
+          decode_amount_fast(record);
     }
     // A buffer holds far fewer entries than a run.
     in_run += count;

@@ -31,22 +31,18 @@ bool form_month_file_name(char* out, std::size_t out_size, const char* prefix, i
   return true;
 }
 
-int32_t parse_decimal_field(const char* text, std::size_t length) {
-  std::size_t i = 0;
-  while (i < length && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < length && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
+// Every pair of bytes, read as the general parser reads a code field.
+constexpr std::array<uint8_t, 65536> code_field_slots() {
+  std::array<uint8_t, 65536> slots{};
+  for (unsigned pair = 0; pair < slots.size(); ++pair) {
+    const char field[2] = {static_cast<char>(pair & 0xFF), static_cast<char>(pair >> 8)};
+    const int32_t code = parse_decimal_field(field, 2);
+    slots[pair] = has_table_slot(code) ? static_cast<uint8_t>(code) : NO_TABLE_SLOT;
   }
-  int64_t value = 0;
-  for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > INT32_MAX) value = int64_t{INT32_MAX} + 1;  // saturate, keep room for INT32_MIN
-  }
-  if (negative) return static_cast<int32_t>(-value);
-  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+  return slots;
 }
+
+constinit const std::array<uint8_t, 65536> CODE_FIELD_SLOTS = code_field_slots();
 
 DecodedEntry decode_ledger_record(const LedgerRecord& record) {
   DecodedEntry entry;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/ledger_types.h"
 #include "host/input_file.h"
 
 inline constexpr std::size_t LEDGER_RECORD_BYTES = 40;
@@ -38,7 +39,22 @@ bool form_month_file_name(char* out, std::size_t out_size, const char* prefix,
 // Decimal text as the host ledger writes it: leading spaces and tabs, one
 // optional sign, then digits up to the first non-digit, within `length`
 // bytes; no digits give 0. Values beyond the 32-bit range saturate.
-int32_t parse_decimal_field(const char* text, std::size_t length);
+constexpr int32_t parse_decimal_field(const char* text, std::size_t length) {
+  std::size_t i = 0;
+  while (i < length && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < length && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int64_t value = 0;
+  for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > INT32_MAX) value = int64_t{INT32_MAX} + 1;  // saturate, keep room for INT32_MIN
+  }
+  if (negative) return static_cast<int32_t>(-value);
+  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
 
 struct DecodedEntry {
   int16_t category;     // may lie outside 0..20 in damaged data
@@ -55,12 +71,29 @@ int32_t decode_combined_code(const LedgerRecord& record);
 
 // The same two decodings, for the readers that walk tens of thousands of
 // entries: the fields as the host ledger writes them (two digits each for
-// the codes, the amount right-aligned behind spaces and an optional sign)
-// are read eight bytes at a time; anything else goes to the general parser
-// above. Both give the same result for every record (the fuzz target of the
-// month files compares them).
+// the codes, the amount right-aligned behind spaces and an optional minus)
+// are read eight bytes at a time without a branch on their contents;
+// anything else goes to the general parser above. Both give the same
+// result for every record (the fuzz target of the month files compares
+// them).
 inline DecodedEntry decode_ledger_record_fast(const LedgerRecord& record);
 inline int32_t decode_combined_code_fast(const LedgerRecord& record);
+inline int32_t decode_amount_fast(const LedgerRecord& record);
+
+// True when the entry's four code bytes are digits, as the host ledger
+// writes them: the combined code is then the two fields side by side, and
+// its category the category field's two digits.
+inline bool codes_are_digits(const LedgerRecord& record);
+
+// The row of the tables a code field names, for the yearly reading: the
+// field's value by parse_decimal_field when that is 0..20, NO_TABLE_SLOT
+// for anything else. One lookup by the field's two bytes, with no check to
+// branch on, since the table was filled by the general parser itself.
+inline constexpr uint8_t NO_TABLE_SLOT = CATEGORY_SLOTS;
+extern const std::array<uint8_t, 65536> CODE_FIELD_SLOTS;
+inline uint8_t code_field_slot(const char (&field)[2]) {
+  return CODE_FIELD_SLOTS[static_cast<uint8_t>(field[0]) | static_cast<unsigned>(static_cast<uint8_t>(field[1])) << 8];
+}
 
 // A month file is read up to this many entries (200 MB, a thousand times
 // the busiest month a family writes). The rest of a larger file, surely
@@ -128,12 +161,8 @@ inline uint32_t load4(const char* bytes) {
 inline constexpr uint64_t ONES = 0x0101010101010101u;
 
 // For each byte: its digit value when it is an ASCII digit ('0' ^ digit is
-// the value); the high four bits of the byte in `non_digits` are set when
-// it is not one. No byte's arithmetic reaches its neighbour.
+// the value). No byte's arithmetic below reaches its neighbour.
 inline constexpr uint64_t digit_values(uint64_t word) { return word ^ (ONES * '0'); }
-inline constexpr uint64_t non_digits(uint64_t values) {
-  return (values | ((values & (ONES * 0x0F)) + ONES * 0x06)) & (ONES * 0xF0);
-}
 
 // Eight digit values, the first byte the most significant digit.
 inline constexpr uint32_t eight_digit_number(uint64_t values) {
@@ -142,63 +171,79 @@ inline constexpr uint32_t eight_digit_number(uint64_t values) {
   return static_cast<uint32_t>(((values & 0x0000FFFF0000FFFFu) * ((uint64_t{10000} << 32) + 1)) >> 32);
 }
 
-// Both codes when all four bytes 4..7 are digits (in 32 bits, so that the
-// masks fit the instructions).
+// 0x80 in each byte whose digit value is 10 or more, that is, no digit:
+// the value's own high bit, or a carry into it that stays inside the byte.
+inline constexpr uint64_t non_digit_marks(uint64_t values) {
+  return (((values & (ONES * 0x7F)) + ONES * (0x80 - 10)) | values) & (ONES * 0x80);
+}
+
+// The four code bytes 4..7 of the entry, as one word (in 32 bits, so that
+// the masks fit the instructions), minus '0' in every byte.
+inline uint32_t code_values(const LedgerRecord& record) {
+  return load4(reinterpret_cast<const char*>(&record) + 4) ^ 0x30303030u;
+}
+inline bool all_digits(uint32_t code_values) {
+  return static_cast<uint32_t>(non_digit_marks(code_values)) == 0;
+}
+
+// Both codes when all four bytes 4..7 are digits.
 inline bool codes(const LedgerRecord& record, int& category, int& subcategory) {
-  const uint32_t values = load4(reinterpret_cast<const char*>(&record) + 4) ^ 0x30303030u;
-  if (((values | ((values & 0x0F0F0F0Fu) + 0x06060606u)) & 0xF0F0F0F0u) != 0) return false;
+  const uint32_t values = code_values(record);
+  if (!all_digits(values)) return false;
   category = static_cast<int>((values & 0xFF) * 10 + ((values >> 8) & 0xFF));
   subcategory = static_cast<int>(((values >> 16) & 0xFF) * 10 + (values >> 24));
   return true;
 }
 
-// The amount when its nine bytes are spaces, then at most one sign, then
-// at least one digit up to the end of the field.
+// The amount when its nine bytes are a space, then spaces, at most one
+// minus, and at least one digit up to the end of the field: the form the
+// host ledger writes for every amount from -9,999,999 to 99,999,999.
+// Amounts of the month's entries come in any order of signs and lengths,
+// so the form is checked with masks and one branch that is almost never
+// taken.
 inline bool amount(const char (&field)[9], int32_t& out) {
   const uint64_t word = load8(field + 1);
   const uint64_t values = digit_values(word);
-  const uint64_t others = non_digits(values);
-  uint32_t number;
-  char sign;
-  if (others == 0) {
-    number = eight_digit_number(values);
-    if (field[0] >= '0' && field[0] <= '9') {
-      out = static_cast<int32_t>(static_cast<uint32_t>(field[0] - '0') * 100000000u + number);
-      return true;
-    }
-    sign = field[0];
-  } else {
-    // The digits at the end of the field are the word's high bytes.
-    const int digit_bits = __builtin_clzll(others) & ~7;
-    if (digit_bits == 0) return false;
-    const int before_bits = 64 - digit_bits;
-    number = eight_digit_number(values & (~uint64_t{0} << before_bits));
-    // The byte just before the digits may be the sign; every byte before
-    // it must be a space.
-    const int spaces_bits = before_bits - 8;
-    const uint64_t spaces_mask = (uint64_t{1} << spaces_bits) - 1;
-    if (field[0] != ' ' || ((word ^ (ONES * ' ')) & spaces_mask) != 0) return false;
-    sign = static_cast<char>(word >> spaces_bits);
-  }
-  if (sign == '-') {
-    out = -static_cast<int32_t>(number);
-  } else if (sign == ' ' || sign == '+') {
-    out = static_cast<int32_t>(number);
-  } else {
-    return false;
-  }
+  const uint64_t others = non_digit_marks(values);
+  // 0xFF in each byte that is no digit. In the form above these are the
+  // word's low bytes, every one a space but the last, which may be the
+  // minus.
+  const uint64_t prefix = (others >> 7) * 0xFF;
+  const uint64_t before_last = prefix >> 8;
+  const uint64_t last = prefix ^ before_last;
+  const uint64_t unlike_spaces = (word ^ (ONES * ' ')) & prefix;
+  const bool negative = unlike_spaces == (last & (ONES * ('-' ^ ' ')));
+  const bool in_form = (prefix != 0) & ((prefix & (prefix + 1)) == 0) & (field[0] == ' ') &
+                       ((unlike_spaces == 0) | negative);
+  if (!in_form) return false;
+  // The bytes before the digits count as leading zeros.
+  const uint32_t number = eight_digit_number(values & ~prefix);
+  const uint32_t sign = 0u - static_cast<uint32_t>(negative);
+  out = static_cast<int32_t>((number ^ sign) - sign);
   return true;
 }
 
 }  // namespace record_swar
 
+inline bool codes_are_digits(const LedgerRecord& record) {
+  return record_swar::all_digits(record_swar::code_values(record));
+}
+
+inline int32_t decode_amount_fast(const LedgerRecord& record) {
+  if constexpr (std::endian::native == std::endian::little) {
+    int32_t amount = 0;
+    if (record_swar::amount(record.amount, amount)) return amount;
+  }
+  return parse_decimal_field(record.amount, sizeof record.amount);
+}
+
 inline DecodedEntry decode_ledger_record_fast(const LedgerRecord& record) {
   if constexpr (std::endian::native == std::endian::little) {
     int category = 0;
     int subcategory = 0;
-    int32_t amount = 0;
-    if (record_swar::codes(record, category, subcategory) && record_swar::amount(record.amount, amount)) {
-      return DecodedEntry{static_cast<int16_t>(category), static_cast<int16_t>(subcategory), amount};
+    if (record_swar::codes(record, category, subcategory)) {
+      return DecodedEntry{static_cast<int16_t>(category), static_cast<int16_t>(subcategory),
+                          decode_amount_fast(record)};
     }
   }
   return decode_ledger_record(record);

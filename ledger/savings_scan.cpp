@@ -1,6 +1,9 @@
 // Scanning the month files for the savings balances.
 #include "ledger/savings_scan.h"
 
+#include <array>
+#include <cstddef>
+
 #include "ledger/month_file.h"
 #include "screen/console.h"
 
@@ -15,19 +18,46 @@ void subtract_from(int64_t& balance, int64_t amount) {
   if (__builtin_sub_overflow(balance, amount, &balance)) balance = amount > 0 ? INT64_MIN : INT64_MAX;
 }
 
+// True for an entry that may be a savings entry: one of the savings
+// categories, or one whose codes are not four digits, which only the
+// general decoding can judge. Computed without a branch, since savings
+// entries come in no order a branch could foresee.
+bool may_be_savings_entry(const LedgerRecord& record) {
+  static_assert(SAVINGS_INCOME_CATEGORY < 10 && SAVINGS_DEPOSIT_CATEGORY < 10);
+  const char (&field)[2] = record.category_code;
+  const bool savings_category =
+      (field[0] == '0') & ((field[1] == '0' + SAVINGS_INCOME_CATEGORY) | (field[1] == '0' + SAVINGS_DEPOSIT_CATEGORY));
+  return savings_category | !codes_are_digits(record);
+}
+
+// The entries of one buffer that may be savings entries, by their place.
+constexpr std::size_t ENTRIES_PER_BUFFER = INPUT_BUFFER_BYTES / LEDGER_RECORD_BYTES + 1;
+using EntryPlaces = std::array<uint16_t, ENTRIES_PER_BUFFER>;
+static_assert(ENTRIES_PER_BUFFER <= UINT16_MAX);
+
 // Reads one month. False when its file does not open.
 bool read_savings_month(const char* file_name, int rows, SavingsScan& scan) {
   MonthFileReader reader;
   if (file_name[0] == '\0' || !reader.open(file_name)) return false;
-  while (const LedgerRecord* record = reader.next()) {
-    const int32_t number = decode_combined_code_fast(*record);
-    const int category = number / 100;
-    const int subcategory = number % 100;
-    if (category != SAVINGS_INCOME_CATEGORY && category != SAVINGS_DEPOSIT_CATEGORY) continue;
-    // An entry without a row still shows that there is something to list.
-    scan.found = true;
-    if (subcategory >= 1 && subcategory <= rows) {
-      subtract_from(scan.balance[subcategory], decode_ledger_record_fast(*record).amount);
+  const LedgerRecord* records = nullptr;
+  EntryPlaces places;
+  while (const std::size_t count = reader.next_entries(records)) {
+    // First every entry's place is written and kept only where it may
+    // matter, then those few are decoded.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count && i < places.size(); ++i) {
+      places[kept] = static_cast<uint16_t>(i);
+      kept += may_be_savings_entry(records[i]) ? 1 : 0;
+    }
+    for (std::size_t k = 0; k < kept; ++k) {
+      const LedgerRecord& record = records[places[k]];
+      const int32_t number = decode_combined_code_fast(record);
+      const int category = number / 100;
+      if (category != SAVINGS_INCOME_CATEGORY && category != SAVINGS_DEPOSIT_CATEGORY) continue;
+      // An entry without a row still shows that there is something to list.
+      scan.found = true;
+      const int subcategory = number % 100;
+      if (subcategory >= 1 && subcategory <= rows) subtract_from(scan.balance[subcategory], decode_amount_fast(record));
     }
   }
   reader.close();

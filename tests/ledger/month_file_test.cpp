@@ -141,6 +141,15 @@ void expect_same_decoding(const LedgerRecord& record) {
   EXPECT_EQ(fast.subcategory, general.subcategory) << '"' << fields << '"';
   EXPECT_EQ(fast.amount, general.amount) << '"' << fields << '"';
   EXPECT_EQ(decode_combined_code_fast(record), decode_combined_code(record)) << '"' << fields << '"';
+  EXPECT_EQ(decode_amount_fast(record), general.amount) << '"' << fields << '"';
+  // The yearly reading's table rows, and the savings scan's shortcut: four
+  // digits make the combined code the two fields side by side.
+  const auto slot = [](int code) { return has_table_slot(code) ? code : int{NO_TABLE_SLOT}; };
+  EXPECT_EQ(code_field_slot(record.category_code), slot(general.category)) << '"' << fields << '"';
+  EXPECT_EQ(code_field_slot(record.subcategory_code), slot(general.subcategory)) << '"' << fields << '"';
+  if (codes_are_digits(record)) {
+    EXPECT_EQ(decode_combined_code(record), general.category * 100 + general.subcategory) << '"' << fields << '"';
+  }
 }
 
 TEST(DecodeLedgerRecordFast, SameAsTheGeneralParser) {
@@ -150,6 +159,8 @@ TEST(DecodeLedgerRecordFast, SameAsTheGeneralParser) {
       " 12345678", "+12345678", "         ", "        -", "-        ", "  -  1234", "   12 345", "  --12345",
       " \t  -1234", "\t    -123", "00000-123", "12345    ", "   -1x234", "  12345\0\0", "\0\0\0\0\0\0\0\0\0",
       " 1234567 ", "       -0", "  ---1234", "-       1", "       +-", "    12345",
+      // Bytes that look like digits in their low bits only.
+      "     \xb1\xb2\xb3\xb4", "    -\xb9" "999", "    :9999", "    /9999", "   \xa0-1234", "      \x8a\x8a\x8a",
   };
   for (const char* c : codes) {
     for (const char* a : amounts) {
@@ -159,7 +170,7 @@ TEST(DecodeLedgerRecordFast, SameAsTheGeneralParser) {
   }
 
   // Random fields over the bytes that steer the parsers.
-  const char alphabet[] = {' ', ' ', ' ', '-', '+', '\t', '0', '1', '5', '9', 'x', '\0', '/', ':'};
+  const char alphabet[] = {' ', ' ', ' ', '-', '+', '\t', '0', '1', '5', '9', 'x', '\0', '/', ':', '\xb5', '\x8a'};
   uint32_t seed = 12345;
   auto pick = [&] {
     seed = seed * 1103515245u + 12345u;
