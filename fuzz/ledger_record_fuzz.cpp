@@ -2,6 +2,7 @@
 // only, decoding never leaves the ranges of its fields, and the fast
 // decoding gives exactly what the general parser gives.
 #include <cstring>
+#include <vector>
 
 #include "fuzz/fuzz_scratch.h"
 #include "ledger/month_file.h"
@@ -49,6 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   reader.close();
   FUZZ_CHECK(entries == size / LEDGER_RECORD_BYTES);
+
+  // The amounts decoded many at a time, from the input's first and second
+  // entry on, so that each entry is paired with both neighbours.
+  static std::vector<LedgerRecord> records;
+  static std::vector<int32_t> amounts;
+  records.resize(entries);
+  if (entries > 0) std::memcpy(records.data(), data, entries * LEDGER_RECORD_BYTES);
+  for (std::size_t start = 0; start < 2 && start < entries; ++start) {
+    amounts.resize(entries - start);
+    decode_amounts(records.data() + start, amounts.size(), amounts.data());
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      FUZZ_CHECK(amounts[i] == decode_ledger_record(records[start + i]).amount);
+    }
+  }
 
   // The same conversion over the whole input, which may hold any number of
   // digits: it saturates instead of overflowing.

@@ -117,11 +117,18 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
   MonthSums sums{};
   uint64_t in_run = 0;
   const LedgerRecord* records = nullptr;
+  // A buffer's amounts are decoded first, many at a time, then summed.
+  std::array<int32_t, INPUT_BUFFER_BYTES / LEDGER_RECORD_BYTES> amounts;
   while (const std::size_t count = reader.next_entries(records)) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const LedgerRecord& record = records[i];
-      sums[code_field_slot(record.category_code)][code_field_slot(record.subcategory_code)] +=
-          decode_amount_fast(record);
+    for (std::size_t done = 0; done < count;) {
+      const std::size_t part = count - done < amounts.size() ? count - done : amounts.size();
+      const LedgerRecord* const part_records = records + done;
+      decode_amounts(part_records, part, amounts.data());
+      for (std::size_t i = 0; i < part; ++i) {
+        const LedgerRecord& record = part_records[i];
+        sums[code_field_slot(record.category_code)][code_field_slot(record.subcategory_code)] += amounts[i];
+      }
+      done += part;
     }
     // A buffer holds far fewer entries than a run.
     in_run += count;

@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 void month_file_extension(int year_since_1900, int month, char (&out)[4]) {
   // Years before 1900 cannot be named; their digit is still taken mod 10 so
   // that the name is always three digits.
@@ -55,4 +59,70 @@ DecodedEntry decode_ledger_record(const LedgerRecord& record) {
 int32_t decode_combined_code(const LedgerRecord& record) {
   // The two code fields stand side by side at offsets 4..7.
   return parse_decimal_field(reinterpret_cast<const char*>(&record) + 4, 4);
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// The eight bytes after an amount's first one (the word record_swar::amount
+// reads), of two entries side by side: each entry in one 64-bit half, its
+// first byte the half's lowest.
+__m128i amount_words(const LedgerRecord& first, const LedgerRecord& second) {
+  const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first.amount + 1));
+  const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second.amount + 1));
+  return _mm_unpacklo_epi64(a, b);
+}
+
+// Two amounts in the host ledger's form, as record_swar::amount reads one:
+// a space, spaces, at most one minus, then digits to the end of the field.
+// False when either is in another form.
+bool two_amounts(const LedgerRecord& first, const LedgerRecord& second, int32_t* out) {
+  const __m128i words = amount_words(first, second);
+  const __m128i values = _mm_xor_si128(words, _mm_set1_epi8('0'));
+  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  // Within each half, byte i learns whether byte i + 1 is a digit; the last
+  // byte of a half has no next one.
+  const __m128i next_is_digit = _mm_srli_epi64(digits, 8);
+  // Digits run to the end of the field: the only digit not followed by
+  // another is the last byte, and that is one.
+  const __m128i run_ends = _mm_andnot_si128(next_is_digit, digits);
+  const __m128i one_run = _mm_cmpeq_epi8(run_ends, _mm_set1_epi64x(static_cast<long long>(0xFF00000000000000u)));
+  // Every other byte is a space, or the minus right before the digits.
+  const __m128i minus = _mm_cmpeq_epi8(words, _mm_set1_epi8('-'));
+  const __m128i known = _mm_or_si128(_mm_or_si128(digits, _mm_cmpeq_epi8(words, _mm_set1_epi8(' '))),
+                                     _mm_and_si128(minus, next_is_digit));
+  const bool blank_first = ((first.amount[0] ^ ' ') | (second.amount[0] ^ ' ')) == 0;
+  if (!blank_first || _mm_movemask_epi8(_mm_and_si128(one_run, known)) != 0xFFFF) return false;
+
+  // The digits' values, the bytes before them as leading zeros, then two
+  // digits per 16 bits, four per 32 and eight per 64; the first byte is the
+  // most significant digit.
+  const __m128i ones = _mm_and_si128(values, digits);
+  const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(ones, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                                      _mm_srli_epi16(ones, 8));
+  const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | 1 << 16));
+  const __m128i eights = _mm_add_epi64(_mm_mul_epu32(quads, _mm_set1_epi32(10000)), _mm_srli_epi64(quads, 32));
+  // All ones in the low 32 bits of a half with a minus (the sum of its
+  // bytes is then 255), then the two's complement there.
+  const __m128i negative = _mm_cmpgt_epi32(_mm_sad_epu8(minus, _mm_setzero_si128()), _mm_setzero_si128());
+  const __m128i signed_numbers = _mm_sub_epi32(_mm_xor_si128(eights, negative), negative);
+  // Both results side by side in the low 64 bits.
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(signed_numbers, 0x08));
+  return true;
+}
+
+}  // namespace
+#endif
+
+void decode_amounts(const LedgerRecord* records, std::size_t count, int32_t* amounts) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 2 <= count; i += 2) {
+    if (!two_amounts(records[i], records[i + 1], amounts + i)) {
+      amounts[i] = decode_amount_fast(records[i]);
+      amounts[i + 1] = decode_amount_fast(records[i + 1]);
+    }
+  }
+#endif
+  for (; i < count; ++i) amounts[i] = decode_amount_fast(records[i]);
 }

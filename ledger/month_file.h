@@ -80,6 +80,11 @@ inline DecodedEntry decode_ledger_record_fast(const LedgerRecord& record);
 inline int32_t decode_combined_code_fast(const LedgerRecord& record);
 inline int32_t decode_amount_fast(const LedgerRecord& record);
 
+// The amounts of `count` entries, one after another from `records`, as
+// decode_amount_fast gives them, into `amounts`. Where the machine has
+// vector instructions, two entries are decoded at a time.
+void decode_amounts(const LedgerRecord* records, std::size_t count, int32_t* amounts);
+
 // True when the entry's four code bytes are digits, as the host ledger
 // writes them: the combined code is then the two fields side by side, and
 // its category the category field's two digits.

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/fixtures.h"
 
@@ -152,7 +153,22 @@ void expect_same_decoding(const LedgerRecord& record) {
   }
 }
 
+// The amounts decoded many at a time, each entry once paired with the one
+// before it and once with the one after it.
+void expect_same_amounts(const std::vector<LedgerRecord>& records) {
+  for (std::size_t start = 0; start < 2 && start < records.size(); ++start) {
+    std::vector<int32_t> amounts(records.size() - start);
+    decode_amounts(records.data() + start, amounts.size(), amounts.data());
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      const LedgerRecord& record = records[start + i];
+      ASSERT_EQ(amounts[i], decode_ledger_record(record).amount)
+          << '"' << std::string(record.amount, sizeof record.amount) << "\" at " << start + i;
+    }
+  }
+}
+
 TEST(DecodeLedgerRecordFast, SameAsTheGeneralParser) {
+  std::vector<LedgerRecord> all;
   const char* const codes[] = {"0101", "2020", "0000", "9999", " 1 2", "1 02", "-101", "+1+2", "01-1", "0a01", "\t101", "01\0\0"};
   const char* const amounts[] = {
       "        0", "        7", "     -250", "    +1234", "-12345678", "-99999999", "999999999", "123456789",
@@ -165,7 +181,8 @@ TEST(DecodeLedgerRecordFast, SameAsTheGeneralParser) {
   for (const char* c : codes) {
     for (const char* a : amounts) {
       std::string amount(a, 9);
-      expect_same_decoding(record_of(std::string(c, 4), amount));
+      all.push_back(record_of(std::string(c, 4), amount));
+      expect_same_decoding(all.back());
     }
   }
 
@@ -185,8 +202,10 @@ TEST(DecodeLedgerRecordFast, SameAsTheGeneralParser) {
     for (int i = 0; i < 9; ++i) a[static_cast<std::size_t>(i)] = i >= 9 - digits ? static_cast<char>('0' + (seed >> i) % 10) : ' ';
     if (digits < 9 && (seed & 0x100) != 0) a[static_cast<std::size_t>(8 - digits)] = '-';
     for (int n = static_cast<int>(seed >> 12) % 3; n > 0; --n) a[(seed >> (n * 4)) % 9] = pick();
-    expect_same_decoding(record_of(c, a));
+    all.push_back(record_of(c, a));
+    expect_same_decoding(all.back());
   }
+  expect_same_amounts(all);
 }
 
 // The detail viewer's count of a month's entries stays exact for files of
