@@ -389,18 +389,21 @@ void after_write(RenderState& state, int columns) {
   if (state.cursor_column > SCREEN_COLUMNS) state.cursor_row = state.cursor_column = 0;
 }
 
-// The first column of the reversed field the cell belongs to, or 0: a field
-// is a stretch of cells in one reversed style narrower than half a row (a
-// highlight; a bar is wider).
-int field_start(const RenderedCell* cells, int column) {
-  const RenderedCell& cell = cells[column - 1];
-  if (cell.kind == GLYPH_BLANK || (cell.style & RENDER_STYLE_REVERSE) == 0) return 0;
-  auto in_field = [&](int c) { return cells[c - 1].kind != GLYPH_BLANK && cells[c - 1].style == cell.style; };
-  int first = column;
-  int last = column;
-  while (first > 1 && in_field(first - 1)) --first;
-  while (last < SCREEN_COLUMNS && in_field(last + 1)) ++last;
-  return last - first + 1 < SCREEN_COLUMNS / 2 ? first : 0;
+// For each cell of a row, the first column of the reversed field it
+// belongs to, or 0: a field is a stretch of cells in one reversed style
+// narrower than half a row (a highlight; a bar is wider).
+void find_fields(const RenderedCell* cells, int first_of[SCREEN_COLUMNS]) {
+  for (int first = 1; first <= SCREEN_COLUMNS;) {
+    const RenderedCell& cell = cells[first - 1];
+    int last = first;
+    const bool reversed = cell.kind != GLYPH_BLANK && (cell.style & RENDER_STYLE_REVERSE) != 0;
+    if (reversed) {
+      while (last < SCREEN_COLUMNS && cells[last].kind != GLYPH_BLANK && cells[last].style == cell.style) ++last;
+    }
+    const int field = reversed && last - first + 1 < SCREEN_COLUMNS / 2 ? first : 0;
+    for (int c = first; c <= last; ++c) first_of[c - 1] = field;
+    first = last + 1;
+  }
 }
 
 // Where a field starts is where the next frame will likely come back to: a
@@ -419,10 +422,10 @@ void note_field_start(RenderState& state, std::size_t at) {
   state.save_style = state.style;
 }
 
-void draw_cell(RenderState& state, const RenderedCell* row_cells, RenderedCell* shown, int row, int column,
+// Draws one cell; `field` tells that a field starts there.
+void draw_cell(RenderState& state, const RenderedCell* row_cells, RenderedCell* shown, int row, int column, bool field,
                std::string& out) {
   const RenderedCell& cell = row_cells[column - 1];
-  const bool field = field_start(row_cells, column) == column;
   approach(state, row_cells, row, column, cell.kind == GLYPH_BLANK ? NEED_UNREVERSED : cell.style,
            field ? Restore::ALWAYS : Restore::KEEPING_NOTE, out);
   shown[column - 1] = cell;
@@ -464,6 +467,9 @@ void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* show
   for (int c = blank_from; c <= SCREEN_COLUMNS; ++c) {
     if (!same_cell(wanted[c - 1], shown[c - 1])) last_to_blank = c;
   }
+  int field_of[SCREEN_COLUMNS];
+  find_fields(wanted, field_of);
+  auto draw = [&](int column) { draw_cell(state, wanted, shown, row, column, field_of[column - 1] == column, out); };
   for (int column = first_column; column <= SCREEN_COLUMNS; ++column) {
     if (same_cell(wanted[column - 1], shown[column - 1])) continue;
     if (column >= blank_from && last_to_blank - column + 1 > 3) {
@@ -476,14 +482,14 @@ void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* show
     // A field that changes only from its middle on (the rest kept its
     // place while rows moved) is drawn from its first cell, so that the
     // saved cursor stands where the whole field starts.
-    const int first = field_start(wanted, column);
+    const int first = field_of[column - 1];
     const bool field_begun = state.cursor_row == row && state.cursor_column > first && state.cursor_column <= column;
     if (first != 0 && first < column && column - first <= MAX_FIELD_REWRITE && !field_begun) {
       bool single = true;
       for (int c = first; c < column && single; ++c) single = wanted[c - 1].kind == GLYPH_SINGLE;
-      for (int c = first; c < column && single; ++c) draw_cell(state, wanted, shown, row, c, out);
+      for (int c = first; c < column && single; ++c) draw(c);
     }
-    draw_cell(state, wanted, shown, row, column, out);
+    draw(column);
     if (wanted[column - 1].kind == GLYPH_DOUBLE) ++column;  // its right half went with it
   }
 }

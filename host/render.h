@@ -13,17 +13,18 @@
 // one that is not certainly wide.
 //
 // And the VT100's saved cursor: "ESC 7" (DECSC) saves the cursor's position
-// together with the SGR attributes in force (colours and reverse, also the
-// character set and origin mode, which the program never changes), "ESC 8"
-// (DECRC) brings back both. xterm, VTE, kitty, alacritty, tmux, GNU screen,
-// Windows Terminal and the Linux console keep one such slot per screen; the
-// program sends no other save or restore and uses no alternate screen, and
-// when something else may have used the slot (a resume after Ctrl+Z, a
-// resize, any full repaint) the renderer forgets it and saves anew before
-// it restores. "ESC D" (IND) and "ESC M" (RI) move one row down and up,
-// keeping the column, and scroll only on a margin of the scroll region;
-// cells are drawn while the region is the whole screen and such a step is
-// never taken from a screen edge towards it.
+// together with the SGR attributes in force (colours and reverse; also the
+// character set and origin mode, which the program never changes), and
+// "ESC 8" (DECRC) brings back both, on xterm, VTE, kitty, alacritty, tmux,
+// Windows Terminal and the Linux console alike. Nothing else the program
+// sends saves or restores the cursor, it uses no alternate screen, and its
+// ways out place the cursor explicitly; whenever something else may have
+// used the slot (a resize, a resume after Ctrl+Z: every full repaint) the
+// renderer forgets it and saves anew before it restores. "ESC D" (IND) and
+// "ESC M" (RI) move one row down and up, keeping the column, and scroll
+// only on a margin of the scroll region: cells are drawn while the region
+// is the whole screen, and such a step never starts on the screen edge it
+// moves towards.
 #pragma once
 
 #include <cstddef>

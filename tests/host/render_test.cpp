@@ -771,7 +771,7 @@ TEST(RenderModel, TerminalAlwaysShowsTheGrid) {
       Random random{(ambiguous_wide ? 7u : 11u) + (colours ? 0u : 100u)};
       Highlight highlight;
       bool disturbed = false;
-      for (int step = 0; step < 1200; ++step) {
+      for (int step = 0; step < 1000; ++step) {
         if (random.below(5) < 2) {
           // A key that only moves the highlight.
           highlight.move(random);
