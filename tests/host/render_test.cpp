@@ -2,8 +2,9 @@
 // cell, double-byte and ambiguous-width characters, colours, invisible
 // cells, control bytes and untranslatable bytes in the grid, the small
 // window notice), and a model terminal that replays the output of a long run
-// of random edits and must always show exactly the grid, whether it draws
-// ambiguous-width characters one or two columns wide.
+// of random edits and highlight moves and must always show exactly the
+// grid, whether it draws ambiguous-width characters one or two columns wide
+// and whatever happened to it while the renderer was told to forget it.
 #include "host/render.h"
 
 #include <gtest/gtest.h>
