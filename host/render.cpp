@@ -4,6 +4,17 @@
 // changes this simple walk allows. Rows that moved up or down as a block
 // are moved by the terminal itself first, and only attributes that change
 // are sent.
+//
+// A highlight that moves changes two fields: the one it leaves and the one
+// it reaches. The terminal's saved cursor makes both cheap in the next
+// frame. Where a frame draws the start of its last reversed field (narrower
+// than half a row: a highlight, not a bar), the renderer saves the cursor
+// (ESC 7) with the field's attributes in force. The next frame begins there
+// when a change lies there, two bytes away (ESC 8), sends the one change of
+// attributes the cells it leaves need, and reaches the field it highlights
+// by a second restore and a step, already in the highlight's attributes.
+// To the walk a restore is one more way to move: two bytes, plus whatever
+// change of attributes is still needed from the restored ones.
 #include "host/render.h"
 
 #include <cstdio>
@@ -26,6 +37,18 @@ constexpr char CLEAR_SCREEN[] = "\x1b[0;37;40m\x1b[H\x1b[2J";
 // The same in the terminal's own colours, without any colour code.
 constexpr char CLEAR_SCREEN_NO_COLOUR[] = "\x1b[0m\x1b[H\x1b[2J";
 
+// The terminal's saved cursor: ESC 7 saves position and attributes, ESC 8
+// brings both back. One row down or up, the column kept: IND and RI.
+constexpr char SAVE_CURSOR[] = "\x1b" "7";
+constexpr char RESTORE_CURSOR[] = "\x1b" "8";
+constexpr char INDEX[] = "\x1b" "D";
+constexpr char REVERSE_INDEX[] = "\x1b" "M";
+constexpr int RESTORE_COST = 2;
+
+// What the cells drawn after a move need: a style, or (for blanks and
+// erasing) any known style without reverse.
+constexpr int NEED_UNREVERSED = -2;
+
 // A block move must spare at least this many drawn cells to be worth its
 // sequences (about 20 bytes).
 constexpr int MIN_SCROLL_GAIN = 24;
@@ -37,6 +60,10 @@ constexpr uint8_t FIRST_UNCACHED_LEAD = 0xF0;  // user-defined characters show a
 // Unchanged cells up to this many are written again rather than skipped with
 // a cursor move, when they can be written in the current colours.
 constexpr int MAX_REWRITTEN_GAP = 4;
+
+// Unchanged cells up to this many at the start of a field that changes are
+// written again with it (see draw_row).
+constexpr int MAX_FIELD_REWRITE = 12;
 
 // ANSI colour index (red 1, green 2, blue 4) and reverse of a cell; without
 // colours, every cell is in the terminal's own colours (kept as white).
@@ -178,27 +205,33 @@ void append_step(std::string& out, int n, char final) {
 
 int digits(int n) { return n >= 10 ? 2 : 1; }
 
-// The shortest of a full position and the moves relative to where the
-// cursor stands (forward, back, up, down along a row or column).
-void move_to(RenderState& state, int row, int column, std::string& out) {
-  if (state.cursor_row == row && state.cursor_column == column) return;
-  const bool known = state.cursor_row > 0 && state.cursor_column > 0;
-  const int full = 3 + (row != 1 || column != 1 ? digits(row) : 0) + (column != 1 ? 1 + digits(column) : 0);
-  if (known && state.cursor_row == row) {
-    const int distance = column > state.cursor_column ? column - state.cursor_column : state.cursor_column - column;
-    if (3 + (distance > 1 ? digits(distance) : 0) < full) {
-      append_step(out, distance, column > state.cursor_column ? 'C' : 'D');
-      state.cursor_column = column;
-      return;
-    }
-  } else if (known && state.cursor_column == column) {
-    const int distance = row > state.cursor_row ? row - state.cursor_row : state.cursor_row - row;
-    if (3 + (distance > 1 ? digits(distance) : 0) < full) {
-      append_step(out, distance, row > state.cursor_row ? 'B' : 'A');
-      state.cursor_row = row;
-      return;
-    }
-  }
+int distance(int from, int to) { return to > from ? to - from : from - to; }
+
+// Bytes of "CSI n <final>" for a distance; none for no distance.
+int step_cost(int n) { return n == 0 ? 0 : 3 + (n > 1 ? digits(n) : 0); }
+
+// Along a column: one row with IND or RI, more with CUD or CUU. Cells are
+// drawn while the scroll region is the whole screen, and a step that ends
+// on a screen row never starts on the margin it moves towards, so neither
+// scrolls.
+int vertical_cost(int from, int to) { return distance(from, to) == 1 ? 2 : step_cost(distance(from, to)); }
+
+void append_vertical(std::string& out, int from, int to) {
+  if (from == to) return;
+  if (distance(from, to) == 1) out += to > from ? INDEX : REVERSE_INDEX;
+  else append_step(out, distance(from, to), to > from ? 'B' : 'A');
+}
+
+void append_horizontal(std::string& out, int from, int to) {
+  if (from != to) append_step(out, distance(from, to), to > from ? 'C' : 'D');
+}
+
+// CUP, without the parts that are 1.
+int position_cost(int row, int column) {
+  return 3 + (row != 1 || column != 1 ? digits(row) : 0) + (column != 1 ? 1 + digits(column) : 0);
+}
+
+void append_position(std::string& out, int row, int column) {
   out += "\x1b[";
   if (row != 1 || column != 1) append_number(out, row);
   if (column != 1) {
@@ -206,47 +239,113 @@ void move_to(RenderState& state, int row, int column, std::string& out) {
     append_number(out, column);
   }
   out += 'H';
-  state.cursor_row = row;
-  state.cursor_column = column;
 }
 
-// Only what differs from the attributes last sent: the foreground colour,
+// Only what differs from the attributes in force: the foreground colour,
 // reverse on or off (SGR 27, never SGR 0, which would also drop the black
 // background). From an unknown state, everything, black background
 // included. Without colours, reverse alone.
-void set_style(RenderState& state, uint8_t style, std::string& out) {
-  if (state.style == style) return;
-  const bool reverse = (style & RENDER_STYLE_REVERSE) != 0;
-  if (state.style == RENDER_NO_STYLE) {
-    if (state.colours) {
+void append_style_change(bool colours, int from, int to, std::string& out) {
+  if (from == to) return;
+  const bool reverse = (to & RENDER_STYLE_REVERSE) != 0;
+  if (from == RENDER_NO_STYLE) {
+    if (colours) {
       out += "\x1b[0;3";
-      out += static_cast<char>('0' + (style & 0x07));
+      out += static_cast<char>('0' + (to & 0x07));
       out += ";40";
       if (reverse) out += ";7";
       out += 'm';
     } else {
       out += reverse ? "\x1b[0;7m" : "\x1b[0m";
     }
-  } else {
-    const bool colour_changes = state.colours && (state.style & 0x07) != (style & 0x07);
-    const bool reverse_changes = ((state.style & RENDER_STYLE_REVERSE) != 0) != reverse;
-    out += "\x1b[";
-    if (colour_changes) {
-      out += '3';
-      out += static_cast<char>('0' + (style & 0x07));
-    }
-    if (reverse_changes) {
-      if (colour_changes) out += ';';
-      out += reverse ? "7" : "27";
-    }
-    out += 'm';
+    return;
   }
+  const bool colour_changes = colours && (from & 0x07) != (to & 0x07);
+  const bool reverse_changes = ((from & RENDER_STYLE_REVERSE) != 0) != reverse;
+  out += "\x1b[";
+  if (colour_changes) {
+    out += '3';
+    out += static_cast<char>('0' + (to & 0x07));
+  }
+  if (reverse_changes) {
+    if (colour_changes) out += ';';
+    out += reverse ? "7" : "27";
+  }
+  out += 'm';
+}
+
+// The style that meets `need` from `from` with the least sent: a blank shows
+// the same in any colours without reverse.
+int style_for(int from, int need) {
+  if (need != NEED_UNREVERSED) return need;
+  return from != RENDER_NO_STYLE && (from & RENDER_STYLE_REVERSE) == 0 ? from : RENDER_STYLE_WHITE;
+}
+
+int style_change_cost(bool colours, int from, int need) {
+  std::string sequence;  // a dozen bytes at most: no allocation
+  append_style_change(colours, from, style_for(from, need), sequence);
+  return static_cast<int>(sequence.size());
+}
+
+void set_style(RenderState& state, int need, std::string& out) {
+  const int style = style_for(state.style, need);
+  append_style_change(state.colours, state.style, style, out);
   state.style = style;
 }
 
-// A blank shows the same in any colours without reverse.
-void set_blank_style(RenderState& state, std::string& out) {
-  if (state.style == RENDER_NO_STYLE || (state.style & RENDER_STYLE_REVERSE) != 0) set_style(state, RENDER_STYLE_WHITE, out);
+bool cursor_known(const RenderState& state) { return state.cursor_row > 0 && state.cursor_column > 0; }
+
+// Whether a move may bring back the saved cursor: never inside a block move
+// (in its scroll region only plain moves are safe) nor to place the cursor
+// after a glyph; otherwise always, or only while the frame has not noted
+// where its own save goes. That save would come before the restore and
+// spoil it, so it is dropped: worth it only for a move to a field start,
+// which is noted again at once.
+enum class Restore { NEVER, KEEPING_NOTE, ALWAYS };
+
+// Moves the cursor to (row, column) by the cheapest of: a full position; a
+// step along the column and one along the row from where it stands; or the
+// saved cursor brought back and such steps from there. The attributes the
+// next cells `need` count too, since a restore brings its own. Relative
+// moves are taken only when strictly shorter than the full position, a
+// restore also when as short (the highlight it likely goes back to is then
+// found where the frame before left it).
+void move_to(RenderState& state, int row, int column, int need, Restore restore, std::string& out) {
+  const bool known = cursor_known(state);
+  const bool may_restore =
+      state.saved_valid && (restore == Restore::ALWAYS || (restore == Restore::KEEPING_NOTE && !state.save_pending));
+  if (known && state.cursor_row == row && state.cursor_column == column && !may_restore) return;
+  const int style_here = style_change_cost(state.colours, state.style, need);
+  enum { POSITION, RELATIVE, RESTORE } how = POSITION;
+  int best = position_cost(row, column) + style_here;
+  if (known) {
+    const int cost = vertical_cost(state.cursor_row, row) + step_cost(distance(state.cursor_column, column)) + style_here;
+    if (cost < best) {
+      best = cost;
+      how = RELATIVE;
+    }
+  }
+  if (may_restore) {
+    const int cost = RESTORE_COST + vertical_cost(state.saved_row, row) + step_cost(distance(state.saved_column, column)) +
+                     style_change_cost(state.colours, state.saved_style, need);
+    if (cost <= best) how = RESTORE;
+  }
+  if (how == RESTORE) {
+    out += RESTORE_CURSOR;
+    state.cursor_row = state.saved_row;
+    state.cursor_column = state.saved_column;
+    state.style = state.saved_style;
+    state.save_pending = false;
+    how = RELATIVE;
+  }
+  if (how == RELATIVE) {
+    append_vertical(out, state.cursor_row, row);
+    append_horizontal(out, state.cursor_column, column);
+  } else {
+    append_position(out, row, column);
+  }
+  state.cursor_row = row;
+  state.cursor_column = column;
 }
 
 // Written from column `column` in the current colours, the cell looks the
@@ -269,7 +368,8 @@ void write_single_cell(RenderState& state, const RenderedCell& cell, std::string
 
 // Moves to (row, column), stepping over unchanged cells by writing them
 // again when that is shorter than a cursor move.
-void approach(RenderState& state, const RenderedCell* row_cells, int row, int column, std::string& out) {
+void approach(RenderState& state, const RenderedCell* row_cells, int row, int column, int need, Restore restore,
+              std::string& out) {
   if (state.cursor_row == row && state.cursor_column > 0 && state.cursor_column < column &&
       column - state.cursor_column <= MAX_REWRITTEN_GAP) {
     bool all = true;
@@ -280,7 +380,7 @@ void approach(RenderState& state, const RenderedCell* row_cells, int row, int co
       return;
     }
   }
-  move_to(state, row, column, out);
+  move_to(state, row, column, need, restore, out);
 }
 
 void after_write(RenderState& state, int columns) {
@@ -289,12 +389,51 @@ void after_write(RenderState& state, int columns) {
   if (state.cursor_column > SCREEN_COLUMNS) state.cursor_row = state.cursor_column = 0;
 }
 
-void draw_cell(RenderState& state, const RenderedCell* row_cells, int row, int column, std::string& out) {
+// For each cell of a row, the first column of the reversed field it
+// belongs to, or 0: a field is a stretch of cells in one reversed style
+// narrower than half a row (a highlight; a bar is wider).
+void find_fields(const RenderedCell* cells, int first_of[SCREEN_COLUMNS]) {
+  for (int first = 1; first <= SCREEN_COLUMNS;) {
+    const RenderedCell& cell = cells[first - 1];
+    int last = first;
+    const bool reversed = cell.kind != GLYPH_BLANK && (cell.style & RENDER_STYLE_REVERSE) != 0;
+    if (reversed) {
+      while (last < SCREEN_COLUMNS && cells[last].kind != GLYPH_BLANK && cells[last].style == cell.style) ++last;
+    }
+    const int field = reversed && last - first + 1 < SCREEN_COLUMNS / 2 ? first : 0;
+    for (int c = first; c <= last; ++c) first_of[c - 1] = field;
+    first = last + 1;
+  }
+}
+
+// Where a field starts is where the next frame will likely come back to: a
+// highlight that moves on leaves it. The save (see render_frame) goes after
+// the field's attributes, so that the restore brings back the cursor in
+// them: the next frame then sends one change of attributes to give the
+// cells it leaves their own, and reaches the field it highlights, by a
+// second restore and a step, already in the highlight's. The last field
+// start of a frame is the one saved.
+void note_field_start(RenderState& state, std::size_t at) {
+  if (!cursor_known(state)) return;
+  state.save_pending = true;
+  state.save_offset = at;
+  state.save_row = state.cursor_row;
+  state.save_column = state.cursor_column;
+  state.save_style = state.style;
+}
+
+// Draws one cell; `field` tells that a field starts there.
+void draw_cell(RenderState& state, const RenderedCell* row_cells, RenderedCell* shown, int row, int column, bool field,
+               std::string& out) {
   const RenderedCell& cell = row_cells[column - 1];
-  approach(state, row_cells, row, column, out);
+  approach(state, row_cells, row, column, cell.kind == GLYPH_BLANK ? NEED_UNREVERSED : cell.style,
+           field ? Restore::ALWAYS : Restore::KEEPING_NOTE, out);
+  shown[column - 1] = cell;
   if (cell.kind == GLYPH_DOUBLE) {
+    if (column < SCREEN_COLUMNS) shown[column] = row_cells[column];
     const CachedGlyph& glyph = convert_glyph(state, cell);
     set_style(state, cell.style, out);
+    if (field) note_field_start(state, out.size());
     if (!glyph.clear_first) {
       // Two columns wide on every terminal: the cursor moves on by two.
       out.append(glyph.bytes, glyph.length);
@@ -305,16 +444,54 @@ void draw_cell(RenderState& state, const RenderedCell* row_cells, int row, int c
     // cell as it was, and its cursor one column short.
     out += "  ";
     state.cursor_column = 0;
-    move_to(state, row, column, out);
+    move_to(state, row, column, cell.style, Restore::NEVER, out);
     out.append(glyph.bytes, glyph.length);
     // One column or two: the next cell is placed explicitly.
     state.cursor_row = state.cursor_column = 0;
     return;
   }
-  if (cell.kind == GLYPH_BLANK) set_blank_style(state, out);
-  else set_style(state, cell.style, out);
+  set_style(state, cell.kind == GLYPH_BLANK ? NEED_UNREVERSED : cell.style, out);
+  if (field) note_field_start(state, out.size());
   write_single_cell(state, cell, out);
   after_write(state, 1);
+}
+
+// Draws the cells of a row that differ from what the terminal shows, from
+// `first_column` to its end. From where the row is to be blank, it is
+// erased to its end (EL) when that is shorter than writing the blanks.
+void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* shown, int row, int first_column,
+              std::string& out) {
+  int blank_from = SCREEN_COLUMNS + 1;
+  while (blank_from > 1 && wanted[blank_from - 2].kind == GLYPH_BLANK) --blank_from;
+  int last_to_blank = 0;
+  for (int c = blank_from; c <= SCREEN_COLUMNS; ++c) {
+    if (!same_cell(wanted[c - 1], shown[c - 1])) last_to_blank = c;
+  }
+  int field_of[SCREEN_COLUMNS];
+  find_fields(wanted, field_of);
+  auto draw = [&](int column) { draw_cell(state, wanted, shown, row, column, field_of[column - 1] == column, out); };
+  for (int column = first_column; column <= SCREEN_COLUMNS; ++column) {
+    if (same_cell(wanted[column - 1], shown[column - 1])) continue;
+    if (column >= blank_from && last_to_blank - column + 1 > 3) {
+      approach(state, wanted, row, column, NEED_UNREVERSED, Restore::KEEPING_NOTE, out);
+      set_style(state, NEED_UNREVERSED, out);
+      out += "\x1b[K";
+      for (int c = column; c <= SCREEN_COLUMNS; ++c) shown[c - 1] = BLANK_CELL;
+      return;
+    }
+    // A field that changes only from its middle on (the rest kept its
+    // place while rows moved) is drawn from its first cell, so that the
+    // saved cursor stands where the whole field starts.
+    const int first = field_of[column - 1];
+    const bool field_begun = state.cursor_row == row && state.cursor_column > first && state.cursor_column <= column;
+    if (first != 0 && first < column && column - first <= MAX_FIELD_REWRITE && !field_begun) {
+      bool single = true;
+      for (int c = first; c < column && single; ++c) single = wanted[c - 1].kind == GLYPH_SINGLE;
+      for (int c = first; c < column && single; ++c) draw(c);
+    }
+    draw(column);
+    if (wanted[column - 1].kind == GLYPH_DOUBLE) ++column;  // its right half went with it
+  }
 }
 
 // --- rows that moved ---------------------------------------------------------
@@ -395,7 +572,7 @@ BlockMove best_block_move(const RenderState& state, const FrameRows& now, const 
 // The emptied rows are blank in the current background, which is black (or
 // the terminal's own) with reverse off.
 void move_block(RenderState& state, const BlockMove& move, std::string& out) {
-  set_blank_style(state, out);
+  set_style(state, NEED_UNREVERSED, out);
   const int count = move.shift > 0 ? move.shift : -move.shift;
   out += "\x1b[";
   append_number(out, move.top);
@@ -403,7 +580,7 @@ void move_block(RenderState& state, const BlockMove& move, std::string& out) {
   append_number(out, move.bottom);
   out += 'r';
   state.cursor_row = state.cursor_column = 1;  // DECSTBM homes the cursor
-  move_to(state, move.top, 1, out);
+  move_to(state, move.top, 1, NEED_UNREVERSED, Restore::NEVER, out);
   out += "\x1b[";
   if (count > 1) append_number(out, count);
   out += move.shift > 0 ? 'M' : 'L';
@@ -437,6 +614,8 @@ void render_invalidate(RenderState& state) {
   state.drawn_valid = false;
   state.cursor_row = state.cursor_column = 0;
   state.style = RENDER_NO_STYLE;
+  // Whatever disturbed the terminal may have saved a cursor of its own.
+  state.saved_valid = false;
 }
 
 void render_clear(RenderState& state, std::string& out) {
@@ -448,12 +627,14 @@ void render_clear(RenderState& state, std::string& out) {
   state.shown = true;
   state.cursor_row = state.cursor_column = 1;
   state.style = RENDER_STYLE_WHITE;
+  state.saved_valid = false;
 }
 
 void render_frame(RenderState& state, const TextScreen& screen, std::string& out) {
   const std::size_t start = out.size();
   const bool cleared = !state.shown;
   if (cleared) render_clear(state, out);
+  state.save_pending = false;
 
   // What each row should show; a row whose cells are as last drawn shows it.
   FrameRows now;
@@ -479,31 +660,34 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
     if (move.shift != 0) move_block(state, move, out);
   }
 
-  for (int row = 1; row <= SCREEN_ROWS; ++row) {
-    RenderedCell* shown = state.cells[row - 1];
-    const RenderedCell* wanted = now[row - 1];
-    if (same_row(wanted, shown)) continue;
-    // From here on the row is to be blank: erased to its end (EL) when
-    // that is shorter than writing the blanks.
-    int blank_from = SCREEN_COLUMNS + 1;
-    while (blank_from > 1 && wanted[blank_from - 2].kind == GLYPH_BLANK) --blank_from;
-    int last_to_blank = 0;
-    for (int c = blank_from; c <= SCREEN_COLUMNS; ++c) {
-      if (!same_cell(wanted[c - 1], shown[c - 1])) last_to_blank = c;
-    }
-    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-      if (same_cell(wanted[column - 1], shown[column - 1])) continue;
-      if (column >= blank_from && last_to_blank - column + 1 > 3) {
-        approach(state, wanted, row, column, out);
-        set_blank_style(state, out);
-        out += "\x1b[K";
-        break;
-      }
-      draw_cell(state, wanted, row, column, out);
-      if (wanted[column - 1].kind == GLYPH_DOUBLE) ++column;  // its right half went with it
-    }
-    std::memcpy(shown, wanted, sizeof now[0]);
+  // A change at the saved cursor is drawn first, while the restore is two
+  // bytes away (it most likely is where a highlight was); the rest of its
+  // row follows, then the walk from the top.
+  if (state.saved_valid) {
+    const int row = state.saved_row;
+    const int column = state.saved_column;
+    const RenderedCell& wanted = now[row - 1][column - 1];
+    const RenderedCell& shown = state.cells[row - 1][column - 1];
+    if (!same_cell(wanted, shown) && wanted.kind != GLYPH_DOUBLE_RIGHT && shown.kind != GLYPH_DOUBLE_RIGHT)
+      draw_row(state, now[row - 1], state.cells[row - 1], row, column, out);
   }
+  for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    if (same_row(now[row - 1], state.cells[row - 1])) continue;
+    draw_row(state, now[row - 1], state.cells[row - 1], row, 1, out);
+    std::memcpy(state.cells[row - 1], now[row - 1], sizeof now[0]);
+  }
+
+  // (A save of what the terminal holds already is spared.)
+  const bool same_save = state.saved_valid && state.saved_row == state.save_row &&
+                         state.saved_column == state.save_column && state.saved_style == state.save_style;
+  if (state.save_pending && !same_save) {
+    out.insert(state.save_offset, SAVE_CURSOR);
+    state.saved_valid = true;
+    state.saved_row = state.save_row;
+    state.saved_column = state.save_column;
+    state.saved_style = state.save_style;
+  }
+  state.save_pending = false;
   // A frame large enough to be seen half drawn is shown at once where the
   // terminal can; a few cells are not worth the 16 bytes.
   if (out.size() - start >= RENDER_SYNCHRONIZED_MIN_BYTES) {

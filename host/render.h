@@ -11,6 +11,20 @@
 // double-byte character may be drawn one or two columns wide
 // (ambiguous-width symbols), so the cursor is placed explicitly after each
 // one that is not certainly wide.
+//
+// And the VT100's saved cursor: "ESC 7" (DECSC) saves the cursor's position
+// together with the SGR attributes in force (colours and reverse; also the
+// character set and origin mode, which the program never changes), and
+// "ESC 8" (DECRC) brings back both, on xterm, VTE, kitty, alacritty, tmux,
+// Windows Terminal and the Linux console alike. Nothing else the program
+// sends saves or restores the cursor, it uses no alternate screen, and its
+// ways out place the cursor explicitly; whenever something else may have
+// used the slot (a resize, a resume after Ctrl+Z: every full repaint) the
+// renderer forgets it and saves anew before it restores. "ESC D" (IND) and
+// "ESC M" (RI) move one row down and up, keeping the column, and scroll
+// only on a margin of the scroll region: cells are drawn while the region
+// is the whole screen, and such a step never starts on the screen edge it
+// moves towards.
 #pragma once
 
 #include <cstddef>
@@ -81,6 +95,19 @@ struct RenderState {
   int cursor_column = 0;
   int style = -1;  // the SGR state last sent; -1 unknown
   bool colours = true;  // see render_use_colours
+  // The terminal's saved cursor (ESC 7): where ESC 8 goes back to and the
+  // style it brings back; valid only while nothing else can have saved one.
+  bool saved_valid = false;
+  int saved_row = 0;
+  int saved_column = 0;
+  int saved_style = -1;
+  // While a frame is drawn: where in its bytes the next save goes, and what
+  // the terminal will hold then.
+  bool save_pending = false;
+  std::size_t save_offset = 0;
+  int save_row = 0;
+  int save_column = 0;
+  int save_style = -1;
 
   CachedGlyph single_glyphs[256] = {};
   CachedGlyph double_glyphs[RENDER_CACHED_LEADS][RENDER_CACHED_TRAILS] = {};

@@ -20,6 +20,7 @@ TEST(TerminalOutputScan, PassesTheRenderersOwnSequencesAndText) {
       "\x1b[0m\x1b[?25h\x1b[?7h\x1b[<u\x1b[>4;0m"s,
       "\x1b[?u"s,
       "\x1b[?2026h\x1b[3;16H\x1b[0;33;40m    -12,345\x1b[4C\x1b[0;36;40;7m 0100\x1b[?2026l"s,
+      "\x1b" "8\x1b[27m    318,000 \x1b" "8\x1b" "D\x1b" "7          0 \x1b" "8\x1b" "M"s,
       "\x1b[24;1H\x1b[0J\x1b[23;1H"s,
       "こもれびやの家計簿 ﾋﾞｭﾜｰ ─α○〓"s,
   };
@@ -33,6 +34,7 @@ TEST(TerminalOutputScan, CatchesEveryForeignByte) {
   const std::string rejected[] = {
       "\x1b]0;title\x07"s,       // a window title
       "\x1b" "c"s,               // a full reset
+      "\x1b" "H\x1b" "E"s,        // a tab stop set, a next line
       "\x1b[?1049h"s,            // the alternate screen
       "\x1b[?1000h"s,            // mouse reporting
       "\x1b[6n"s,                // a request the terminal answers as input

@@ -2,8 +2,9 @@
 // cell, double-byte and ambiguous-width characters, colours, invisible
 // cells, control bytes and untranslatable bytes in the grid, the small
 // window notice), and a model terminal that replays the output of a long run
-// of random edits and must always show exactly the grid, whether it draws
-// ambiguous-width characters one or two columns wide.
+// of random edits and highlight moves and must always show exactly the
+// grid, whether it draws ambiguous-width characters one or two columns wide
+// and whatever happened to it while the renderer was told to forget it.
 #include "host/render.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ namespace {
 const std::string SYNC_BEGIN = "\x1b[?2026h";
 const std::string SYNC_END = "\x1b[?2026l";
 const std::string CLEAR = "\x1b[0;37;40m\x1b[H\x1b[2J";
+// The cursor saved (DECSC) where a reversed field starts.
+const std::string SAVE = "\x1b" "7";
 
 
 class RenderTest : public ::testing::Test {
@@ -122,13 +125,16 @@ TEST_F(RenderTest, AmbiguousWidthCharacterBlanksItsCellsFirst) {
 TEST_F(RenderTest, ColoursWithTheBlackBackgroundAndOnlyWhatChanges) {
   // After the clear (white on black) only the foreground and reverse that
   // change are sent; reverse goes with SGR 27, which keeps the background.
+  // (A reversed cell is a field: the cursor is saved in its attributes.)
   const struct {
     int attr;
     const char* there;
     const char* back;
   } cases[] = {
-      {ATTR_YELLOW, "\x1b[33m", "\x1b[37m"},          {ATTR_CYAN_REVERSE, "\x1b[36;7m", "\x1b[37;27m"},
-      {ATTR_WHITE_REVERSE, "\x1b[7m", "\x1b[27m"},    {ATTR_GREEN, "\x1b[32m", "\x1b[37m"},
+      {ATTR_YELLOW, "\x1b[33m", "\x1b[37m"},
+      {ATTR_CYAN_REVERSE, "\x1b[36;7m\x1b" "7", "\x1b[37;27m"},
+      {ATTR_WHITE_REVERSE, "\x1b[7m\x1b" "7", "\x1b[27m"},
+      {ATTR_GREEN, "\x1b[32m", "\x1b[37m"},
       {ATTR_CYAN, "\x1b[36m", "\x1b[37m"},
   };
   for (const auto& c : cases) {
@@ -141,9 +147,9 @@ TEST_F(RenderTest, ColoursWithTheBlackBackgroundAndOnlyWhatChanges) {
   // From an unknown state (after a resize, say) everything is sent again.
   SetUp();
   put(1, 1, "x", ATTR_CYAN_REVERSE);
-  ASSERT_EQ(render(), CLEAR + "\x1b[36;7mx");
+  ASSERT_EQ(render(), CLEAR + "\x1b[36;7m" + SAVE + "x");
   render_invalidate(*state);
-  EXPECT_EQ(render(), CLEAR + "\x1b[36;7mx");
+  EXPECT_EQ(render(), CLEAR + "\x1b[36;7m" + SAVE + "x");
 }
 
 TEST_F(RenderTest, WithoutColoursNoColourCodeAndReverseVideoAlone) {
@@ -153,14 +159,16 @@ TEST_F(RenderTest, WithoutColoursNoColourCodeAndReverseVideoAlone) {
   put(1, 5, "c", ATTR_WHITE_REVERSE);
   put(1, 6, "d", ATTR_GREEN);
   const std::string clear = "\x1b[0m\x1b[H\x1b[2J";
-  EXPECT_EQ(render(), clear + "ab\x1b[7m  c\x1b[27md");
-  // The highlight leaves one field for another: reverse on and off.
+  EXPECT_EQ(render(), clear + "ab\x1b[7m" + SAVE + "  c\x1b[27md");
+  // The highlight leaves one field for another: the one it leaves in the
+  // terminal's colours, the one it reaches by the cursor saved in reverse
+  // and a step down and back.
   put(1, 3, "  ", ATTR_WHITE);
   put(2, 1, "xy", ATTR_WHITE_REVERSE);
-  EXPECT_EQ(render(), "\x1b[4D  \x1b[2H\x1b[7mxy");
+  EXPECT_EQ(render(), "\x1b[4D  \x1b" "8\x1b" "D\x1b[2D" + SAVE + "xy");
   // Back to colours: drawn again in full.
   render_use_colours(*state, true);
-  EXPECT_EQ(render(), CLEAR + "\x1b[33mab  \x1b[37;7mc\x1b[32;27md\x1b[2H\x1b[37;7mxy");
+  EXPECT_EQ(render(), CLEAR + "\x1b[33mab  \x1b[37;7mc\x1b[32;27md\x1b[2H\x1b[37;7m" + SAVE + "xy");
 }
 
 TEST_F(RenderTest, ReverseSpaceIsDrawnAndBlankCellsNeedNoColourChange) {
@@ -168,7 +176,7 @@ TEST_F(RenderTest, ReverseSpaceIsDrawnAndBlankCellsNeedNoColourChange) {
   put(1, 1, "  ", ATTR_CYAN_REVERSE);
   put(1, 3, "a", ATTR_WHITE);
   put(1, 6, "b", ATTR_YELLOW);
-  EXPECT_EQ(render(), "\x1b[36;7m  \x1b[37;27ma  \x1b[33mb");
+  EXPECT_EQ(render(), "\x1b[36;7m" + SAVE + "  \x1b[37;27ma  \x1b[33mb");
 }
 
 TEST_F(RenderTest, RowsThatMovedAsABlockAreMovedByTheTerminal) {
@@ -239,11 +247,15 @@ TEST_F(RenderTest, InvalidatedStateRepaintsInFull) {
 // --- a model terminal -------------------------------------------------------------
 
 // Interprets exactly what the renderer may send, as a VT terminal with
-// auto-wrap off does: cursor position, forward, back, up and down, SGR (0, 7, 27, 30-37,
+// auto-wrap off does: cursor position, forward, back, up and down, one row
+// down or up (IND, RI: scrolling the region on its margin), SGR (0, 7, 27, 30-37,
 // 39, 40-47, 49), erase all and to the end of a row, the scroll region (DECSTBM) with line
-// insertion and deletion and scrolling up and down inside it, and the
-// synchronized update. Anything else fails the test, and so does any colour
-// code when the renderer runs without colours.
+// insertion and deletion and scrolling up and down inside it, the saved
+// cursor (DECSC saves the position and every attribute, DECRC brings them
+// back), and the synchronized update. Anything else fails the test, and so
+// does any colour code when the renderer runs without colours, and a
+// restore of a cursor the renderer did not save since the terminal was last
+// disturbed.
 class ModelTerminal {
  public:
   ModelTerminal(bool ambiguous_wide, bool colours) : ambiguous_wide_(ambiguous_wide), colours_(colours) {
@@ -251,6 +263,22 @@ class ModelTerminal {
       for (auto& cell : row) cell = Cell{"#", false, 7, false};  // garbage until cleared
     }
   }
+
+  // What a resize or another program run while the viewer was stopped may
+  // leave: the cursor elsewhere, other attributes, a cursor saved by
+  // someone else.
+  void disturb() {
+    row_ = SCREEN_ROWS;
+    column_ = 3;
+    fg_ = 1;
+    bg_ = 4;
+    reverse_ = true;
+    saved_ = Saved{};
+    saved_.foreign = true;
+  }
+
+  // The renderer was told to use colours or not (it then repaints).
+  void use_colours(bool colours) { colours_ = colours; }
 
   void feed(const std::string& bytes) {
     std::size_t i = 0;
@@ -356,8 +384,14 @@ class ModelTerminal {
 
   std::size_t sequence(const std::string& bytes, std::size_t i) {
     std::size_t j = i + 1;
+    if (j < bytes.size() && (bytes[j] == '7' || bytes[j] == '8' || bytes[j] == 'D' || bytes[j] == 'M')) {
+      if (bytes[j] == '7') save_cursor();
+      else if (bytes[j] == '8') restore_cursor();
+      else index(bytes[j] == 'D');
+      return j + 1;
+    }
     if (j >= bytes.size() || bytes[j] != '[') {
-      ADD_FAILURE() << "escape sequence other than CSI";
+      ADD_FAILURE() << "escape sequence other than CSI, DECSC, DECRC, IND and RI";
       return j;
     }
     ++j;
@@ -488,8 +522,44 @@ class ModelTerminal {
     old = cell;
   }
 
+  // One row down (IND) or up (RI): on the region's margin the region
+  // scrolls instead.
+  void index(bool down) {
+    if (down && row_ == bottom_) scroll_up(top_, bottom_, 1);
+    else if (!down && row_ == top_) scroll_down(top_, bottom_, 1);
+    else if (down && row_ < SCREEN_ROWS) ++row_;
+    else if (!down && row_ > 1) --row_;
+  }
+
+  // ESC 7 and ESC 8: the position and the attributes.
+  void save_cursor() { saved_ = Saved{true, false, row_, column_, fg_, bg_, reverse_}; }
+
+  void restore_cursor() {
+    if (!saved_.valid) {
+      ADD_FAILURE() << (saved_.foreign ? "restored a cursor saved before the terminal was disturbed"
+                                       : "restored a cursor never saved");
+      return;
+    }
+    row_ = saved_.row;
+    column_ = saved_.column;
+    fg_ = saved_.fg;
+    bg_ = saved_.bg;
+    reverse_ = saved_.reverse;
+  }
+
+  struct Saved {
+    bool valid = false;
+    bool foreign = false;  // saved, but not by the renderer
+    int row = 1;
+    int column = 1;
+    int fg = -1;
+    int bg = -1;
+    bool reverse = false;
+  };
+
   bool ambiguous_wide_;
   bool colours_;
+  Saved saved_;
   Cell cells_[SCREEN_ROWS][SCREEN_COLUMNS];
   int row_ = 1;
   int column_ = 1;
@@ -548,6 +618,70 @@ void expect_terminal_shows_grid(const ModelTerminal& terminal, bool ambiguous_wi
   }
 }
 
+// A full cursor position (CUP) anywhere in the bytes.
+bool holds_position(const std::string& bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+    if (end < bytes.size() && bytes[end] == 'H') return true;
+  }
+  return false;
+}
+
+// A summary's body: category bars, rows of figures, an empty row; the
+// highlight, a field of 12 cells, walks down across all of them, back up,
+// right and left. Each move goes back to the cursor the frame before saved
+// (it stands where the highlight was) instead of placing the cursor anew,
+// and the terminal shows the grid after each, also after a disturbance.
+TEST(RenderModel, HighlightMoveGoesBackToTheSavedCursor) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  for (bool colours : {true, false}) {
+    test_host_reset();
+    auto state = std::make_unique<RenderState>();
+    render_use_colours(*state, colours);
+    ModelTerminal terminal(false, colours);
+    auto row_attr = [](int row) { return row == 8 || row == 16 ? ATTR_CYAN_REVERSE : ATTR_WHITE; };
+    for (int row = 7; row <= 17; ++row) {
+      if (row == 7 || row == 15) continue;
+      std::string line = "0" + std::to_string(row) + "00 " + sjis("食費");
+      for (int month = 0; month < 5; ++month) line += "     " + std::to_string(row * 1000 + month) + ",000";
+      put_text(row, 1, line.c_str(), row_attr(row));
+    }
+    int row = 7;
+    int column = 17;
+    auto highlight = [&](int attr) {
+      for (int c = column; c < column + 12; ++c) put_attribute(row, c, attr == 0 ? row_attr(row) : attr);
+    };
+    auto show = [&](const std::string& step) {
+      SCOPED_TRACE(step);
+      std::string out;
+      render_frame(*state, text_screen(), out);
+      terminal.feed(out);
+      expect_terminal_shows_grid(terminal, false, colours, 0);
+      return out;
+    };
+    auto move = [&](int rows, int columns, const std::string& step) {
+      highlight(0);
+      row += rows;
+      column += columns;
+      highlight(ATTR_WHITE_REVERSE);
+      const std::string out = show(step);
+      EXPECT_EQ(out.substr(0, 2), "\x1b" "8") << step << (colours ? "" : " without colours");
+      EXPECT_FALSE(holds_position(out)) << step << ": " << ::testing::PrintToString(out);
+    };
+    highlight(ATTR_WHITE_REVERSE);
+    show("first frame");
+    for (int n = 0; n < 10; ++n) move(1, 0, "down to row " + std::to_string(row + 1));
+    for (int n = 0; n < 10; ++n) move(-1, 0, "up to row " + std::to_string(row - 1));
+    render_invalidate(*state);
+    terminal.disturb();
+    show("repaint");
+    for (int n = 0; n < 3; ++n) move(0, 12, "right");
+    for (int n = 0; n < 3; ++n) move(0, -12, "left");
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 struct Random {
   uint32_t state;
   int below(int n) {
@@ -579,6 +713,43 @@ void move_grid_rows(Random& random, const std::vector<std::string>& pieces, cons
   }
 }
 
+// A highlight as a view draws one: a field of 12 cells in white reverse
+// over text that keeps its place, on rows of their own colours (bars in
+// cyan reverse among them). It moves a row up or down, a field left or
+// right, or jumps, and the cells it leaves get their row's colour back.
+class Highlight {
+ public:
+  static constexpr int WIDTH = 12;
+
+  void move(Random& random) {
+    const int how = random.below(8);
+    restore_row_colour();
+    if (how < 3) row_ = std::max(1, row_ - 1);
+    else if (how < 6) row_ = std::min(SCREEN_ROWS, row_ + 1);
+    else if (how == 6) column_ = column_ > WIDTH ? column_ - WIDTH : column_ + WIDTH;
+    else {
+      row_ = 1 + random.below(SCREEN_ROWS);
+      column_ = 1 + random.below(SCREEN_COLUMNS - WIDTH + 1);
+    }
+    for (int c = column_; c < column_ + WIDTH; ++c) put_attribute(row_, c, ATTR_WHITE_REVERSE);
+  }
+
+  static int row_colour(int row) {
+    static const int colours[] = {ATTR_WHITE, ATTR_CYAN_REVERSE, ATTR_WHITE, ATTR_YELLOW, ATTR_WHITE, ATTR_GREEN};
+    return colours[row % 6];
+  }
+
+ private:
+  void restore_row_colour() {
+    for (int c = column_; c < column_ + WIDTH; ++c) put_attribute(row_, c, row_colour(row_));
+  }
+
+  int row_ = 12;
+  int column_ = 17;
+};
+
+bool holds(const std::string& bytes, const char* sequence) { return bytes.find(sequence) != std::string::npos; }
+
 TEST(RenderModel, TerminalAlwaysShowsTheGrid) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   const std::vector<std::string> pieces = {
@@ -588,43 +759,77 @@ TEST(RenderModel, TerminalAlwaysShowsTheGrid) {
   const int attrs[] = {ATTR_WHITE, ATTR_WHITE, ATTR_YELLOW, ATTR_CYAN_REVERSE, ATTR_WHITE_REVERSE,
                        ATTR_BLANK, ATTR_GREEN,  ATTR_CYAN,   0x01};
   int moves_sent = 0;
-  for (bool colours : {true, false}) {
+  int restores_sent = 0;
+  int restores_after_disturbance = 0;
+  int steps_sent = 0;  // IND or RI
+  for (bool start_with_colours : {true, false}) {
     for (bool ambiguous_wide : {false, true}) {
       test_host_reset();
+      bool colours = start_with_colours;
       auto state = std::make_unique<RenderState>();
       render_use_colours(*state, colours);
       ModelTerminal terminal(ambiguous_wide, colours);
       Random random{(ambiguous_wide ? 7u : 11u) + (colours ? 0u : 100u)};
-      for (int step = 0; step < 800; ++step) {
-        const int edits = 1 + random.below(4);
-        for (int e = 0; e < edits; ++e) {
-          const int what = random.below(24);
-          const int row = 1 + random.below(SCREEN_ROWS);
-          const int column = 1 + random.below(SCREEN_COLUMNS);
-          if (what == 0) {
-            clear_rows(row, row + random.below(3));
-          } else if (what < 4) {
-            put_attribute(row, column, attrs[random.below(9)]);
-          } else if (what < 8) {
-            move_grid_rows(random, pieces, attrs);
-          } else {
-            std::string text;
-            for (int n = random.below(12); n >= 0; --n) text += pieces[static_cast<std::size_t>(random.below(23))];
-            put_text(row, column, text.c_str(), attrs[random.below(9)]);
+      Highlight highlight;
+      bool disturbed = false;
+      for (int step = 0; step < 1000; ++step) {
+        if (random.below(5) < 2) {
+          // A key that only moves the highlight.
+          highlight.move(random);
+        } else {
+          const int edits = 1 + random.below(4);
+          for (int e = 0; e < edits; ++e) {
+            const int what = random.below(26);
+            const int row = 1 + random.below(SCREEN_ROWS);
+            const int column = 1 + random.below(SCREEN_COLUMNS);
+            if (what == 0) {
+              clear_rows(row, row + random.below(3));
+            } else if (what < 4) {
+              put_attribute(row, column, attrs[random.below(9)]);
+            } else if (what < 8) {
+              move_grid_rows(random, pieces, attrs);
+            } else if (what < 10) {
+              highlight.move(random);
+            } else {
+              std::string text;
+              for (int n = random.below(12); n >= 0; --n) text += pieces[static_cast<std::size_t>(random.below(23))];
+              put_text(row, column, text.c_str(), Highlight::row_colour(row) == ATTR_WHITE ? attrs[random.below(9)]
+                                                                                           : Highlight::row_colour(row));
+            }
           }
         }
-        if (random.below(50) == 0) render_invalidate(*state);  // a resize or a resume
+        if (random.below(50) == 0) {
+          // A resize or a resume: the terminal may show and hold anything.
+          render_invalidate(*state);
+          terminal.disturb();
+          disturbed = true;
+        } else if (random.below(150) == 0) {
+          colours = !colours;
+          render_use_colours(*state, colours);
+          terminal.use_colours(colours);
+        }
         std::string out;
         render_frame(*state, text_screen(), out);
-        if (out.find("\x1b[r") != std::string::npos) ++moves_sent;
+        if (holds(out, "\x1b[r")) ++moves_sent;
+        if (holds(out, "\x1b" "8")) {
+          ++restores_sent;
+          restores_after_disturbance += disturbed;
+          disturbed = false;
+        }
+        if (holds(out, "\x1b" "D") || holds(out, "\x1b" "M")) ++steps_sent;
         terminal.feed(out);
         expect_terminal_shows_grid(terminal, ambiguous_wide, colours, step);
         if (::testing::Test::HasFatalFailure()) return;
       }
     }
   }
-  // The run is only worth as much as the block moves it made the renderer send.
+  // The run is only worth as much as the block moves, restores of the saved
+  // cursor (also the first after each disturbance) and one-row steps it made
+  // the renderer send.
   EXPECT_GT(moves_sent, 100);
+  EXPECT_GT(restores_sent, 1000);
+  EXPECT_GT(restores_after_disturbance, 50);
+  EXPECT_GT(steps_sent, 500);
 }
 
 }  // namespace

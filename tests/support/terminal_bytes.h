@@ -1,6 +1,7 @@
 // What the viewer may send to a terminal: printable UTF-8 text and the
-// renderer's own escape sequences (cursor placement, colours, erasing, block
-// moves of rows, the modes it sets and resets). Anything else - a control byte, a C1 code, an
+// renderer's own escape sequences (cursor placement, the saved cursor and
+// one-row steps, colours, erasing, block moves of rows, the modes it sets
+// and resets). Anything else - a control byte, a C1 code, an
 // OSC title, a reset, a mode it never uses - means that bytes from a data
 // file reached the terminal. Header-only, so that the fuzz targets (built
 // without the test libraries) scan their frames with the same rules as the
@@ -47,7 +48,12 @@ inline bool parameters_of(std::string_view text, unsigned* values, int capacity,
 // renderer's, else 0.
 inline std::size_t known_sequence(std::string_view bytes, std::size_t at) {
   constexpr std::size_t MAX_PARAMETER_BYTES = 24;
-  if (at + 1 >= bytes.size() || bytes[at + 1] != '[') return 0;
+  if (at + 1 >= bytes.size()) return 0;
+  // The cursor saved and brought back (DECSC, DECRC), one row down or up
+  // (IND, RI): nothing else outside CSI.
+  for (char known : std::string_view("78DM"))
+    if (bytes[at + 1] == known) return 2;
+  if (bytes[at + 1] != '[') return 0;
   std::size_t i = at + 2;
   char marker = 0;
   if (i < bytes.size() && (bytes[i] == '?' || bytes[i] == '>' || bytes[i] == '<' || bytes[i] == '=')) marker = bytes[i++];
