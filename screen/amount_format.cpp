@@ -7,6 +7,7 @@
 // is the same text, replaced by stars where it would not fit.
 #include "screen/amount_format.h"
 
+#include <array>
 #include <cstring>
 
 #include "screen/console.h"
@@ -24,54 +25,64 @@ uint64_t magnitude_of(int64_t value) {
   return value < 0 ? ~bits + 1 : bits;
 }
 
-// Appends the decimal digits of n, zero-padded to at least min_digits.
-std::size_t put_digits(char* out, uint64_t n, int min_digits) {
-  char reversed[20];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (count < min_digits) reversed[count++] = '0';
-  for (int i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
-  return static_cast<std::size_t>(count);
+// "00", "01", ... "99": the two digits of every number below 100, so that
+// a figure is written two digits per division.
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The digits of n ending just before `end`, at least one; returns where
+// they begin.
+char* put_digits_before(char* end, uint64_t n) {
+  while (n >= 100) {
+    end -= 2;
+    std::memcpy(end, &DIGIT_PAIRS[static_cast<std::size_t>(n % 100 * 2)], 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, &DIGIT_PAIRS[static_cast<std::size_t>(n * 2)], 2);
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+// ",ddd" for a group below 1000, ending just before `end`.
+char* put_group_before(char* end, uint64_t group) {
+  end -= 4;
+  end[0] = ',';
+  end[1] = static_cast<char>('0' + group / 100);
+  std::memcpy(end + 2, &DIGIT_PAIRS[static_cast<std::size_t>(group % 100 * 2)], 2);
+  return end;
 }
 
 // The text of value right-aligned in `width` columns, or longer; returns
-// its length. Each lower group takes four columns (",ddd") of the width.
+// its length. It is built from its last digit backwards: at most two lower
+// groups, then the leading group and the sign.
 std::size_t render(int64_t value, bool with_sign, int width, char (&out)[AMOUNT_TEXT_BYTES]) {
   uint64_t magnitude = magnitude_of(value);
-  int lower_groups = magnitude < 1000 ? 0 : magnitude < 1000000 ? 1 : 2;
-  int leading_width = width - 4 * lower_groups;
-  if (leading_width < 0) leading_width = 0;
-  uint64_t divisor = lower_groups == 0 ? 1 : lower_groups == 1 ? 1000 : 1000000;
+  char text[AMOUNT_TEXT_BYTES];
+  char* const end = text + sizeof text;
+  char* first = end;
+  for (int groups = 0; groups < 2 && magnitude >= 1000; ++groups) {
+    first = put_group_before(first, magnitude % 1000);
+    magnitude /= 1000;
+  }
+  first = put_digits_before(first, magnitude);
+  if (with_sign && value < 0) *--first = '-';
 
-  // The leading group: the sign and every high digit, right-aligned in its
-  // field and widening it when longer.
-  char leading[21];
-  std::size_t leading_length = 0;
-  if (with_sign && value < 0) leading[leading_length++] = '-';
-  leading_length += put_digits(leading + leading_length, magnitude / divisor, 1);
-
-  std::size_t length = 0;
-  for (std::size_t pad = leading_length; pad < static_cast<std::size_t>(leading_width); ++pad) {
-    out[length++] = ' ';
-  }
-  std::memcpy(out + length, leading, leading_length);
-  length += leading_length;
-  // The lower groups, three digits each, from the magnitude alone.
-  uint64_t low = magnitude % divisor;
-  if (lower_groups == 2) {
-    out[length++] = ',';
-    length += put_digits(out + length, low / 1000, 3);
-    low %= 1000;
-  }
-  if (lower_groups >= 1) {
-    out[length++] = ',';
-    length += put_digits(out + length, low, 3);
-  }
-  out[length] = '\0';
-  return length;
+  const auto length = static_cast<std::size_t>(end - first);
+  const std::size_t padding = length < static_cast<std::size_t>(width) ? static_cast<std::size_t>(width) - length : 0;
+  std::memset(out, ' ', padding);
+  std::memcpy(out + padding, first, length);
+  out[padding + length] = '\0';
+  return padding + length;
 }
 
 }  // namespace
