@@ -54,6 +54,7 @@ constexpr const char* COLUMN_RULE =
 // 復帰_<cr>:, on row 25
 constexpr const char* PROMPT = "\x95\x9c\x8b\x41_<cr>:";
 constexpr int PROMPT_ROW = 25;
+constexpr char OVER_THE_MAX[] = "over the max.\n";
 
 enum class Selection { ALL_ENTRIES, WHOLE_CATEGORY, EXACT_CODE };
 
@@ -102,8 +103,10 @@ void put_amount_field(char* out, int64_t value) {
   std::memcpy(out, text, AMOUNT_FIELD_BYTES);
 }
 
+// The whole 80 bytes of the row but its two figures.
 void render_row(char* row, int sequence, int32_t month_label, const LedgerRecord& record,
                 int32_t number, const CategoryNames& names) {
+  std::memset(row, ' ', DETAIL_ROW_BYTES);
   row[0] = sequence >= 100 ? static_cast<char>('0' + sequence / 100) : ' ';
   row[1] = sequence >= 10 ? static_cast<char>('0' + sequence / 10 % 10) : ' ';
   row[2] = static_cast<char>('0' + sequence % 10);
@@ -216,28 +219,35 @@ int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
 
   MonthFileReader reader;
   if (!reader.open(file_name.data())) return 0;
-  int count = 0;
+  int listed = 0;
+  std::size_t beyond = 0;  // matching entries past the last row
   int64_t running_total = 0;
-  while (const LedgerRecord* record = reader.next()) {
-    const int32_t number = decode_combined_code_fast(*record);
-    const bool matches = selection == Selection::ALL_ENTRIES || number == code ||
-                         (selection == Selection::WHOLE_CATEGORY && number / 100 == selected_category);
-    if (!matches) continue;
-    if (count < INT_MAX) ++count;
-    if (count > DETAIL_MAX_ROWS) {
-      console_printf("over the max.\n");
-      continue;
+  const LedgerRecord* records = nullptr;
+  while (const std::size_t count = reader.next_entries(records)) {
+    for (const LedgerRecord* record = records; record != records + count; ++record) {
+      const int32_t number = decode_combined_code_fast(*record);
+      const bool matches = selection == Selection::ALL_ENTRIES || number == code ||
+                           (selection == Selection::WHOLE_CATEGORY && number / 100 == selected_category);
+      if (!matches) continue;
+      if (listed == DETAIL_MAX_ROWS) {
+        ++beyond;
+        continue;
+      }
+      ++listed;
+      char* row = rows.rows[listed];
+      render_row(row, listed, month_label, *record, number, names);
+      int64_t amount = decode_ledger_record_fast(*record).amount;
+      if (selection != Selection::ALL_ENTRIES && is_expense(info, number / 100)) amount = -amount;
+      running_total += amount;
+      put_amount_field(row + AMOUNT_AT, amount);
+      put_amount_field(row + RUNNING_TOTAL_AT, running_total);
     }
-    char* row = rows.rows[count];
-    render_row(row, count, month_label, *record, number, names);
-    int64_t amount = decode_ledger_record_fast(*record).amount;
-    if (selection != Selection::ALL_ENTRIES && is_expense(info, number / 100)) amount = -amount;
-    running_total += amount;
-    put_amount_field(row + AMOUNT_AT, amount);
-    put_amount_field(row + RUNNING_TOTAL_AT, running_total);
   }
   reader.close();
-  return count;
+  // One line for each entry that has no row. Nothing else is printed while
+  // the file is read, so they may all come at its end.
+  console_write_repeated(OVER_THE_MAX, sizeof OVER_THE_MAX - 1, beyond);
+  return beyond > static_cast<std::size_t>(INT_MAX - listed) ? INT_MAX : listed + static_cast<int>(beyond);
 }
 
 int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix,
@@ -248,7 +258,6 @@ int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix
     console_printf("error farmalloc\n");
     console_exit(0);
   }
-  std::memset(block, ' ', sizeof *block);
   console_escape(ESC_CLEAR_SCREEN);
 
   const int count = load_detail_rows(month_label, code, file_prefix, names, *block, info);
