@@ -7,7 +7,9 @@
 // is the same text, replaced by stars where it would not fit.
 #include "screen/amount_format.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "screen/console.h"
@@ -18,71 +20,132 @@ namespace {
 constexpr int CONSOLE_WIDTH = 11;
 constexpr int BUFFER_WIDTH = 12;
 
+// All ones for a negative value, else 0: arithmetic, not a branch, since
+// the signs of a list's figures follow no pattern.
+uint64_t sign_mask(int64_t value) { return 0 - (static_cast<uint64_t>(value) >> 63); }
+
 uint64_t magnitude_of(int64_t value) {
-  // Negating in unsigned arithmetic is defined for every value and gives
-  // 2^63 for INT64_MIN.
-  uint64_t bits = static_cast<uint64_t>(value);
-  return value < 0 ? ~bits + 1 : bits;
+  // Negating in unsigned arithmetic (flip, then add one) is defined for
+  // every value and gives 2^63 for INT64_MIN.
+  const uint64_t negative = sign_mask(value);
+  return (static_cast<uint64_t>(value) ^ negative) - negative;
 }
 
-// "00", "01", ... "99": the two digits of every number below 100, so that
-// a figure is written two digits per division.
-constexpr std::array<char, 200> DIGIT_PAIRS = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+// ",000", ",001", ... ",999": a lower group as it is written, so that a
+// figure takes one division per three digits and one copy per group.
+constexpr std::size_t GROUP_BYTES = 4;
+constexpr std::array<char, 1000 * GROUP_BYTES> GROUPS = [] {
+  std::array<char, 1000 * GROUP_BYTES> groups{};
+  for (std::size_t i = 0; i < 1000; ++i) {
+    groups[GROUP_BYTES * i] = ',';
+    groups[GROUP_BYTES * i + 1] = static_cast<char>('0' + i / 100);
+    groups[GROUP_BYTES * i + 2] = static_cast<char>('0' + i / 10 % 10);
+    groups[GROUP_BYTES * i + 3] = static_cast<char>('0' + i % 10);
   }
-  return pairs;
+  return groups;
 }();
 
-// The digits of n ending just before `end`, at least one; returns where
-// they begin.
-char* put_digits_before(char* end, uint64_t n) {
-  while (n >= 100) {
-    end -= 2;
-    std::memcpy(end, &DIGIT_PAIRS[static_cast<std::size_t>(n % 100 * 2)], 2);
-    n /= 100;
-  }
-  if (n >= 10) {
-    end -= 2;
-    std::memcpy(end, &DIGIT_PAIRS[static_cast<std::size_t>(n * 2)], 2);
-  } else {
-    *--end = static_cast<char>('0' + n);
-  }
-  return end;
+const char* group_text(uint64_t group) { return &GROUPS[GROUP_BYTES * static_cast<std::size_t>(group)]; }
+
+// A value's text: the sign, the leading group, at most two lower groups.
+struct FigureText {
+  uint64_t magnitude;
+  bool minus;
+  int digits;        // of the magnitude, 1..20
+  int lower_groups;  // 0..2
+  std::size_t length;
+};
+
+FigureText figure_text(int64_t value, bool with_sign) {
+  FigureText text{magnitude_of(value), with_sign && value < 0, 1, 0, 0};
+  for (uint64_t rest = text.magnitude; rest >= 10; rest /= 10) ++text.digits;
+  text.lower_groups = (text.digits > 3 ? 1 : 0) + (text.digits > 6 ? 1 : 0);
+  text.length = static_cast<std::size_t>((text.minus ? 1 : 0) + text.digits + text.lower_groups);
+  return text;
 }
 
-// ",ddd" for a group below 1000, ending just before `end`.
-char* put_group_before(char* end, uint64_t group) {
-  end -= 4;
-  end[0] = ',';
-  end[1] = static_cast<char>('0' + group / 100);
-  std::memcpy(end + 2, &DIGIT_PAIRS[static_cast<std::size_t>(group % 100 * 2)], 2);
-  return end;
-}
-
-// The text of value right-aligned in `width` columns, or longer; returns
-// its length. It is built from its last digit backwards: at most two lower
-// groups, then the leading group and the sign.
-std::size_t render(int64_t value, bool with_sign, int width, char (&out)[AMOUNT_TEXT_BYTES]) {
-  uint64_t magnitude = magnitude_of(value);
-  char text[AMOUNT_TEXT_BYTES];
-  char* const end = text + sizeof text;
-  char* first = end;
-  for (int groups = 0; groups < 2 && magnitude >= 1000; ++groups) {
-    first = put_group_before(first, magnitude % 1000);
+// Any text, from its last digit backwards: the lower groups, the leading
+// group three digits at a time, the sign, the padding.
+void write_any_figure(const FigureText& text, std::size_t width, char* out) {
+  uint64_t magnitude = text.magnitude;
+  char* first = out + width;
+  for (int group = 0; group < text.lower_groups; ++group) {
+    first -= GROUP_BYTES;
+    std::memcpy(first, group_text(magnitude % 1000), GROUP_BYTES);
     magnitude /= 1000;
   }
-  first = put_digits_before(first, magnitude);
-  if (with_sign && value < 0) *--first = '-';
+  for (; magnitude >= 1000; magnitude /= 1000) {
+    first -= 3;
+    std::memcpy(first, group_text(magnitude % 1000) + 1, 3);
+  }
+  const std::size_t leading = magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1;
+  first -= leading;
+  std::memcpy(first, group_text(magnitude) + GROUP_BYTES - leading, leading);
+  if (text.minus) *--first = '-';
+  while (first > out) *--first = ' ';
+}
 
-  const auto length = static_cast<std::size_t>(end - first);
-  const std::size_t padding = length < static_cast<std::size_t>(width) ? static_cast<std::size_t>(width) - length : 0;
-  std::memset(out, ' ', padding);
-  std::memcpy(out + padding, first, length);
-  out[padding + length] = '\0';
-  return padding + length;
+// The figures of every view: a magnitude below 10^9 in a field of 11 or
+// more columns. A list's figures have every length and either sign, so
+// that any branch on them would be guessed wrong again and again; this
+// path has none. Its digits are counted by comparisons that run side by
+// side, and its last twelve columns are put together in two words and
+// stored as two words: "sddd,ddd,ddd" with every leading zero, then the
+// columns before the digits blanked and the sign put in the one just
+// before them. Little-endian: byte i of a word is column i.
+constexpr uint32_t SHORT_LIMIT = 1000000000;
+
+int short_digits(uint32_t magnitude) {
+  return 1 + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000) + (magnitude >= 10000) +
+         (magnitude >= 100000) + (magnitude >= 1000000) + (magnitude >= 10000000) + (magnitude >= 100000000);
+}
+
+void write_short_figure(uint32_t magnitude, int digits, bool minus, std::size_t width, char* out) {
+  uint32_t leading;
+  uint32_t middle;
+  uint32_t low;
+  std::memcpy(&leading, group_text(magnitude / 1000000), sizeof leading);
+  std::memcpy(&middle, group_text(magnitude / 1000 % 1000), sizeof middle);
+  std::memcpy(&low, group_text(magnitude % 1000), sizeof low);
+  constexpr uint64_t SPACES = 0x2020202020202020u;
+  uint64_t head = (leading & ~uint32_t{0xFF}) | ' ' | uint64_t{middle} << 32;  // columns 0..7
+  uint32_t tail = low;                                                        // columns 8..11
+
+  const int blank = 12 - digits - (digits > 3) - (digits > 6);  // columns before the digits, 1..11
+  const int head_blanks = std::min(blank, 8);
+  const int tail_blanks = std::max(blank - 8, 0);
+  const uint64_t head_blank = ~uint64_t{0} >> (8 * (8 - head_blanks));
+  const uint32_t tail_blank = ~(~uint32_t{0} << (8 * tail_blanks));
+  head = (head & ~head_blank) | (SPACES & head_blank);
+  tail = (tail & ~tail_blank) | (static_cast<uint32_t>(SPACES) & tail_blank);
+  // A blank turns into '-' by flipping the bits in which the two differ.
+  const uint64_t flip = uint64_t{minus} * (' ' ^ '-');
+  const int sign_column = blank - 1;
+  const uint64_t in_head = 0 - uint64_t{sign_column < 8};
+  head ^= flip << (8 * std::min(sign_column, 7)) & in_head;
+  tail ^= static_cast<uint32_t>(flip << (8 * std::max(sign_column - 8, 0)) & ~in_head);
+
+  if (width == 11) {
+    // Column 0 is blank here: the text is at most eleven columns long.
+    const uint64_t columns_1_to_8 = head >> 8 | uint64_t{tail} << 56;
+    std::memcpy(out, &columns_1_to_8, sizeof columns_1_to_8);
+    const uint32_t columns_9_to_11 = tail >> 8;
+    std::memcpy(out + 8, &columns_9_to_11, 3);
+    return;
+  }
+  for (std::size_t i = 0; i + 12 < width; ++i) out[i] = ' ';
+  std::memcpy(out + width - 12, &head, sizeof head);
+  std::memcpy(out + width - 4, &tail, sizeof tail);
+}
+
+// The text of value right-aligned in `width` columns, or longer, and its
+// NUL; returns its length.
+std::size_t render(int64_t value, bool with_sign, int width, char (&out)[AMOUNT_TEXT_BYTES]) {
+  const FigureText text = figure_text(value, with_sign);
+  const std::size_t length = std::max(text.length, static_cast<std::size_t>(width));
+  write_any_figure(text, length, out);
+  out[length] = '\0';
+  return length;
 }
 
 }  // namespace
@@ -107,15 +170,33 @@ void format_amount(int64_t value, char (&buffer)[AMOUNT_TEXT_BYTES]) {
   render(value, true, BUFFER_WIDTH, buffer);
 }
 
-void format_figure(int64_t value, FigureSign sign, FigureField field, char (&text)[AMOUNT_TEXT_BYTES]) {
+void place_figure(int64_t value, FigureSign sign, FigureField field, char* out) {
   // The text is padded to the field's width: it fits when it is no longer,
   // and keeps its first column blank where the field opens with the gap.
-  const std::size_t width = static_cast<std::size_t>(field.width);
-  const std::size_t length = render(value, sign == FigureSign::SIGNED, field.width, text);
-  if (length > width || (field.opens_with_gap && text[0] != ' ')) {
-    std::memset(text, '*', width);
-    text[width] = '\0';
+  const int room = field.opens_with_gap ? field.width - 1 : field.width;
+  const uint64_t magnitude = magnitude_of(value);
+  const bool minus = (sign == FigureSign::SIGNED) & (sign_mask(value) != 0);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (magnitude < SHORT_LIMIT && field.width >= 11) {
+      const auto short_magnitude = static_cast<uint32_t>(magnitude);
+      const int digits = short_digits(short_magnitude);
+      if (minus + digits + (digits > 3) + (digits > 6) <= room) {
+        write_short_figure(short_magnitude, digits, minus, static_cast<std::size_t>(field.width), out);
+        return;
+      }
+    }
   }
+  const FigureText text = figure_text(value, sign == FigureSign::SIGNED);
+  if (text.length > static_cast<std::size_t>(room)) {
+    for (int i = 0; i < field.width; ++i) out[i] = '*';
+    return;
+  }
+  write_any_figure(text, static_cast<std::size_t>(field.width), out);
+}
+
+void format_figure(int64_t value, FigureSign sign, FigureField field, char (&text)[AMOUNT_TEXT_BYTES]) {
+  place_figure(value, sign, field, text);
+  text[field.width] = '\0';
 }
 
 void print_figure(int64_t value, FigureSign sign, FigureField field) {

@@ -1,4 +1,4 @@
-// The three amount formatters: field widths, thousands groups, the sign on
+// The amount formatters: field widths, thousands groups, the sign on
 // the leading group only, and values too long for their field.
 #include "screen/amount_format.h"
 
@@ -126,7 +126,7 @@ std::vector<int64_t> values_to_check() {
 }
 
 TEST_F(AmountFormat, EveryFormatterAgreesWithThePlainModel) {
-  const FigureField fields[] = {ADJOINING_FIELD, SPACED_FIELD, {1, false}, {1, true}, {23, false}};
+  const FigureField fields[] = {ADJOINING_FIELD, SPACED_FIELD, {11, true}, {12, false}, {13, true}, {1, false}, {1, true}, {10, false}, {23, false}};
   for (int64_t value : values_to_check()) {
     char buffer[AMOUNT_TEXT_BYTES];
     format_amount(value, buffer);
@@ -140,6 +140,11 @@ TEST_F(AmountFormat, EveryFormatterAgreesWithThePlainModel) {
         char text[AMOUNT_TEXT_BYTES];
         format_figure(value, sign, field, text);
         ASSERT_EQ(std::string(text), model_figure(value, sign, field)) << value << " in " << field.width;
+        // Placed in a row: the field's bytes and not one more.
+        std::string row(40, '#');
+        place_figure(value, sign, field, row.data() + 4);
+        ASSERT_EQ(row, "####" + model_figure(value, sign, field) + std::string(36 - static_cast<std::size_t>(field.width), '#'))
+            << value << " in " << field.width;
       }
     }
   }
