@@ -5,9 +5,11 @@
 #include "views/detail_viewer.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <tuple>
 
 #include "base/sjis.h"
 #include "host/host.h"
@@ -64,6 +66,60 @@ Selection selection_of(int code) {
   return Selection::EXACT_CODE;
 }
 
+// Which entries a category or sub-category code selects: those whose code
+// bytes (4..7, category * 100 + sub-category) read as that code, or as a
+// number of that category. The host ledger writes the bytes as four
+// digits, and for those the selected entries are the ones whose bytes
+// are the code's own digits, all four or the category's two: a month is
+// sifted by comparing words, without decoding a number per entry. Bytes
+// in any other form are read by the general parser and compared as
+// numbers, as before.
+struct EntryFilter {
+  Selection selection;
+  int code;
+  int category;
+  uint32_t digits;  // the code's four digits as stored, where they must match
+  uint32_t mask;    // the bytes of them that must match
+};
+
+uint32_t code_bytes(const LedgerRecord& record) {
+  uint32_t word;
+  std::memcpy(&word, reinterpret_cast<const char*>(&record) + offsetof(LedgerRecord, category_code), sizeof word);
+  return word;
+}
+
+bool are_digits(uint32_t word) {
+  // Four more digits in the high half, so that the eight-byte test asks
+  // about these four.
+  const uint64_t bytes = word | uint64_t{0x30303030} << 32;
+  return record_swar::non_digits(record_swar::digit_values(bytes)) == 0;
+}
+
+EntryFilter filter_for(int code) {
+  EntryFilter filter{selection_of(code), code, code / 100, 0, ~uint32_t{0}};
+  // A code without four digits of its own (none the browser passes)
+  // matches no four digits: digits 0 holds none of them.
+  if (code < 0 || code > 9999) return filter;
+  const char text[4] = {static_cast<char>('0' + code / 1000), static_cast<char>('0' + code / 100 % 10),
+                        static_cast<char>('0' + code / 10 % 10), static_cast<char>('0' + code % 10)};
+  std::memcpy(&filter.digits, text, sizeof filter.digits);
+  if (filter.selection == Selection::WHOLE_CATEGORY) {
+    // The category's two bytes only: the first two in memory, whatever the
+    // machine's byte order.
+    const char first_two[4] = {'\xff', '\xff', '\0', '\0'};
+    std::memcpy(&filter.mask, first_two, sizeof filter.mask);
+    filter.digits &= filter.mask;
+  }
+  return filter;
+}
+
+bool selects(const EntryFilter& filter, const LedgerRecord& record) {
+  const uint32_t bytes = code_bytes(record);
+  if (are_digits(bytes)) return (bytes & filter.mask) == filter.digits;
+  const int32_t number = decode_combined_code(record);
+  return number == filter.code || (filter.selection == Selection::WHOLE_CATEGORY && number / 100 == filter.category);
+}
+
 // Category numbers from a file may lie outside the table; such a category
 // is taken for an income category, so its amounts keep their stored sign.
 bool is_expense(const CategoryInfo& info, int category) {
@@ -76,9 +132,12 @@ void copy_stored_bytes(char* out, const char* stored, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) out[i] = stored[i] == '\0' ? ' ' : stored[i];
 }
 
-// The name's bytes up to its NUL, at most width of them; a double-byte
-// character that does not fit whole is left out rather than cut in half.
-void copy_name(char* out, const CategoryName& name, int width) {
+// The name's bytes up to its NUL, at most width of them, and blanks to the
+// width; a double-byte character that does not fit whole is left out
+// rather than cut in half.
+template <int width>
+void copy_name(char* out, const CategoryName& name) {
+  static_assert(width < static_cast<int>(std::tuple_size_v<CategoryName>));
   int length = 0;
   while (length < width && name[length] != '\0') {
     if (is_lead_byte(static_cast<uint8_t>(name[length]))) {
@@ -88,7 +147,9 @@ void copy_name(char* out, const CategoryName& name, int width) {
       length += 1;
     }
   }
-  std::memcpy(out, name.data(), static_cast<std::size_t>(length));
+  // The whole width in one fixed loop, so that no copy of a varying length
+  // is made per name.
+  for (int i = 0; i < width; ++i) out[i] = i < length ? name[i] : ' ';
 }
 
 // value right-aligned in the 12 bytes at out. The amount follows the note,
@@ -98,9 +159,7 @@ void copy_name(char* out, const CategoryName& name, int width) {
 // twelve '*'.
 void put_amount_field(char* out, int64_t value) {
   static_assert(ADJOINING_FIELD.width == AMOUNT_FIELD_BYTES);
-  char text[AMOUNT_TEXT_BYTES];
-  format_figure(value, FigureSign::SIGNED, ADJOINING_FIELD, text);
-  std::memcpy(out, text, AMOUNT_FIELD_BYTES);
+  place_figure(value, FigureSign::SIGNED, ADJOINING_FIELD, out);
 }
 
 // The whole 80 bytes of the row but its two figures.
@@ -124,9 +183,9 @@ void render_row(char* row, int sequence, int32_t month_label, const LedgerRecord
   const int category = number / 100;
   const int subcategory = number % 100;
   if (has_table_slot(category)) {
-    copy_name(row + CATEGORY_NAME_AT, names[category][0], CATEGORY_NAME_BYTES);
+    copy_name<CATEGORY_NAME_BYTES>(row + CATEGORY_NAME_AT, names[category][0]);
     if (has_table_slot(subcategory)) {
-      copy_name(row + SUBCATEGORY_NAME_AT, names[category][subcategory], SUBCATEGORY_NAME_BYTES);
+      copy_name<SUBCATEGORY_NAME_BYTES>(row + SUBCATEGORY_NAME_AT, names[category][subcategory]);
     }
   }
   copy_stored_bytes(row + NOTE_AT, record.note, sizeof record.note);
@@ -214,8 +273,8 @@ int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
                             month_label % 100)) {
     return 0;
   }
-  const Selection selection = selection_of(code);
-  const int selected_category = code / 100;
+  const EntryFilter filter = filter_for(code);
+  const bool every_entry = filter.selection == Selection::ALL_ENTRIES;
 
   MonthFileReader reader;
   if (!reader.open(file_name.data())) return 0;
@@ -224,20 +283,24 @@ int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
   int64_t running_total = 0;
   const LedgerRecord* records = nullptr;
   while (const std::size_t count = reader.next_entries(records)) {
-    for (const LedgerRecord* record = records; record != records + count; ++record) {
-      const int32_t number = decode_combined_code_fast(*record);
-      const bool matches = selection == Selection::ALL_ENTRIES || number == code ||
-                           (selection == Selection::WHOLE_CATEGORY && number / 100 == selected_category);
-      if (!matches) continue;
+    const LedgerRecord* const end = records + count;
+    for (const LedgerRecord* record = records; record != end; ++record) {
+      if (!every_entry && !selects(filter, *record)) continue;
       if (listed == DETAIL_MAX_ROWS) {
+        // Of every entry, the rest are only counted.
+        if (every_entry) {
+          beyond += static_cast<std::size_t>(end - record);
+          break;
+        }
         ++beyond;
         continue;
       }
       ++listed;
+      const int32_t number = decode_combined_code_fast(*record);
       char* row = rows.rows[listed];
       render_row(row, listed, month_label, *record, number, names);
       int64_t amount = decode_ledger_record_fast(*record).amount;
-      if (selection != Selection::ALL_ENTRIES && is_expense(info, number / 100)) amount = -amount;
+      if (!every_entry && is_expense(info, number / 100)) amount = -amount;
       running_total += amount;
       put_amount_field(row + AMOUNT_AT, amount);
       put_amount_field(row + RUNNING_TOTAL_AT, running_total);
