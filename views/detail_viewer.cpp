@@ -88,11 +88,12 @@ uint32_t code_bytes(const LedgerRecord& record) {
   return word;
 }
 
+// The digit test of the month file's fast decoding (ledger/month_file.h),
+// on four bytes: '0' ^ digit is the digit's value, and no byte's
+// arithmetic reaches its neighbour.
 bool are_digits(uint32_t word) {
-  // Four more digits in the high half, so that the eight-byte test asks
-  // about these four.
-  const uint64_t bytes = word | uint64_t{0x30303030} << 32;
-  return record_swar::non_digits(record_swar::digit_values(bytes)) == 0;
+  const uint32_t values = word ^ 0x30303030u;
+  return ((values | ((values & 0x0F0F0F0Fu) + 0x06060606u)) & 0xF0F0F0F0u) == 0;
 }
 
 EntryFilter filter_for(int code) {
@@ -113,11 +114,25 @@ EntryFilter filter_for(int code) {
   return filter;
 }
 
-bool selects(const EntryFilter& filter, const LedgerRecord& record) {
-  const uint32_t bytes = code_bytes(record);
-  if (are_digits(bytes)) return (bytes & filter.mask) == filter.digits;
-  const int32_t number = decode_combined_code(record);
-  return number == filter.code || (filter.selection == Selection::WHOLE_CATEGORY && number / 100 == filter.category);
+// The first entry from `first` on that the filter selects, or `end`. The
+// walk over a month: a compare and a digit test per entry, the filter's
+// words held in registers.
+const LedgerRecord* next_selected(const EntryFilter& filter, const LedgerRecord* first, const LedgerRecord* end) {
+  if (filter.selection == Selection::ALL_ENTRIES) return first;
+  const uint32_t mask = filter.mask;
+  const uint32_t digits = filter.digits;
+  for (; first != end; ++first) {
+    const uint32_t bytes = code_bytes(*first);
+    if (are_digits(bytes)) {
+      if ((bytes & mask) == digits) return first;
+      continue;
+    }
+    const int32_t number = decode_combined_code(*first);
+    if (number == filter.code || (filter.selection == Selection::WHOLE_CATEGORY && number / 100 == filter.category)) {
+      return first;
+    }
+  }
+  return end;
 }
 
 // Category numbers from a file may lie outside the table; such a category
@@ -162,34 +177,59 @@ void put_amount_field(char* out, int64_t value) {
   place_figure(value, FigureSign::SIGNED, ADJOINING_FIELD, out);
 }
 
-// The whole 80 bytes of the row but its two figures.
-void render_row(char* row, int sequence, int32_t month_label, const LedgerRecord& record,
-                int32_t number, const CategoryNames& names) {
-  std::memset(row, ' ', DETAIL_ROW_BYTES);
-  row[0] = sequence >= 100 ? static_cast<char>('0' + sequence / 100) : ' ';
-  row[1] = sequence >= 10 ? static_cast<char>('0' + sequence / 10 % 10) : ' ';
-  row[2] = static_cast<char>('0' + sequence % 10);
+// What the rows of one list share, made once for the list: the row's
+// fixed bytes (blanks, the year, the slashes), and the name columns of each
+// code met (a month repeats a few dozen codes over thousands of entries).
+constexpr int NAME_COLUMNS_BYTES = SUBCATEGORY_NAME_AT + SUBCATEGORY_NAME_BYTES - CATEGORY_NAME_AT;
+constexpr int NO_SUBCATEGORY = CATEGORY_SLOTS;  // a sub-category without a slot: a blank column
 
-  int year_digits = month_label / 100 % 100;
-  if (year_digits < 0) year_digits = -year_digits;
-  row[YEAR_AT] = static_cast<char>('0' + year_digits / 10);
-  row[YEAR_AT + 1] = static_cast<char>('0' + year_digits % 10);
-  row[YEAR_AT + 2] = '/';
-  copy_stored_bytes(row + MONTH_AT, record.entry_month, sizeof record.entry_month);
-  row[MONTH_AT + 2] = '/';
-  copy_stored_bytes(row + DAY_AT, record.entry_day, sizeof record.entry_day);
+struct RowMaker {
+  const CategoryNames& names;
+  char fixed[DETAIL_ROW_BYTES];
+  bool made[CATEGORY_SLOTS][CATEGORY_SLOTS + 1] = {};
+  char name_columns[CATEGORY_SLOTS][CATEGORY_SLOTS + 1][NAME_COLUMNS_BYTES];
 
-  // A number without a slot in the name table leaves its column blank.
-  const int category = number / 100;
-  const int subcategory = number % 100;
-  if (has_table_slot(category)) {
-    copy_name<CATEGORY_NAME_BYTES>(row + CATEGORY_NAME_AT, names[category][0]);
-    if (has_table_slot(subcategory)) {
-      copy_name<SUBCATEGORY_NAME_BYTES>(row + SUBCATEGORY_NAME_AT, names[category][subcategory]);
-    }
+  RowMaker(const CategoryNames& category_names, int32_t month_label) : names(category_names) {
+    std::memset(fixed, ' ', sizeof fixed);
+    int year_digits = month_label / 100 % 100;
+    if (year_digits < 0) year_digits = -year_digits;
+    fixed[YEAR_AT] = static_cast<char>('0' + year_digits / 10);
+    fixed[YEAR_AT + 1] = static_cast<char>('0' + year_digits % 10);
+    fixed[YEAR_AT + 2] = '/';
+    fixed[MONTH_AT + 2] = '/';
   }
-  copy_stored_bytes(row + NOTE_AT, record.note, sizeof record.note);
-}
+
+  // The category's and the sub-category's columns; a number without a slot
+  // in the name table leaves its column blank.
+  const char* names_of(int32_t number) {
+    const int category = number / 100;
+    const int subcategory = number % 100;
+    if (!has_table_slot(category)) return nullptr;
+    const int slot = has_table_slot(subcategory) ? subcategory : NO_SUBCATEGORY;
+    char* text = name_columns[category][slot];
+    if (!made[category][slot]) {
+      std::memset(text, ' ', NAME_COLUMNS_BYTES);
+      copy_name<CATEGORY_NAME_BYTES>(text, names[category][0]);
+      if (slot != NO_SUBCATEGORY) {
+        copy_name<SUBCATEGORY_NAME_BYTES>(text + (SUBCATEGORY_NAME_AT - CATEGORY_NAME_AT), names[category][slot]);
+      }
+      made[category][slot] = true;
+    }
+    return text;
+  }
+
+  // The whole 80 bytes of the row but its two figures.
+  void render(char* row, int sequence, const LedgerRecord& record, int32_t number) {
+    std::memcpy(row, fixed, DETAIL_ROW_BYTES);
+    row[0] = sequence >= 100 ? static_cast<char>('0' + sequence / 100) : ' ';
+    row[1] = sequence >= 10 ? static_cast<char>('0' + sequence / 10 % 10) : ' ';
+    row[2] = static_cast<char>('0' + sequence % 10);
+    copy_stored_bytes(row + MONTH_AT, record.entry_month, sizeof record.entry_month);
+    copy_stored_bytes(row + DAY_AT, record.entry_day, sizeof record.entry_day);
+    if (const char* columns = names_of(number)) std::memcpy(row + CATEGORY_NAME_AT, columns, NAME_COLUMNS_BYTES);
+    copy_stored_bytes(row + NOTE_AT, record.note, sizeof record.note);
+  }
+};
 
 void draw_row(int screen_row, const char (&row)[DETAIL_ROW_BYTES]) {
   char line[DETAIL_ROW_BYTES + 1];
@@ -278,14 +318,15 @@ int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
 
   MonthFileReader reader;
   if (!reader.open(file_name.data())) return 0;
+  RowMaker maker(names, month_label);
   int listed = 0;
   std::size_t beyond = 0;  // matching entries past the last row
   int64_t running_total = 0;
   const LedgerRecord* records = nullptr;
   while (const std::size_t count = reader.next_entries(records)) {
     const LedgerRecord* const end = records + count;
-    for (const LedgerRecord* record = records; record != end; ++record) {
-      if (!every_entry && !selects(filter, *record)) continue;
+    for (const LedgerRecord* record = next_selected(filter, records, end); record != end;
+         record = next_selected(filter, record + 1, end)) {
       if (listed == DETAIL_MAX_ROWS) {
         // Of every entry, the rest are only counted.
         if (every_entry) {
@@ -298,7 +339,7 @@ int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
       ++listed;
       const int32_t number = decode_combined_code_fast(*record);
       char* row = rows.rows[listed];
-      render_row(row, listed, month_label, *record, number, names);
+      maker.render(row, listed, *record, number);
       int64_t amount = decode_ledger_record_fast(*record).amount;
       if (!every_entry && is_expense(info, number / 100)) amount = -amount;
       running_total += amount;
