@@ -133,7 +133,30 @@ void grid_put_text(TextScreen& grid, int row, int column, const char* text, int 
     i += pair ? 2 : 1;
     cell += pair ? 2 : 1;
   }
+  // Where the text ends, or enough bytes for the rest of the row (a lead
+  // byte in column 80 looks at one byte more): the walk below may then take
+  // eight bytes at a time without passing the NUL.
+  std::size_t known = i;
+  if (cell < SCREEN_COLUMNS) {
+    const auto most = static_cast<std::size_t>(SCREEN_COLUMNS - cell + 1);
+    const void* nul = std::memchr(bytes + i, 0, most);
+    known = nul != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - bytes) : i + most;
+  }
   for (; cell < SCREEN_COLUMNS && bytes[i] != 0;) {
+    // Runs of single-byte characters, the bulk of most rows, eight at once.
+    if (cell + 8 <= SCREEN_COLUMNS && i + 8 <= known) {
+      uint64_t eight;
+      std::memcpy(&eight, bytes + i, sizeof eight);
+      if ((eight & 0x8080808080808080u) == 0) {
+        for (int k = 0; k < 8; ++k) {
+          codes[cell + k] = bytes[i + k];
+          attrs[cell + k] = stored;
+        }
+        i += 8;
+        cell += 8;
+        continue;
+      }
+    }
     const uint8_t s1 = bytes[i];
     if (is_lead_byte(s1) && is_trail_byte(bytes[i + 1])) {
       uint8_t j1 = 0;
