@@ -87,55 +87,114 @@ void write_any_figure(const FigureText& text, std::size_t width, char* out) {
 
 // The figures of every view: a magnitude below 10^9 in a field of 11 or
 // more columns. A list's figures have every length and either sign, so
-// that any branch on them would be guessed wrong again and again; this
-// path has none. Its digits are counted by comparisons that run side by
-// side, and its last twelve columns are put together in two words and
-// stored as two words: "sddd,ddd,ddd" with every leading zero, then the
-// columns before the digits blanked and the sign put in the one just
-// before them. Little-endian: byte i of a word is column i.
+// that a branch on them would be guessed wrong again and again; this path
+// has none. Its last twelve columns are put together in two words and
+// stored as two words: "sddd,ddd,ddd" with every leading zero, then, by
+// the layout of its number of digits, the columns before the digits
+// blanked and the one just before them made the sign. Little-endian: byte
+// i of a word is column i.
 constexpr uint32_t SHORT_LIMIT = 1000000000;
 
+// 10^0 .. 10^9.
+constexpr std::array<uint32_t, 10> POWERS_OF_TEN = [] {
+  std::array<uint32_t, 10> powers{};
+  uint32_t power = 1;
+  for (uint32_t& p : powers) {
+    p = power;
+    if (power < SHORT_LIMIT) power *= 10;
+  }
+  return powers;
+}();
+
+// The digits of a magnitude below 10^9: its bit length gives their number
+// or one less (1233 / 4096 is just below log10(2)), its power of ten
+// settles which. OR 1 keeps 0 at one digit and changes no other count, a
+// power of ten being even.
 int short_digits(uint32_t magnitude) {
-  return 1 + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000) + (magnitude >= 10000) +
-         (magnitude >= 100000) + (magnitude >= 1000000) + (magnitude >= 10000000) + (magnitude >= 100000000);
+  const uint32_t n = magnitude | 1;
+  const auto at_least = static_cast<std::size_t>((32 - std::countl_zero(n)) * 1233 >> 12);
+  return static_cast<int>(at_least) + (n >= POWERS_OF_TEN[at_least] ? 1 : 0);
 }
 
-void write_short_figure(uint32_t magnitude, int digits, bool minus, std::size_t width, char* out) {
+// The twelve columns of a figure of 1..9 digits: the bits it keeps of the
+// digits and commas, the blanks before them, and the bits that make the
+// sign column's blank a '-' (in which a blank and a '-' differ).
+struct ShortLayout {
+  uint64_t head_keep;  // columns 0..7
+  uint64_t head_blanks;
+  uint64_t head_sign;
+  uint32_t tail_keep;  // columns 8..11
+  uint32_t tail_blanks;
+  uint32_t tail_sign;
+  int length;  // columns of digits and commas
+};
+
+constexpr std::array<ShortLayout, 10> SHORT_LAYOUTS = [] {
+  std::array<ShortLayout, 10> layouts{};
+  for (int digits = 1; digits <= 9; ++digits) {
+    ShortLayout& layout = layouts[static_cast<std::size_t>(digits)];
+    layout.length = digits + (digits > 3 ? 1 : 0) + (digits > 6 ? 1 : 0);
+    const int blank = 12 - layout.length;  // columns before the digits, 1..11
+    for (int column = 0; column < 12; ++column) {
+      const uint64_t byte_bits = column < 8 ? uint64_t{0xFF} << (8 * column) : uint64_t{0xFF} << (8 * (column - 8));
+      const uint64_t blank_bits = column < 8 ? uint64_t{' '} << (8 * column) : uint64_t{' '} << (8 * (column - 8));
+      const uint64_t sign_bits = column < 8 ? uint64_t{' ' ^ '-'} << (8 * column) : uint64_t{' ' ^ '-'} << (8 * (column - 8));
+      if (column < 8) {
+        if (column < blank) layout.head_blanks |= blank_bits;
+        else layout.head_keep |= byte_bits;
+        if (column == blank - 1) layout.head_sign = sign_bits;
+      } else {
+        if (column < blank) layout.tail_blanks |= static_cast<uint32_t>(blank_bits);
+        else layout.tail_keep |= static_cast<uint32_t>(byte_bits);
+        if (column == blank - 1) layout.tail_sign = static_cast<uint32_t>(sign_bits);
+      }
+    }
+  }
+  return layouts;
+}();
+
+// False when the figure does not fit its field (the general path then
+// writes the stars).
+bool place_short_figure(uint32_t magnitude, bool minus, FigureField field, char* out) {
+  const ShortLayout& layout = SHORT_LAYOUTS[static_cast<std::size_t>(short_digits(magnitude))];
+  const int room = field.opens_with_gap ? field.width - 1 : field.width;
+  if ((minus ? 1 : 0) + layout.length > room) return false;
   uint32_t leading;
   uint32_t middle;
   uint32_t low;
   std::memcpy(&leading, group_text(magnitude / 1000000), sizeof leading);
   std::memcpy(&middle, group_text(magnitude / 1000 % 1000), sizeof middle);
   std::memcpy(&low, group_text(magnitude % 1000), sizeof low);
-  constexpr uint64_t SPACES = 0x2020202020202020u;
-  uint64_t head = (leading & ~uint32_t{0xFF}) | ' ' | uint64_t{middle} << 32;  // columns 0..7
-  uint32_t tail = low;                                                        // columns 8..11
+  const uint64_t sign = 0 - uint64_t{minus};
+  // Column 0 is always a blank: the leading group's comma never stays.
+  const uint64_t head = (((leading | uint64_t{middle} << 32) & layout.head_keep) | layout.head_blanks) ^ (layout.head_sign & sign);
+  const uint32_t tail = ((low & layout.tail_keep) | layout.tail_blanks) ^ (layout.tail_sign & static_cast<uint32_t>(sign));
 
-  const int blank = 12 - digits - (digits > 3) - (digits > 6);  // columns before the digits, 1..11
-  const int head_blanks = std::min(blank, 8);
-  const int tail_blanks = std::max(blank - 8, 0);
-  const uint64_t head_blank = ~uint64_t{0} >> (8 * (8 - head_blanks));
-  const uint32_t tail_blank = ~(~uint32_t{0} << (8 * tail_blanks));
-  head = (head & ~head_blank) | (SPACES & head_blank);
-  tail = (tail & ~tail_blank) | (static_cast<uint32_t>(SPACES) & tail_blank);
-  // A blank turns into '-' by flipping the bits in which the two differ.
-  const uint64_t flip = uint64_t{minus} * (' ' ^ '-');
-  const int sign_column = blank - 1;
-  const uint64_t in_head = 0 - uint64_t{sign_column < 8};
-  head ^= flip << (8 * std::min(sign_column, 7)) & in_head;
-  tail ^= static_cast<uint32_t>(flip << (8 * std::max(sign_column - 8, 0)) & ~in_head);
-
+  const auto width = static_cast<std::size_t>(field.width);
   if (width == 11) {
     // Column 0 is blank here: the text is at most eleven columns long.
     const uint64_t columns_1_to_8 = head >> 8 | uint64_t{tail} << 56;
     std::memcpy(out, &columns_1_to_8, sizeof columns_1_to_8);
     const uint32_t columns_9_to_11 = tail >> 8;
     std::memcpy(out + 8, &columns_9_to_11, 3);
-    return;
+    return true;
   }
   for (std::size_t i = 0; i + 12 < width; ++i) out[i] = ' ';
   std::memcpy(out + width - 12, &head, sizeof head);
   std::memcpy(out + width - 4, &tail, sizeof tail);
+  return true;
+}
+
+// Every other figure, and the stars. Out of line, so that the short path
+// needs no stack frame of its own.
+__attribute__((noinline)) void place_any_figure(int64_t value, FigureSign sign, FigureField field, char* out) {
+  const FigureText text = figure_text(value, sign == FigureSign::SIGNED);
+  const int room = field.opens_with_gap ? field.width - 1 : field.width;
+  if (text.length > static_cast<std::size_t>(room)) {
+    for (int i = 0; i < field.width; ++i) out[i] = '*';
+    return;
+  }
+  write_any_figure(text, static_cast<std::size_t>(field.width), out);
 }
 
 // The text of value right-aligned in `width` columns, or longer, and its
@@ -173,25 +232,14 @@ void format_amount(int64_t value, char (&buffer)[AMOUNT_TEXT_BYTES]) {
 void place_figure(int64_t value, FigureSign sign, FigureField field, char* out) {
   // The text is padded to the field's width: it fits when it is no longer,
   // and keeps its first column blank where the field opens with the gap.
-  const int room = field.opens_with_gap ? field.width - 1 : field.width;
-  const uint64_t magnitude = magnitude_of(value);
-  const bool minus = (sign == FigureSign::SIGNED) & (sign_mask(value) != 0);
   if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t magnitude = magnitude_of(value);
     if (magnitude < SHORT_LIMIT && field.width >= 11) {
-      const auto short_magnitude = static_cast<uint32_t>(magnitude);
-      const int digits = short_digits(short_magnitude);
-      if (minus + digits + (digits > 3) + (digits > 6) <= room) {
-        write_short_figure(short_magnitude, digits, minus, static_cast<std::size_t>(field.width), out);
-        return;
-      }
+      const bool minus = (sign == FigureSign::SIGNED) & (sign_mask(value) != 0);
+      if (place_short_figure(static_cast<uint32_t>(magnitude), minus, field, out)) return;
     }
   }
-  const FigureText text = figure_text(value, sign == FigureSign::SIGNED);
-  if (text.length > static_cast<std::size_t>(room)) {
-    for (int i = 0; i < field.width; ++i) out[i] = '*';
-    return;
-  }
-  write_any_figure(text, static_cast<std::size_t>(field.width), out);
+  place_any_figure(value, sign, field, out);
 }
 
 void format_figure(int64_t value, FigureSign sign, FigureField field, char (&text)[AMOUNT_TEXT_BYTES]) {
