@@ -7,6 +7,7 @@
 #include "base/cell_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -59,6 +60,23 @@ CellGlyph decoded(GlyphKind kind, uint8_t s1, uint8_t s2, uint8_t stored) {
   cell.visible = (stored & STORED_VISIBLE_BIT) != 0;
   cell.shows_nothing = !cell.visible || (stored & STORED_COLOUR_BITS) == 0;
   return cell;
+}
+
+// Eight bytes, in memory order, as the codes of eight single-byte
+// characters: each byte widened to 16 bits in the word itself.
+void put_eight_single_bytes(uint16_t* codes, uint64_t eight) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t halves[2] = {eight & 0xFFFFFFFFu, eight >> 32};
+    for (uint64_t& half : halves) {
+      half = (half | half << 16) & 0x0000FFFF0000FFFFu;
+      half = (half | half << 8) & 0x00FF00FF00FF00FFu;
+    }
+    std::memcpy(codes, halves, sizeof halves);
+  } else {
+    uint8_t bytes[8];
+    std::memcpy(bytes, &eight, sizeof bytes);
+    for (int k = 0; k < 8; ++k) codes[k] = bytes[k];
+  }
 }
 
 }  // namespace
@@ -143,19 +161,25 @@ void grid_put_text(TextScreen& grid, int row, int column, const char* text, int 
     known = nul != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - bytes) : i + most;
   }
   for (; cell < SCREEN_COLUMNS && bytes[i] != 0;) {
-    // Runs of single-byte characters, the bulk of most rows, eight at once.
+    // Single-byte characters, the bulk of most rows, eight at a time: all
+    // eight are written as such, and those from the first byte with its
+    // high bit set on (which may start a double-byte character) are then
+    // written again by the walk, which visits every cell before the NUL.
     if (cell + 8 <= SCREEN_COLUMNS && i + 8 <= known) {
       uint64_t eight;
       std::memcpy(&eight, bytes + i, sizeof eight);
-      if ((eight & 0x8080808080808080u) == 0) {
-        for (int k = 0; k < 8; ++k) {
-          codes[cell + k] = bytes[i + k];
-          attrs[cell + k] = stored;
-        }
+      put_eight_single_bytes(codes + cell, eight);
+      std::memset(attrs + cell, stored, 8);
+      const uint64_t high = eight & 0x8080808080808080u;
+      if (high == 0) {
         i += 8;
         cell += 8;
         continue;
       }
+      // Little-endian or not, the bytes before the first high bit.
+      const int plain = std::endian::native == std::endian::little ? std::countr_zero(high) / 8 : std::countl_zero(high) / 8;
+      i += static_cast<std::size_t>(plain);
+      cell += plain;
     }
     const uint8_t s1 = bytes[i];
     if (is_lead_byte(s1) && is_trail_byte(bytes[i + 1])) {
