@@ -7,6 +7,7 @@
 #include "base/cell_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -61,6 +62,23 @@ CellGlyph decoded(GlyphKind kind, uint8_t s1, uint8_t s2, uint8_t stored) {
   return cell;
 }
 
+// Eight bytes, in memory order, as the codes of eight single-byte
+// characters: each byte widened to 16 bits in the word itself.
+void put_eight_single_bytes(uint16_t* codes, uint64_t eight) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t halves[2] = {eight & 0xFFFFFFFFu, eight >> 32};
+    for (uint64_t& half : halves) {
+      half = (half | half << 16) & 0x0000FFFF0000FFFFu;
+      half = (half | half << 8) & 0x00FF00FF00FF00FFu;
+    }
+    std::memcpy(codes, halves, sizeof halves);
+  } else {
+    uint8_t bytes[8];
+    std::memcpy(bytes, &eight, sizeof bytes);
+    for (int k = 0; k < 8; ++k) codes[k] = bytes[k];
+  }
+}
+
 }  // namespace
 
 void grid_reset(TextScreen& grid) {
@@ -109,29 +127,80 @@ void grid_put_bytes(TextScreen& grid, int row, int column, const char* bytes, in
 
 void grid_put_text(TextScreen& grid, int row, int column, const char* text, int attr) {
   if (text == nullptr || row < 1 || row > SCREEN_ROWS) return;
-  std::size_t length = std::strlen(text);
-  if (length == 0) return;
-  grid_fill_attributes(grid, row, column, length > INT32_MAX ? INT32_MAX : static_cast<int>(length), attr);
-  // Cells right of column 80 are ignored, so the walk ends there; the bound
-  // also keeps the column from overflowing on an absurdly long string.
+  uint16_t* const codes = grid.code[row - 1];
+  uint8_t* const attrs = grid.attr[row - 1];
+  const uint8_t stored = stored_attribute(attr);
+  // One walk over the text writes each cell it covers inside the grid, its
+  // code and its attribute together; it ends at the NUL or past column 80
+  // (which also keeps the column from overflowing on an absurdly long
+  // string). Cells left of column 1 are passed over unwritten.
   const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-  int64_t col = column;
-  for (std::size_t i = 0; bytes[i] != 0 && col <= SCREEN_COLUMNS; ) {
-    uint8_t s1 = bytes[i];
+  int64_t cell = int64_t{column} - 1;
+  std::size_t i = 0;
+  while (cell < 0 && bytes[i] != 0) {
     // bytes[i + 1] is at worst the terminating NUL, which is no trail byte.
+    const bool pair = is_lead_byte(bytes[i]) && is_trail_byte(bytes[i + 1]);
+    if (pair && cell == -1) {
+      // The right half of a character that starts left of column 1.
+      uint8_t j1 = 0;
+      uint8_t j2 = 0;
+      sjis_to_jis(bytes[i], bytes[i + 1], j1, j2);
+      codes[0] = static_cast<uint16_t>(static_cast<uint8_t>(j1 - 0x20) | (j2 & 0x7F) << 8 | RIGHT_HALF_BIT);
+      attrs[0] = stored;
+    }
+    i += pair ? 2 : 1;
+    cell += pair ? 2 : 1;
+  }
+  // Where the text ends, or enough bytes for the rest of the row (a lead
+  // byte in column 80 looks at one byte more): the walk below may then take
+  // eight bytes at a time without passing the NUL.
+  std::size_t known = i;
+  if (cell < SCREEN_COLUMNS) {
+    const auto most = static_cast<std::size_t>(SCREEN_COLUMNS - cell + 1);
+    const void* nul = std::memchr(bytes + i, 0, most);
+    known = nul != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - bytes) : i + most;
+  }
+  for (; cell < SCREEN_COLUMNS && bytes[i] != 0;) {
+    // Single-byte characters, the bulk of most rows, eight at a time: all
+    // eight are written as such, and those from the first byte with its
+    // high bit set on (which may start a double-byte character) are then
+    // written again by the walk, which visits every cell before the NUL.
+    if (cell + 8 <= SCREEN_COLUMNS && i + 8 <= known) {
+      uint64_t eight;
+      std::memcpy(&eight, bytes + i, sizeof eight);
+      put_eight_single_bytes(codes + cell, eight);
+      std::memset(attrs + cell, stored, 8);
+      const uint64_t high = eight & 0x8080808080808080u;
+      if (high == 0) {
+        i += 8;
+        cell += 8;
+        continue;
+      }
+      // Little-endian or not, the bytes before the first high bit.
+      const int plain = std::endian::native == std::endian::little ? std::countr_zero(high) / 8 : std::countl_zero(high) / 8;
+      i += static_cast<std::size_t>(plain);
+      cell += plain;
+    }
+    const uint8_t s1 = bytes[i];
     if (is_lead_byte(s1) && is_trail_byte(bytes[i + 1])) {
       uint8_t j1 = 0;
       uint8_t j2 = 0;
       sjis_to_jis(s1, bytes[i + 1], j1, j2);
       const auto code = static_cast<uint16_t>(static_cast<uint8_t>(j1 - 0x20) | (j2 & 0x7F) << 8);
-      store_code(grid, row, static_cast<int>(col), code);
-      store_code(grid, row, static_cast<int>(col + 1), static_cast<uint16_t>(code | RIGHT_HALF_BIT));
+      codes[cell] = code;
+      attrs[cell] = stored;
+      // The right half is lost past column 80.
+      if (cell + 1 < SCREEN_COLUMNS) {
+        codes[cell + 1] = static_cast<uint16_t>(code | RIGHT_HALF_BIT);
+        attrs[cell + 1] = stored;
+      }
       i += 2;
-      col += 2;
+      cell += 2;
     } else {
-      store_code(grid, row, static_cast<int>(col), s1);
+      codes[cell] = s1;
+      attrs[cell] = stored;
       i += 1;
-      col += 1;
+      cell += 1;
     }
   }
 }

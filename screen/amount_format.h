@@ -47,5 +47,8 @@ enum class FigureSign { SIGNED, MAGNITUDE };
 
 // The figure's text in the field, or the field's width of "*".
 void format_figure(int64_t value, FigureSign sign, FigureField field, char (&text)[AMOUNT_TEXT_BYTES]);
+// The same text without the NUL, straight into the field's width of bytes
+// at out (a row of the detail viewer).
+void place_figure(int64_t value, FigureSign sign, FigureField field, char* out);
 // The same, to the console at its cursor.
 void print_figure(int64_t value, FigureSign sign, FigureField field);

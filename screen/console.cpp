@@ -81,6 +81,10 @@ struct HeldLines {
 };
 HeldLines held;
 
+// Line feeds held back since the program started, for console_write_repeated
+// to see when the screen holds nothing but the lines it repeats.
+uint64_t held_line_feeds = 0;
+
 const TextScreen& blank_grid() {
   static const TextScreen blank = [] {
     TextScreen grid;
@@ -120,6 +124,7 @@ void hold_line_feed() {
   }
   // With the ring full, the oldest row leaves the top of the screen.
   if (held.count < SCREEN_ROWS) ++held.count;
+  ++held_line_feeds;
   held.written[held.newest] = 0;  // a blank line, as yet
 }
 
@@ -414,6 +419,45 @@ void console_write(const char* bytes, std::size_t length) {
     feed(static_cast<uint8_t>(bytes[i++]));
   }
   flush_stdout();
+}
+
+namespace {
+
+// Printable ASCII and line feeds, ending with a line feed: text that only
+// ever writes at the cursor and moves it on, so that each copy, started at
+// the beginning of a line, writes the same lines.
+bool is_plain_lines(const char* bytes, std::size_t length) {
+  if (bytes == nullptr || length == 0 || bytes[length - 1] != '\n') return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<uint8_t>(bytes[i]);
+    if (byte != '\n' && (byte < 0x20 || byte > 0x7E)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void console_write_repeated(const char* bytes, std::size_t length, std::size_t times) {
+  if (times == 0) return;
+  // Before full-screen mode every copy goes to standard output too, and a
+  // text of any other kind may write anywhere: copy by copy.
+  if (!state.fullscreen || !is_plain_lines(bytes, length)) {
+    for (std::size_t i = 0; i < times; ++i) console_write(bytes, length);
+    return;
+  }
+  // The first copy ends at the start of a line, with the parser in plain
+  // text (a line feed ends any unfinished sequence), and from there each
+  // copy writes the same lines. Once SCREEN_ROWS line feeds have been held
+  // back on the bottom row since then, every row of the screen shows a line
+  // of a later copy: the screen is the last SCREEN_ROWS lines of the same
+  // lines over and over, ending where a copy ends. Another copy would move
+  // them up by its own lines and write those again below, leaving the very
+  // same screen, so the copies left are done.
+  console_write(bytes, length);
+  const uint64_t start = held_line_feeds;
+  for (std::size_t left = times - 1; left > 0 && held_line_feeds - start < SCREEN_ROWS; --left) {
+    console_write(bytes, length);
+  }
 }
 
 void console_printf(const char* format, ...) {

@@ -11,6 +11,12 @@
 
 void console_write(const char* bytes, std::size_t length);
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same as `times` calls of console_write(bytes, length). Lines of plain
+// text (printable ASCII and line feeds, ending with a line feed) printed in
+// full-screen mode cost no more for a million copies than for a screenful:
+// once every row of the screen shows lines of this call, more copies only
+// scroll them off again.
+void console_write_repeated(const char* bytes, std::size_t length, std::size_t times);
 
 struct ConsoleState {
   int row;            // 1..25

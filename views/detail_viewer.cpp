@@ -5,9 +5,11 @@
 #include "views/detail_viewer.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <tuple>
 
 #include "base/sjis.h"
 #include "host/host.h"
@@ -54,6 +56,7 @@ constexpr const char* COLUMN_RULE =
 // 復帰_<cr>:, on row 25
 constexpr const char* PROMPT = "\x95\x9c\x8b\x41_<cr>:";
 constexpr int PROMPT_ROW = 25;
+constexpr char OVER_THE_MAX[] = "over the max.\n";
 
 enum class Selection { ALL_ENTRIES, WHOLE_CATEGORY, EXACT_CODE };
 
@@ -61,6 +64,124 @@ Selection selection_of(int code) {
   if (code == 1) return Selection::ALL_ENTRIES;
   if (code % 100 == 0) return Selection::WHOLE_CATEGORY;
   return Selection::EXACT_CODE;
+}
+
+// Which entries a category or sub-category code selects: those whose code
+// bytes (4..7, category * 100 + sub-category) read as that code, or as a
+// number of that category. The host ledger writes the bytes as four
+// digits, and for those the selected entries are the ones whose bytes
+// are the code's own digits, all four or the category's two: a month is
+// sifted by comparing words, without decoding a number per entry. Bytes
+// in any other form are read by the general parser and compared as
+// numbers, as before.
+struct EntryFilter {
+  Selection selection;
+  int code;
+  int category;
+  uint32_t digits;  // the code's four digits as stored, where they must match
+  uint32_t mask;    // the bytes of them that must match
+};
+
+uint32_t code_bytes(const LedgerRecord& record) {
+  uint32_t word;
+  std::memcpy(&word, reinterpret_cast<const char*>(&record) + offsetof(LedgerRecord, category_code), sizeof word);
+  return word;
+}
+
+// The digit test of the month file's fast decoding (ledger/month_file.h),
+// on four bytes: '0' ^ digit is the digit's value, and no byte's
+// arithmetic reaches its neighbour.
+bool are_digits(uint32_t word) {
+  const uint32_t values = word ^ 0x30303030u;
+  return ((values | ((values & 0x0F0F0F0Fu) + 0x06060606u)) & 0xF0F0F0F0u) == 0;
+}
+
+EntryFilter filter_for(int code) {
+  EntryFilter filter{selection_of(code), code, code / 100, 0, ~uint32_t{0}};
+  // A code without four digits of its own (none the browser passes)
+  // matches no four digits: digits 0 holds none of them.
+  if (code < 0 || code > 9999) return filter;
+  const char text[4] = {static_cast<char>('0' + code / 1000), static_cast<char>('0' + code / 100 % 10),
+                        static_cast<char>('0' + code / 10 % 10), static_cast<char>('0' + code % 10)};
+  std::memcpy(&filter.digits, text, sizeof filter.digits);
+  if (filter.selection == Selection::WHOLE_CATEGORY) {
+    // The category's two bytes only: the first two in memory, whatever the
+    // machine's byte order.
+    const char first_two[4] = {'\xff', '\xff', '\0', '\0'};
+    std::memcpy(&filter.mask, first_two, sizeof filter.mask);
+    filter.digits &= filter.mask;
+  }
+  return filter;
+}
+
+bool selects(const EntryFilter& filter, const LedgerRecord& record) {
+  const uint32_t bytes = code_bytes(record);
+  if (are_digits(bytes)) return (bytes & filter.mask) == filter.digits;
+  const int32_t number = decode_combined_code(record);
+  return number == filter.code || (filter.selection == Selection::WHOLE_CATEGORY && number / 100 == filter.category);
+}
+
+// Eight entries at once: false when none of them can be selected, that is
+// when the code bytes of each are four digits and not the code's. Most
+// eights of a month are such, and are passed over with a few vector
+// operations on the eight code words side by side. Where the compiler has
+// no vector shuffle, every entry is looked at one by one instead.
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_shufflevector)
+#define DETAIL_VIEWER_VECTOR_SIFT 1
+#endif
+#endif
+
+#ifdef DETAIL_VIEWER_VECTOR_SIFT
+using Words = uint32_t __attribute__((vector_size(16)));
+
+// The code word of the entry in lane 0: sixteen bytes from its code bytes
+// on, all inside the entry.
+Words code_lane(const LedgerRecord& record) {
+  Words words;
+  std::memcpy(&words, reinterpret_cast<const char*>(&record) + offsetof(LedgerRecord, category_code), sizeof words);
+  return words;
+}
+
+Words four_code_words(const LedgerRecord* first) {
+  const Words low = __builtin_shufflevector(code_lane(first[0]), code_lane(first[1]), 0, 4, 0, 4);
+  const Words high = __builtin_shufflevector(code_lane(first[2]), code_lane(first[3]), 0, 4, 0, 4);
+  return __builtin_shufflevector(low, high, 0, 1, 4, 5);
+}
+
+// Lanes not zero where a word is not four digits or is the code's.
+Words may_select(Words words, Words mask, Words digits) {
+  const Words values = words ^ 0x30303030u;
+  const Words non_digits = (values | ((values & 0x0F0F0F0Fu) + 0x06060606u)) & 0xF0F0F0F0u;
+  return non_digits | reinterpret_cast<Words>((words & mask) == digits);
+}
+
+bool eight_may_select(const LedgerRecord* first, Words mask, Words digits) {
+  const Words lanes = may_select(four_code_words(first), mask, digits) | may_select(four_code_words(first + 4), mask, digits);
+  uint64_t halves[2];
+  std::memcpy(halves, &lanes, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+#endif
+
+// The first entry from `first` on that the filter selects, or `end`.
+const LedgerRecord* next_selected(const EntryFilter& filter, const LedgerRecord* first, const LedgerRecord* end) {
+  if (filter.selection == Selection::ALL_ENTRIES) return first;
+#ifdef DETAIL_VIEWER_VECTOR_SIFT
+  const Words mask = {filter.mask, filter.mask, filter.mask, filter.mask};
+  const Words digits = {filter.digits, filter.digits, filter.digits, filter.digits};
+#endif
+  while (first != end) {
+    const LedgerRecord* stop = end;
+#ifdef DETAIL_VIEWER_VECTOR_SIFT
+    while (end - first >= 8 && !eight_may_select(first, mask, digits)) first += 8;
+    if (end - first >= 8) stop = first + 8;
+#endif
+    for (; first != stop; ++first) {
+      if (selects(filter, *first)) return first;
+    }
+  }
+  return end;
 }
 
 // Category numbers from a file may lie outside the table; such a category
@@ -75,9 +196,12 @@ void copy_stored_bytes(char* out, const char* stored, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) out[i] = stored[i] == '\0' ? ' ' : stored[i];
 }
 
-// The name's bytes up to its NUL, at most width of them; a double-byte
-// character that does not fit whole is left out rather than cut in half.
-void copy_name(char* out, const CategoryName& name, int width) {
+// The name's bytes up to its NUL, at most width of them, and blanks to the
+// width; a double-byte character that does not fit whole is left out
+// rather than cut in half.
+template <int width>
+void copy_name(char* out, const CategoryName& name) {
+  static_assert(width < static_cast<int>(std::tuple_size_v<CategoryName>));
   int length = 0;
   while (length < width && name[length] != '\0') {
     if (is_lead_byte(static_cast<uint8_t>(name[length]))) {
@@ -87,7 +211,9 @@ void copy_name(char* out, const CategoryName& name, int width) {
       length += 1;
     }
   }
-  std::memcpy(out, name.data(), static_cast<std::size_t>(length));
+  // The whole width in one fixed loop, so that no copy of a varying length
+  // is made per name.
+  for (int i = 0; i < width; ++i) out[i] = i < length ? name[i] : ' ';
 }
 
 // value right-aligned in the 12 bytes at out. The amount follows the note,
@@ -97,37 +223,62 @@ void copy_name(char* out, const CategoryName& name, int width) {
 // twelve '*'.
 void put_amount_field(char* out, int64_t value) {
   static_assert(ADJOINING_FIELD.width == AMOUNT_FIELD_BYTES);
-  char text[AMOUNT_TEXT_BYTES];
-  format_figure(value, FigureSign::SIGNED, ADJOINING_FIELD, text);
-  std::memcpy(out, text, AMOUNT_FIELD_BYTES);
+  place_figure(value, FigureSign::SIGNED, ADJOINING_FIELD, out);
 }
 
-void render_row(char* row, int sequence, int32_t month_label, const LedgerRecord& record,
-                int32_t number, const CategoryNames& names) {
-  row[0] = sequence >= 100 ? static_cast<char>('0' + sequence / 100) : ' ';
-  row[1] = sequence >= 10 ? static_cast<char>('0' + sequence / 10 % 10) : ' ';
-  row[2] = static_cast<char>('0' + sequence % 10);
+// What the rows of one list share, made once for the list: the row's
+// fixed bytes (blanks, the year, the slashes), and the name columns of each
+// code met (a month repeats a few dozen codes over thousands of entries).
+constexpr int NAME_COLUMNS_BYTES = SUBCATEGORY_NAME_AT + SUBCATEGORY_NAME_BYTES - CATEGORY_NAME_AT;
+constexpr int NO_SUBCATEGORY = CATEGORY_SLOTS;  // a sub-category without a slot: a blank column
 
-  int year_digits = month_label / 100 % 100;
-  if (year_digits < 0) year_digits = -year_digits;
-  row[YEAR_AT] = static_cast<char>('0' + year_digits / 10);
-  row[YEAR_AT + 1] = static_cast<char>('0' + year_digits % 10);
-  row[YEAR_AT + 2] = '/';
-  copy_stored_bytes(row + MONTH_AT, record.entry_month, sizeof record.entry_month);
-  row[MONTH_AT + 2] = '/';
-  copy_stored_bytes(row + DAY_AT, record.entry_day, sizeof record.entry_day);
+struct RowMaker {
+  const CategoryNames& names;
+  char fixed[DETAIL_ROW_BYTES];
+  bool made[CATEGORY_SLOTS][CATEGORY_SLOTS + 1] = {};
+  char name_columns[CATEGORY_SLOTS][CATEGORY_SLOTS + 1][NAME_COLUMNS_BYTES];
 
-  // A number without a slot in the name table leaves its column blank.
-  const int category = number / 100;
-  const int subcategory = number % 100;
-  if (has_table_slot(category)) {
-    copy_name(row + CATEGORY_NAME_AT, names[category][0], CATEGORY_NAME_BYTES);
-    if (has_table_slot(subcategory)) {
-      copy_name(row + SUBCATEGORY_NAME_AT, names[category][subcategory], SUBCATEGORY_NAME_BYTES);
-    }
+  RowMaker(const CategoryNames& category_names, int32_t month_label) : names(category_names) {
+    std::memset(fixed, ' ', sizeof fixed);
+    int year_digits = month_label / 100 % 100;
+    if (year_digits < 0) year_digits = -year_digits;
+    fixed[YEAR_AT] = static_cast<char>('0' + year_digits / 10);
+    fixed[YEAR_AT + 1] = static_cast<char>('0' + year_digits % 10);
+    fixed[YEAR_AT + 2] = '/';
+    fixed[MONTH_AT + 2] = '/';
   }
-  copy_stored_bytes(row + NOTE_AT, record.note, sizeof record.note);
-}
+
+  // The category's and the sub-category's columns; a number without a slot
+  // in the name table leaves its column blank.
+  const char* names_of(int32_t number) {
+    const int category = number / 100;
+    const int subcategory = number % 100;
+    if (!has_table_slot(category)) return nullptr;
+    const int slot = has_table_slot(subcategory) ? subcategory : NO_SUBCATEGORY;
+    char* text = name_columns[category][slot];
+    if (!made[category][slot]) {
+      std::memset(text, ' ', NAME_COLUMNS_BYTES);
+      copy_name<CATEGORY_NAME_BYTES>(text, names[category][0]);
+      if (slot != NO_SUBCATEGORY) {
+        copy_name<SUBCATEGORY_NAME_BYTES>(text + (SUBCATEGORY_NAME_AT - CATEGORY_NAME_AT), names[category][slot]);
+      }
+      made[category][slot] = true;
+    }
+    return text;
+  }
+
+  // The whole 80 bytes of the row but its two figures.
+  void render(char* row, int sequence, const LedgerRecord& record, int32_t number) {
+    std::memcpy(row, fixed, DETAIL_ROW_BYTES);
+    row[0] = sequence >= 100 ? static_cast<char>('0' + sequence / 100) : ' ';
+    row[1] = sequence >= 10 ? static_cast<char>('0' + sequence / 10 % 10) : ' ';
+    row[2] = static_cast<char>('0' + sequence % 10);
+    copy_stored_bytes(row + MONTH_AT, record.entry_month, sizeof record.entry_month);
+    copy_stored_bytes(row + DAY_AT, record.entry_day, sizeof record.entry_day);
+    if (const char* columns = names_of(number)) std::memcpy(row + CATEGORY_NAME_AT, columns, NAME_COLUMNS_BYTES);
+    copy_stored_bytes(row + NOTE_AT, record.note, sizeof record.note);
+  }
+};
 
 void draw_row(int screen_row, const char (&row)[DETAIL_ROW_BYTES]) {
   char line[DETAIL_ROW_BYTES + 1];
@@ -211,33 +362,45 @@ int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
                             month_label % 100)) {
     return 0;
   }
-  const Selection selection = selection_of(code);
-  const int selected_category = code / 100;
+  const EntryFilter filter = filter_for(code);
+  const bool every_entry = filter.selection == Selection::ALL_ENTRIES;
 
   MonthFileReader reader;
   if (!reader.open(file_name.data())) return 0;
-  int count = 0;
+  RowMaker maker(names, month_label);
+  int listed = 0;
+  std::size_t beyond = 0;  // matching entries past the last row
   int64_t running_total = 0;
-  while (const LedgerRecord* record = reader.next()) {
-    const int32_t number = decode_combined_code_fast(*record);
-    const bool matches = selection == Selection::ALL_ENTRIES || number == code ||
-                         (selection == Selection::WHOLE_CATEGORY && number / 100 == selected_category);
-    if (!matches) continue;
-    if (count < INT_MAX) ++count;
-    if (count > DETAIL_MAX_ROWS) {
-      console_printf("over the max.\n");
-      continue;
+  const LedgerRecord* records = nullptr;
+  while (const std::size_t count = reader.next_entries(records)) {
+    const LedgerRecord* const end = records + count;
+    for (const LedgerRecord* record = next_selected(filter, records, end); record != end;
+         record = next_selected(filter, record + 1, end)) {
+      if (listed == DETAIL_MAX_ROWS) {
+        // Of every entry, the rest are only counted.
+        if (every_entry) {
+          beyond += static_cast<std::size_t>(end - record);
+          break;
+        }
+        ++beyond;
+        continue;
+      }
+      ++listed;
+      const int32_t number = decode_combined_code_fast(*record);
+      char* row = rows.rows[listed];
+      maker.render(row, listed, *record, number);
+      int64_t amount = decode_ledger_record_fast(*record).amount;
+      if (!every_entry && is_expense(info, number / 100)) amount = -amount;
+      running_total += amount;
+      put_amount_field(row + AMOUNT_AT, amount);
+      put_amount_field(row + RUNNING_TOTAL_AT, running_total);
     }
-    char* row = rows.rows[count];
-    render_row(row, count, month_label, *record, number, names);
-    int64_t amount = decode_ledger_record_fast(*record).amount;
-    if (selection != Selection::ALL_ENTRIES && is_expense(info, number / 100)) amount = -amount;
-    running_total += amount;
-    put_amount_field(row + AMOUNT_AT, amount);
-    put_amount_field(row + RUNNING_TOTAL_AT, running_total);
   }
   reader.close();
-  return count;
+  // One line for each entry that has no row. Nothing else is printed while
+  // the file is read, so they may all come at its end.
+  console_write_repeated(OVER_THE_MAX, sizeof OVER_THE_MAX - 1, beyond);
+  return beyond > static_cast<std::size_t>(INT_MAX - listed) ? INT_MAX : listed + static_cast<int>(beyond);
 }
 
 int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix,
@@ -248,7 +411,6 @@ int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix
     console_printf("error farmalloc\n");
     console_exit(0);
   }
-  std::memset(block, ' ', sizeof *block);
   console_escape(ESC_CLEAR_SCREEN);
 
   const int count = load_detail_rows(month_label, code, file_prefix, names, *block, info);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,76 @@ TEST_F(ConsoleTest, ThousandsOfLinesOnTheLastRowAmongOtherWrites) {
     }
   }
   expect_model(6000);
+}
+
+// A text written many times in one call must leave the console exactly as
+// that many writes do: every cell, the cursor, the colour and standard
+// output, and the lines it holds back on the bottom row, which the text
+// written afterwards, before the grid is read, shows.
+TEST_F(ConsoleTest, RepeatedWritesLeaveWhatSeparateWritesLeave) {
+  const struct {
+    const char* name;
+    std::function<void()> start;
+  } starts[] = {
+      {"empty screen", [] { write("\x1b[>5h"); }},
+      {"text on the screen", [] { label_rows(); write("\x1b[>5h"); }},
+      {"cursor mid-row", [] { label_rows(); write("\x1b[>5h\x1b[12;37H"); }},
+      {"lines held on the bottom row", [] { label_rows(); write("\x1b[>5h\x1b[25;1Hheld1\nheld2\nhe"); }},
+      {"yellow at column 80 of the bottom row", [] { label_rows(); write("\x1b[>5h\x1b[21m\x1b[25;80H"); }},
+      {"an unfinished sequence", [] { label_rows(); write("\x1b[>5h\x1b[25;1H\x1b[3"); }},
+      {"a lead byte waiting", [] { label_rows(); write("\x1b[>5h\x1b[25;1H\x88"); }},
+      {"before full-screen mode", [] { label_rows(); write("\x1b[20;1H"); }},
+  };
+  const std::string texts[] = {
+      "over the max.\n",
+      "\n",
+      "a\nbb\nccc\n",
+      std::string(80, 'x') + "\n",      // two line feeds a copy: the wrap and its own
+      std::string(130, 'y') + "\n",
+      "tab\there\n",                   // not plain text: copy by copy
+      "\x1b[22mcyan\n",
+      "no line feed",
+  };
+  const std::size_t counts[] = {0, 1, 2, 24, 25, 26, 27, 49, 50, 51, 52, 75, 76, 1000, 10007};
+  const std::string thens[] = {"", "tail1\ntail2\nta"};
+
+  struct Outcome {
+    TextScreen grid;
+    ConsoleState state;
+    std::string out;
+  };
+  auto outcome = [](const std::function<void()>& start, const std::string& text, std::size_t times, bool one_call,
+                    const std::string& then) {
+    test_host_reset();
+    start();
+    test_clear_output();
+    if (one_call) {
+      console_write_repeated(text.data(), text.size(), times);
+    } else {
+      for (std::size_t i = 0; i < times; ++i) write(text);
+    }
+    write(then);
+    return Outcome{text_screen(), console_state(), test_stdout()};
+  };
+  for (const auto& start : starts) {
+    for (const std::string& text : texts) {
+      for (std::size_t times : counts) {
+        for (const std::string& then : thens) {
+          const Outcome repeated = outcome(start.start, text, times, true, then);
+          const Outcome separate = outcome(start.start, text, times, false, then);
+          const std::string where = std::string(start.name) + ", " + std::to_string(times) + " x \"" + text +
+                                    "\", then \"" + then + "\"";
+          for (int r = 1; r <= SCREEN_ROWS; ++r) {
+            ASSERT_TRUE(grid_same_row(repeated.grid, separate.grid, r)) << where << ": row " << r;
+          }
+          ASSERT_EQ(repeated.state.row, separate.state.row) << where;
+          ASSERT_EQ(repeated.state.column, separate.state.column) << where;
+          ASSERT_EQ(repeated.state.attr, separate.state.attr) << where;
+          ASSERT_EQ(repeated.out, separate.out) << where;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ConsoleTest, WrapFromTheLastRowScrolls) {

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host/encoding.h"
 #include "host/test_host.h"
+#include "ledger/month_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/sjis_literal.h"
@@ -172,6 +174,35 @@ TEST_F(DetailRowsTest, SelectionModesAndTheirSigns) {
     if (c.count > 0) {
       EXPECT_EQ(row(c.count).substr(55, 24), c.last_amount) << c.code;
     }
+  }
+}
+
+// Code bytes in every form a damaged file may hold (spaces, signs, other
+// bytes among the digits) select an entry exactly when they read as the
+// code, or as a number of the category, by the parser of decimal fields.
+TEST_F(DetailRowsTest, CodeBytesOfAnyFormSelectAsTheyRead) {
+  const char pool[] = {'0', '0', '1', '2', '3', '5', '9', ' ', '+', '-', 'x', '\0'};
+  std::mt19937 random(7);
+  std::string month;
+  std::vector<int32_t> numbers;
+  for (int i = 0; i < 3000; ++i) {
+    std::string entry = ledger_record(4, 1, 3, 1, -1);
+    for (int b = 4; b < 8; ++b) entry[static_cast<std::size_t>(b)] = pool[random() % sizeof pool];
+    if (i % 3 == 0) entry.replace(4, 4, i % 2 ? "0301" : "0300");  // the host ledger's own form too
+    LedgerRecord record;
+    std::memcpy(&record, entry.data(), sizeof record);
+    numbers.push_back(decode_combined_code(record));
+    month += entry;
+  }
+  dir_.write("LEDGRIX.040", month);
+  for (int16_t code : {int16_t{301}, int16_t{300}, int16_t{100}, int16_t{0}, int16_t{1}, int16_t{2020},
+                       int16_t{9900}, int16_t{-100}, int16_t{-301}, int16_t{12000}}) {
+    int expected = 0;
+    for (int32_t number : numbers) {
+      const bool whole_category = code != 1 && code % 100 == 0;
+      if (code == 1 || number == code || (whole_category && number / 100 == code / 100)) ++expected;
+    }
+    EXPECT_EQ(load(200004, code), expected) << code;
   }
 }
 
