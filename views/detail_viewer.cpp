@@ -88,14 +88,6 @@ uint32_t code_bytes(const LedgerRecord& record) {
   return word;
 }
 
-// The digit test of the month file's fast decoding (ledger/month_file.h),
-// on four bytes: '0' ^ digit is the digit's value, and no byte's
-// arithmetic reaches its neighbour.
-bool are_digits(uint32_t word) {
-  const uint32_t values = word ^ 0x30303030u;
-  return ((values | ((values & 0x0F0F0F0Fu) + 0x06060606u)) & 0xF0F0F0F0u) == 0;
-}
-
 EntryFilter filter_for(int code) {
   EntryFilter filter{selection_of(code), code, code / 100, 0, ~uint32_t{0}};
   // A code without four digits of its own (none the browser passes)
@@ -115,8 +107,7 @@ EntryFilter filter_for(int code) {
 }
 
 bool selects(const EntryFilter& filter, const LedgerRecord& record) {
-  const uint32_t bytes = code_bytes(record);
-  if (are_digits(bytes)) return (bytes & filter.mask) == filter.digits;
+  if (codes_are_digits(record)) return (code_bytes(record) & filter.mask) == filter.digits;
   const int32_t number = decode_combined_code(record);
   return number == filter.code || (filter.selection == Selection::WHOLE_CATEGORY && number / 100 == filter.category);
 }
