@@ -88,7 +88,7 @@ void write_any_figure(const FigureText& text, std::size_t width, char* out) {
 // The figures of every view: a magnitude below 10^9 in a field of 11 or
 // more columns. A list's figures have every length and either sign, so
 // that a branch on them would be guessed wrong again and again; this path
-// has none. Its last twelve columns are put together in two words and
+// has no branch on either. Its last twelve columns are put together in two words and
 // stored as two words: "sddd,ddd,ddd" with every leading zero, then, by
 // the layout of its number of digits, the columns before the digits
 // blanked and the one just before them made the sign. Little-endian: byte

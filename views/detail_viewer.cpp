@@ -73,7 +73,7 @@ Selection selection_of(int code) {
 // are the code's own digits, all four or the category's two: a month is
 // sifted by comparing words, without decoding a number per entry. Bytes
 // in any other form are read by the general parser and compared as
-// numbers, as before.
+// numbers.
 struct EntryFilter {
   Selection selection;
   int code;
@@ -106,6 +106,7 @@ EntryFilter filter_for(int code) {
   return filter;
 }
 
+// Whether the filter selects the entry.
 bool selects(const EntryFilter& filter, const LedgerRecord& record) {
   if (codes_are_digits(record)) return (code_bytes(record) & filter.mask) == filter.digits;
   const int32_t number = decode_combined_code(record);
@@ -368,7 +369,8 @@ int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
     for (const LedgerRecord* record = next_selected(filter, records, end); record != end;
          record = next_selected(filter, record + 1, end)) {
       if (listed == DETAIL_MAX_ROWS) {
-        // Of every entry, the rest are only counted.
+        // Past the last row entries are only counted; with every entry
+        // selected, the rest of the buffer at once.
         if (every_entry) {
           beyond += static_cast<std::size_t>(end - record);
           break;

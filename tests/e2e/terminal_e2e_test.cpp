@@ -605,7 +605,9 @@ class LongReadE2E : public TerminalE2E {
   // Starts the viewer, sends `keys` once the summary shows (none: at once,
   // during the first read), then Ctrl+C while the read runs. Nothing is
   // drawn during a read, so an unchanged screen shows that it still runs.
-  void expect_ctrl_c_ends_the_read(const std::vector<std::string>& keys, bool read_may_end_first = false) {
+  // A read that can end within the pause before Ctrl+C (`may_end_first`)
+  // is skipped when it did: there was nothing left to interrupt.
+  void expect_ctrl_c_ends_the_read(const std::vector<std::string>& keys, bool may_end_first = false) {
     TmuxSession tmux(pane_command(wrapper()), data_.path());
     ASSERT_TRUE(tmux.ok()) << tmux.error();
     Screen before;
@@ -619,14 +621,9 @@ class LongReadE2E : public TerminalE2E {
     }
     std::this_thread::sleep_for(100ms);
     const Screen during = tmux.capture();
-    if (keys.empty()) {
-      ASSERT_EQ(during.text.find(SUMMARY_HEADING), std::string::npos) << "the first read has ended";
-    } else if (describe(during) != describe(before)) {
-      // The read has ended before Ctrl+C could be sent: nothing to stop.
-      // Only a read of one month can (a month is read up to 200 MB).
-      if (read_may_end_first) GTEST_SKIP() << "the month was read in under 100 ms; nothing to interrupt";
-      FAIL() << "the read has ended: the test would show nothing";
-    }
+    if (keys.empty()) ASSERT_EQ(during.text.find(SUMMARY_HEADING), std::string::npos) << "the first read has ended";
+    else if (may_end_first && describe(during) != describe(before)) GTEST_SKIP() << "the read ended within 100 ms";
+    else ASSERT_EQ(describe(during), describe(before)) << "the read has ended: the test would show nothing";
     const auto sent = std::chrono::steady_clock::now();
     tmux.send_keys({"C-c"});
     EXPECT_TRUE(wait_until([&] { return exists(state_.file("status")); }, 1s)) << "Ctrl+C waited for the read";
@@ -653,6 +650,9 @@ TEST_F(LongReadE2E, CtrlCDuringTheSavingsScan) {
   expect_ctrl_c_ends_the_read({"Tab"});
 }
 
+// The detail viewer reads one month, at most 5,000,000 entries, which a
+// fast machine does in less than the pause (the read is also interrupted
+// in tests/app/interrupted_reads_test.cpp, at a point the test chooses).
 TEST_F(LongReadE2E, CtrlCDuringTheDetailViewerRead) {
   if (!make_huge(year_start(), 1)) GTEST_SKIP() << "no sparse files here";
   expect_ctrl_c_ends_the_read({"C-Enter"}, true);
