@@ -30,34 +30,40 @@ bool may_be_savings_entry(const LedgerRecord& record) {
   return savings_category | !codes_are_digits(record);
 }
 
-// The entries of one buffer that may be savings entries, by their place.
-constexpr std::size_t ENTRIES_PER_BUFFER = INPUT_BUFFER_BYTES / LEDGER_RECORD_BYTES + 1;
-using EntryPlaces = std::array<uint16_t, ENTRIES_PER_BUFFER>;
-static_assert(ENTRIES_PER_BUFFER <= UINT16_MAX);
+// Up to this many entries are sifted at a time: a read buffer's worth.
+constexpr std::size_t SIFTED_ENTRIES = INPUT_BUFFER_BYTES / LEDGER_RECORD_BYTES;
+static_assert(SIFTED_ENTRIES <= UINT16_MAX);
+
+// `count` (at most SIFTED_ENTRIES) entries into the balances: first the
+// place of every entry is written and kept only where it may matter, then
+// those few are decoded.
+void add_savings_entries(const LedgerRecord* records, std::size_t count, int rows, SavingsScan& scan) {
+  std::array<uint16_t, SIFTED_ENTRIES> places;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    places[kept] = static_cast<uint16_t>(i);
+    kept += may_be_savings_entry(records[i]) ? 1 : 0;
+  }
+  for (std::size_t k = 0; k < kept; ++k) {
+    const LedgerRecord& record = records[places[k]];
+    const int32_t number = decode_combined_code_fast(record);
+    const int category = number / 100;
+    if (category != SAVINGS_INCOME_CATEGORY && category != SAVINGS_DEPOSIT_CATEGORY) continue;
+    // An entry without a row still shows that there is something to list.
+    scan.found = true;
+    const int subcategory = number % 100;
+    if (subcategory >= 1 && subcategory <= rows) subtract_from(scan.balance[subcategory], decode_amount_fast(record));
+  }
+}
 
 // Reads one month. False when its file does not open.
 bool read_savings_month(const char* file_name, int rows, SavingsScan& scan) {
   MonthFileReader reader;
   if (file_name[0] == '\0' || !reader.open(file_name)) return false;
   const LedgerRecord* records = nullptr;
-  EntryPlaces places;
   while (const std::size_t count = reader.next_entries(records)) {
-    // First every entry's place is written and kept only where it may
-    // matter, then those few are decoded.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count && i < places.size(); ++i) {
-      places[kept] = static_cast<uint16_t>(i);
-      kept += may_be_savings_entry(records[i]) ? 1 : 0;
-    }
-    for (std::size_t k = 0; k < kept; ++k) {
-      const LedgerRecord& record = records[places[k]];
-      const int32_t number = decode_combined_code_fast(record);
-      const int category = number / 100;
-      if (category != SAVINGS_INCOME_CATEGORY && category != SAVINGS_DEPOSIT_CATEGORY) continue;
-      // An entry without a row still shows that there is something to list.
-      scan.found = true;
-      const int subcategory = number % 100;
-      if (subcategory >= 1 && subcategory <= rows) subtract_from(scan.balance[subcategory], decode_amount_fast(record));
+    for (std::size_t done = 0; done < count; done += SIFTED_ENTRIES) {
+      add_savings_entries(records + done, count - done < SIFTED_ENTRIES ? count - done : SIFTED_ENTRIES, rows, scan);
     }
   }
   reader.close();
