@@ -1,6 +1,7 @@
 // Names and entries of the month files.
 #include "ledger/month_file.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -125,4 +126,78 @@ void decode_amounts(const LedgerRecord* records, std::size_t count, int32_t* amo
   }
 #endif
   for (; i < count; ++i) amounts[i] = decode_amount_fast(records[i]);
+}
+
+namespace {
+
+bool lets_through(const CodeSieve& sieve, const LedgerRecord& record) {
+  const uint32_t word = code_word(record) & sieve.mask;
+  return !codes_are_digits(record) || word == sieve.first || word == sieve.second;
+}
+
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_shufflevector)
+#define LEDGRIX_VECTOR_SIFT 1
+#endif
+#endif
+
+#ifdef LEDGRIX_VECTOR_SIFT
+using Words = uint32_t __attribute__((vector_size(16)));
+
+// The code word of the entry in lane 0: sixteen bytes from its code bytes
+// on, all inside the entry.
+Words code_lane(const LedgerRecord& record) {
+  static_assert(offsetof(LedgerRecord, category_code) + sizeof(Words) <= sizeof(LedgerRecord));
+  Words words;
+  std::memcpy(&words, record.category_code, sizeof words);
+  return words;
+}
+
+Words four_code_words(const LedgerRecord* first) {
+  const Words low = __builtin_shufflevector(code_lane(first[0]), code_lane(first[1]), 0, 4, 0, 4);
+  const Words high = __builtin_shufflevector(code_lane(first[2]), code_lane(first[3]), 0, 4, 0, 4);
+  return __builtin_shufflevector(low, high, 0, 1, 4, 5);
+}
+
+// Lanes not zero where a word is not four digits (the digit test of
+// record_swar, lane by lane) or is one the sieve looks for.
+Words let_through(Words words, Words mask, Words first, Words second) {
+  const Words values = words ^ 0x30303030u;
+  const Words non_digits = (((values & 0x7F7F7F7Fu) + 0x76767676u) | values) & 0x80808080u;
+  const Words masked = words & mask;
+  return non_digits | reinterpret_cast<Words>(masked == first) | reinterpret_cast<Words>(masked == second);
+}
+
+// False when the sieve lets none of the eight entries from `first` on
+// through.
+bool eight_let_through(const LedgerRecord* first, Words mask, Words a, Words b) {
+  const Words lanes = let_through(four_code_words(first), mask, a, b) | let_through(four_code_words(first + 4), mask, a, b);
+  uint64_t halves[2];
+  std::memcpy(halves, &lanes, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+#endif
+
+}  // namespace
+
+std::size_t sift_entries(const CodeSieve& sieve, const LedgerRecord* records, std::size_t from, std::size_t count) {
+  std::size_t i = from;
+#ifdef LEDGRIX_VECTOR_SIFT
+  const Words mask = {sieve.mask, sieve.mask, sieve.mask, sieve.mask};
+  const Words first = {sieve.first, sieve.first, sieve.first, sieve.first};
+  const Words second = {sieve.second, sieve.second, sieve.second, sieve.second};
+  while (i < count) {
+    while (count - i >= 8 && !eight_let_through(records + i, mask, first, second)) i += 8;
+    const std::size_t stop = count - i >= 8 ? i + 8 : count;
+    for (; i < stop; ++i) {
+      if (lets_through(sieve, records[i])) return i;
+    }
+  }
+  return count;
+#else
+  for (; i < count; ++i) {
+    if (lets_through(sieve, records[i])) return i;
+  }
+  return count;
+#endif
 }

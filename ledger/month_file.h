@@ -90,6 +90,32 @@ void decode_amounts(const LedgerRecord* records, std::size_t count, int32_t* amo
 // its category the category field's two digits.
 inline bool codes_are_digits(const LedgerRecord& record);
 
+// --- sifting entries by their code bytes ---------------------------------------
+
+// The four code bytes (4..7) of an entry as one word, as they lie in
+// memory.
+inline uint32_t code_word(const LedgerRecord& record) {
+  uint32_t word;
+  std::memcpy(&word, record.category_code, sizeof word);
+  return word;
+}
+
+// What a sift lets through: entries whose code word, masked, is one of two
+// words (the same word twice for one), and every entry whose code bytes are
+// not four digits, since only the general parser can say what those name.
+// The caller then judges each entry let through.
+struct CodeSieve {
+  uint32_t mask;
+  uint32_t first;
+  uint32_t second;
+};
+
+// The place of the first of `count` entries at `records`, from `from` on,
+// that the sieve lets through, or `count`. Eight entries at a time with
+// vector operations where the compiler has them: most entries of a month
+// are of other codes.
+std::size_t sift_entries(const CodeSieve& sieve, const LedgerRecord* records, std::size_t from, std::size_t count);
+
 // The row of the tables a code field names, for the yearly reading: the
 // field's value by parse_decimal_field when that is 0..20, NO_TABLE_SLOT
 // for anything else. One lookup by the field's two bytes, with no check to

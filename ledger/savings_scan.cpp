@@ -1,8 +1,8 @@
 // Scanning the month files for the savings balances.
 #include "ledger/savings_scan.h"
 
-#include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "ledger/month_file.h"
 #include "screen/console.h"
@@ -18,52 +18,39 @@ void subtract_from(int64_t& balance, int64_t amount) {
   if (__builtin_sub_overflow(balance, amount, &balance)) balance = amount > 0 ? INT64_MIN : INT64_MAX;
 }
 
-// True for an entry that may be a savings entry: one of the savings
-// categories, or one whose codes are not four digits, which only the
-// general decoding can judge. Computed without a branch, since savings
-// entries come in no order a branch could foresee.
-bool may_be_savings_entry(const LedgerRecord& record) {
+// The entries the scan looks at: those of the two savings categories, as
+// their category bytes are written (two digits), and any whose codes only
+// the general parser can read.
+CodeSieve savings_sieve() {
   static_assert(SAVINGS_INCOME_CATEGORY < 10 && SAVINGS_DEPOSIT_CATEGORY < 10);
-  const char (&field)[2] = record.category_code;
-  const bool savings_category =
-      (field[0] == '0') & ((field[1] == '0' + SAVINGS_INCOME_CATEGORY) | (field[1] == '0' + SAVINGS_DEPOSIT_CATEGORY));
-  return savings_category | !codes_are_digits(record);
-}
-
-// Up to this many entries are sifted at a time: a read buffer's worth.
-constexpr std::size_t SIFTED_ENTRIES = INPUT_BUFFER_BYTES / LEDGER_RECORD_BYTES;
-static_assert(SIFTED_ENTRIES <= UINT16_MAX);
-
-// `count` (at most SIFTED_ENTRIES) entries into the balances: first the
-// place of every entry is written and kept only where it may matter, then
-// those few are decoded.
-void add_savings_entries(const LedgerRecord* records, std::size_t count, int rows, SavingsScan& scan) {
-  std::array<uint16_t, SIFTED_ENTRIES> places;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    places[kept] = static_cast<uint16_t>(i);
-    kept += may_be_savings_entry(records[i]) ? 1 : 0;
-  }
-  for (std::size_t k = 0; k < kept; ++k) {
-    const LedgerRecord& record = records[places[k]];
-    const int32_t number = decode_combined_code_fast(record);
-    const int category = number / 100;
-    if (category != SAVINGS_INCOME_CATEGORY && category != SAVINGS_DEPOSIT_CATEGORY) continue;
-    // An entry without a row still shows that there is something to list.
-    scan.found = true;
-    const int subcategory = number % 100;
-    if (subcategory >= 1 && subcategory <= rows) subtract_from(scan.balance[subcategory], decode_amount_fast(record));
-  }
+  // The category's two bytes only: the first two in memory, whatever the
+  // machine's byte order.
+  const char mask[4] = {'\xff', '\xff', '\0', '\0'};
+  const char income[4] = {'0', static_cast<char>('0' + SAVINGS_INCOME_CATEGORY), '\0', '\0'};
+  const char deposit[4] = {'0', static_cast<char>('0' + SAVINGS_DEPOSIT_CATEGORY), '\0', '\0'};
+  CodeSieve sieve{};
+  std::memcpy(&sieve.mask, mask, sizeof sieve.mask);
+  std::memcpy(&sieve.first, income, sizeof sieve.first);
+  std::memcpy(&sieve.second, deposit, sizeof sieve.second);
+  return sieve;
 }
 
 // Reads one month. False when its file does not open.
 bool read_savings_month(const char* file_name, int rows, SavingsScan& scan) {
   MonthFileReader reader;
   if (file_name[0] == '\0' || !reader.open(file_name)) return false;
+  static const CodeSieve sieve = savings_sieve();
   const LedgerRecord* records = nullptr;
   while (const std::size_t count = reader.next_entries(records)) {
-    for (std::size_t done = 0; done < count; done += SIFTED_ENTRIES) {
-      add_savings_entries(records + done, count - done < SIFTED_ENTRIES ? count - done : SIFTED_ENTRIES, rows, scan);
+    for (std::size_t i = sift_entries(sieve, records, 0, count); i < count; i = sift_entries(sieve, records, i + 1, count)) {
+      const LedgerRecord& record = records[i];
+      const int32_t number = decode_combined_code_fast(record);
+      const int category = number / 100;
+      if (category != SAVINGS_INCOME_CATEGORY && category != SAVINGS_DEPOSIT_CATEGORY) continue;
+      // An entry without a row still shows that there is something to list.
+      scan.found = true;
+      const int subcategory = number % 100;
+      if (subcategory >= 1 && subcategory <= rows) subtract_from(scan.balance[subcategory], decode_amount_fast(record));
     }
   }
   reader.close();

@@ -82,12 +82,6 @@ struct EntryFilter {
   uint32_t mask;    // the bytes of them that must match
 };
 
-uint32_t code_bytes(const LedgerRecord& record) {
-  uint32_t word;
-  std::memcpy(&word, reinterpret_cast<const char*>(&record) + offsetof(LedgerRecord, category_code), sizeof word);
-  return word;
-}
-
 EntryFilter filter_for(int code) {
   EntryFilter filter{selection_of(code), code, code / 100, 0, ~uint32_t{0}};
   // A code without four digits of its own (none the browser passes)
@@ -108,70 +102,20 @@ EntryFilter filter_for(int code) {
 
 // Whether the filter selects the entry.
 bool selects(const EntryFilter& filter, const LedgerRecord& record) {
-  if (codes_are_digits(record)) return (code_bytes(record) & filter.mask) == filter.digits;
+  if (codes_are_digits(record)) return (code_word(record) & filter.mask) == filter.digits;
   const int32_t number = decode_combined_code(record);
   return number == filter.code || (filter.selection == Selection::WHOLE_CATEGORY && number / 100 == filter.category);
 }
 
-// Eight entries at once: false when none of them can be selected, that is
-// when the code bytes of each are four digits and not the code's. Most
-// eights of a month are such, and are passed over with a few vector
-// operations on the eight code words side by side. Where the compiler has
-// no vector shuffle, every entry is looked at one by one instead.
-#if defined(__has_builtin)
-#if __has_builtin(__builtin_shufflevector)
-#define DETAIL_VIEWER_VECTOR_SIFT 1
-#endif
-#endif
-
-#ifdef DETAIL_VIEWER_VECTOR_SIFT
-using Words = uint32_t __attribute__((vector_size(16)));
-
-// The code word of the entry in lane 0: sixteen bytes from its code bytes
-// on, all inside the entry.
-Words code_lane(const LedgerRecord& record) {
-  Words words;
-  std::memcpy(&words, reinterpret_cast<const char*>(&record) + offsetof(LedgerRecord, category_code), sizeof words);
-  return words;
-}
-
-Words four_code_words(const LedgerRecord* first) {
-  const Words low = __builtin_shufflevector(code_lane(first[0]), code_lane(first[1]), 0, 4, 0, 4);
-  const Words high = __builtin_shufflevector(code_lane(first[2]), code_lane(first[3]), 0, 4, 0, 4);
-  return __builtin_shufflevector(low, high, 0, 1, 4, 5);
-}
-
-// Lanes not zero where a word is not four digits or is the code's.
-Words may_select(Words words, Words mask, Words digits) {
-  const Words values = words ^ 0x30303030u;
-  const Words non_digits = (values | ((values & 0x0F0F0F0Fu) + 0x06060606u)) & 0xF0F0F0F0u;
-  return non_digits | reinterpret_cast<Words>((words & mask) == digits);
-}
-
-bool eight_may_select(const LedgerRecord* first, Words mask, Words digits) {
-  const Words lanes = may_select(four_code_words(first), mask, digits) | may_select(four_code_words(first + 4), mask, digits);
-  uint64_t halves[2];
-  std::memcpy(halves, &lanes, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
-}
-#endif
-
-// The first entry from `first` on that the filter selects, or `end`.
+// The first entry from `first` on that the filter selects, or `end`: the
+// month file's sift passes over the entries of other codes, eight at a
+// time, and each entry it lets through is judged here.
 const LedgerRecord* next_selected(const EntryFilter& filter, const LedgerRecord* first, const LedgerRecord* end) {
   if (filter.selection == Selection::ALL_ENTRIES) return first;
-#ifdef DETAIL_VIEWER_VECTOR_SIFT
-  const Words mask = {filter.mask, filter.mask, filter.mask, filter.mask};
-  const Words digits = {filter.digits, filter.digits, filter.digits, filter.digits};
-#endif
-  while (first != end) {
-    const LedgerRecord* stop = end;
-#ifdef DETAIL_VIEWER_VECTOR_SIFT
-    while (end - first >= 8 && !eight_may_select(first, mask, digits)) first += 8;
-    if (end - first >= 8) stop = first + 8;
-#endif
-    for (; first != stop; ++first) {
-      if (selects(filter, *first)) return first;
-    }
+  const CodeSieve sieve{filter.mask, filter.digits, filter.digits};
+  const auto count = static_cast<std::size_t>(end - first);
+  for (std::size_t i = sift_entries(sieve, first, 0, count); i < count; i = sift_entries(sieve, first, i + 1, count)) {
+    if (selects(filter, first[i])) return first + i;
   }
   return end;
 }

@@ -237,3 +237,47 @@ TEST(MonthFileReader, AHugeFileIsReadUpToTheLimit) {
 }
 
 }  // namespace
+
+// The sift over a month by code bytes lets through exactly the entries
+// whose code bytes are not four digits or, masked, are one of its two
+// words, from any starting place, whatever their number.
+TEST(SiftEntries, LetsThroughExactlyTheEntriesItLooksFor) {
+  const char alphabet[] = {'0', '1', '4', '9', ' ', 'x', '\0', '\xb1'};
+  uint32_t seed = 777;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  const char mask_bytes[4] = {'\xff', '\xff', '\0', '\0'};
+  const char first_bytes[4] = {'0', '1', '\0', '\0'};
+  const char second_bytes[4] = {'0', '4', '\0', '\0'};
+  CodeSieve sieve{};
+  std::memcpy(&sieve.mask, mask_bytes, 4);
+  std::memcpy(&sieve.first, first_bytes, 4);
+  std::memcpy(&sieve.second, second_bytes, 4);
+  const CodeSieve one_code{~uint32_t{0}, code_word(record_of("0104", "      100")), code_word(record_of("0104", "      100"))};
+
+  for (int round = 0; round < 300 && !::testing::Test::HasFailure(); ++round) {
+    // Mostly four digits, now and then a byte of another kind.
+    std::vector<LedgerRecord> records(next() % 40);
+    for (LedgerRecord& record : records) {
+      std::string codes(4, '0');
+      for (char& c : codes) c = next() % 8 == 0 ? alphabet[next() % sizeof alphabet] : static_cast<char>('0' + next() % 5);
+      record = record_of(codes, "      100");
+    }
+    for (const CodeSieve& s : {sieve, one_code}) {
+      const std::size_t from = records.empty() ? 0 : next() % records.size();
+      std::vector<std::size_t> expected;
+      for (std::size_t i = from; i < records.size(); ++i) {
+        const uint32_t word = code_word(records[i]) & s.mask;
+        if (!codes_are_digits(records[i]) || word == s.first || word == s.second) expected.push_back(i);
+      }
+      std::vector<std::size_t> got;
+      for (std::size_t i = sift_entries(s, records.data(), from, records.size()); i < records.size();
+           i = sift_entries(s, records.data(), i + 1, records.size())) {
+        got.push_back(i);
+      }
+      ASSERT_EQ(got, expected) << "round " << round << " from " << from;
+    }
+  }
+}
