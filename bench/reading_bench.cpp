@@ -147,18 +147,20 @@ void read_plainly(benchmark::State& state, const std::vector<std::string>& paths
   }
 }
 
+// What a yearly reading fills, kept off the stack.
+struct Tables {
+  MonthLabels labels;
+  SummaryMatrix matrix;
+  SelectedTotals totals;
+  OutlierThresholds thresholds;
+};
+
 // The accounting year that ends with the newest month.
 Month year_start(const StressLedger& ledger) { return months_before(ledger.today, 11); }
 
 void BM_AccountingYear_Ours(benchmark::State& state) {
   const StressLedger* ledger = prepare(state);
   if (ledger == nullptr) return;
-  struct Tables {
-    MonthLabels labels;
-    SummaryMatrix matrix;
-    SelectedTotals totals;
-    OutlierThresholds thresholds;
-  };
   auto tables = std::make_unique<Tables>();
   const Month start = year_start(*ledger);
   for (auto _ : state) {
@@ -278,12 +280,6 @@ void BM_MissingYear_CrowdedDirectory(benchmark::State& state) {
   }
   test_host_reset();
   CategoryInfo info{};
-  struct Tables {
-    MonthLabels labels;
-    SummaryMatrix matrix;
-    SelectedTotals totals;
-    OutlierThresholds thresholds;
-  };
   auto tables = std::make_unique<Tables>();
   for (auto _ : state) {
     const int months = read_accounting_year(90, 4, tables->labels, crowd.prefix().c_str(), info, tables->matrix,

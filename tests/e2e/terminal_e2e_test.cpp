@@ -26,6 +26,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/test_screen.h"
+#include "tests/support/viewer_oracle.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -36,15 +37,6 @@ using Screen = TmuxSession::Screen;
 bool exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
-}
-
-// The first `rows` rows of a screen.
-Screen top_rows(const Screen& screen, int rows) {
-  std::vector<std::string> text = screen_rows(screen.text);
-  std::vector<std::string> looks = screen_rows(screen.looks);
-  text.resize(static_cast<std::size_t>(rows));
-  looks.resize(static_cast<std::size_t>(rows));
-  return Screen{joined_rows(text), joined_rows(looks)};
 }
 
 // The test host's grid as the same Screen: a cell that shows a space
@@ -64,8 +56,6 @@ Screen grid_screen() {
   }
   return Screen{test_screen_text(), looks};
 }
-
-std::string describe(const Screen& screen) { return screen.text + "\n" + screen.looks; }
 
 // True while the process runs (a zombie has ended).
 bool process_running(pid_t pid) {
