@@ -92,18 +92,51 @@ std::string case_key(std::string_view cp932) {
   return key;
 }
 
-struct ListedName {
-  std::string key;   // case_key of the name in Shift-JIS
-  std::string name;  // the entry as the directory holds it
+// FNV-1a over a case key, kept to 32 bits: a slot of the table below holds
+// it so that most probes end without looking at the name.
+constexpr uint32_t HASH_START = 2166136261u;
+constexpr uint32_t HASH_FACTOR = 16777619u;
+
+uint32_t hash_bytes(std::string_view key) {
+  uint32_t hash = HASH_START;
+  for (char c : key) hash = (hash ^ static_cast<uint8_t>(c)) * HASH_FACTOR;
+  return hash;
+}
+
+// The hash of a directory entry's case key. An all-ASCII name, by far the
+// most common, is folded and hashed in one pass without a copy; any other
+// is converted to Shift-JIS first, as the lookup sees it.
+uint32_t entry_hash(const char* entry, std::size_t length) {
+  uint32_t hash = HASH_START;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = entry[i];
+    if (static_cast<uint8_t>(c) >= 0x80) return hash_bytes(case_key(entry_as_cp932(entry)));
+    hash = (hash ^ static_cast<uint8_t>(fold_ascii(c))) * HASH_FACTOR;
+  }
+  return hash;
+}
+
+// One slot of a listing's open-addressing table: the entry's hash and where
+// its name starts in the listing's names, plus one (0: an empty slot).
+struct Slot {
+  uint32_t hash = 0;
+  uint32_t name_plus_one = 0;
 };
 
+// A directory's entries, read in one pass. A directory of the host ledger
+// may hold hundreds of thousands of other files, and each process reads it
+// afresh: so the pass only copies each name into one block and notes its
+// hash, and the names are found by hash, never sorted. A lookup compares
+// the case key of the few entries whose hash is the component's, so every
+// entry that matches is seen, and two of them are told apart from one.
 struct DirectoryListing {
   std::string directory;
   dev_t device = 0;
   ino_t inode = 0;
   timespec modified{};
   timespec changed{};
-  std::vector<ListedName> names;  // sorted by key
+  std::string names;        // each entry's name as the directory holds it, ended by a NUL
+  std::vector<Slot> slots;  // a power of two in size, at most half full
 };
 
 std::vector<DirectoryListing>& kept_listings() {
@@ -122,13 +155,26 @@ bool read_listing(const std::string& directory, DirectoryListing& listing) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return false;
   listing.names.clear();
+  std::vector<Slot> entries;
   while (const dirent* entry = readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    listing.names.push_back(ListedName{case_key(entry_as_cp932(entry->d_name)), entry->d_name});
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    const std::size_t length = std::strlen(name);
+    // Offsets are 32 bits: a listing past 4 GiB of names keeps what fits.
+    if (listing.names.size() + length + 1 >= UINT32_MAX) break;
+    entries.push_back(Slot{entry_hash(name, length), static_cast<uint32_t>(listing.names.size() + 1)});
+    listing.names.append(name, length + 1);
   }
   closedir(dir);
-  std::sort(listing.names.begin(), listing.names.end(),
-            [](const ListedName& a, const ListedName& b) { return a.key < b.key; });
+  std::size_t size = 16;
+  while (size < entries.size() * 2) size *= 2;
+  listing.slots.assign(size, Slot{});
+  const std::size_t mask = size - 1;
+  for (const Slot& slot : entries) {
+    std::size_t at = slot.hash & mask;
+    while (listing.slots[at].name_plus_one != 0) at = (at + 1) & mask;
+    listing.slots[at] = slot;
+  }
   return true;
 }
 
@@ -164,11 +210,19 @@ bool match_in_directory(const std::string& directory, const std::string& compone
   const DirectoryListing* listing = listing_of(directory, fresh);
   if (listing == nullptr) return false;
   const std::string key = case_key(component);
-  auto first = std::lower_bound(listing->names.begin(), listing->names.end(), key,
-                                [](const ListedName& listed, const std::string& k) { return listed.key < k; });
-  if (first == listing->names.end() || first->key != key) return false;
-  if (first + 1 != listing->names.end() && (first + 1)->key == key) return false;  // more than one
-  entry_name = first->name;
+  const uint32_t hash = hash_bytes(key);
+  const std::size_t mask = listing->slots.size() - 1;
+  const char* matched = nullptr;
+  for (std::size_t at = hash & mask; listing->slots[at].name_plus_one != 0; at = (at + 1) & mask) {
+    const Slot& slot = listing->slots[at];
+    if (slot.hash != hash) continue;
+    const char* name = listing->names.data() + (slot.name_plus_one - 1);
+    if (case_key(entry_as_cp932(name)) != key) continue;
+    if (matched != nullptr) return false;  // more than one
+    matched = name;
+  }
+  if (matched == nullptr) return false;
+  entry_name = matched;
   return true;
 }
 

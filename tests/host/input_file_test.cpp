@@ -126,6 +126,31 @@ TEST(InputFileOpen, ChangesToADirectoryAreSeenThoughItsListingIsKept) {
   EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.048"), "<closed>");
 }
 
+// A crowded directory: among thousands of other names (many of one length
+// and shape, so that lookups walk long probe chains) a name is still found
+// in any case, a pair of the same name in two cases is still ambiguous, and
+// a name that differs only past what a short comparison would look at is
+// no match.
+TEST(InputFileOpen, AmongThousandsOfOtherNamesEveryMatchIsSeen) {
+  TempDir dir;
+  for (int i = 0; i < 3000; ++i) dir.write("ledgrix." + std::to_string(1000 + i), "");
+  dir.write("ledgrix.048", "april");
+  dir.write("Ledgrix.058", "may");
+  dir.write("ledgrix.058", "may too");
+  dir.write("Ledgrix.0480", "longer");
+  dir.write(std::string("ア.048"), "kana");
+  settle_directory(dir.path());
+  for (int round = 0; round < 2; ++round) {  // read, then kept
+    EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.048"), "april");
+    EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "<closed>");
+    EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.068"), "<closed>");
+    EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.2999"), "");
+    EXPECT_EQ(content_of(dir.path() + "/lEDGRIX.04800"), "<closed>");
+    EXPECT_EQ(content_of(dir.path() + "/" + sjis("ア") + ".048"), "kana");
+    EXPECT_EQ(content_of(dir.path() + "/" + sjis("ヂ") + ".048"), "<closed>");
+  }
+}
+
 TEST(InputFileOpen, OnlyRegularFilesOpen) {
   TempDir dir;
   dir.make_directory("LEDGRIX.048");
