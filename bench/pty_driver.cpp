@@ -27,6 +27,23 @@
 //       first_frame_bytes N
 //       LABEL MIN MAX PRESSES           (once per label, in script order)
 //
+//   pty-driver versus N DIR KIND PROGRAM [ARGS...] -- KIND PROGRAM [ARGS...]
+//     N paired rounds of two programs in DIR, the one started first taking
+//     turns, so that a busy moment of the machine falls on both. KIND says
+//     what is timed from the start: `frame` the first frame, `tab` the
+//     first frame and then the answer to a Tab (up to its synchronized
+//     update's end), `exit` the end of a program that draws nothing.
+//     Prints median, lowest and highest of each side and of their ratio
+//     pair by pair, in milliseconds:
+//       a_ms MEDIAN MIN MAX
+//       b_ms ...
+//       ratio ...
+//
+// With LEDGRIX_PTY_DUMP set to a file name, `bytes` also writes there what
+// the program sent, one line each, the bytes in hexadecimal: `start` all of
+// it from the start to the first frame's end, `frame` the first frame, then
+// `LABEL` for each key of the script.
+//
 // The first frame is what the program writes after it has cleared the
 // terminal on entering full-screen mode, up to the end of its synchronized
 // update (CSI ? 2026 l), or up to a pause when it sends none.
@@ -254,6 +271,64 @@ int times(int runs, const std::string& dir, char** argv) {
   return 0;
 }
 
+// One side of a pair: what is timed, and the program with its arguments.
+struct Timed {
+  std::string kind;
+  std::vector<char*> argv;  // ends with a null pointer
+};
+
+double time_one(const std::string& dir, Timed& timed) {
+  Session session(dir, timed.argv.data());
+  if (timed.kind == "exit") return ms_between(session.started(), session.wait_for_end());
+  const Clock::time_point frame = session.read_until(first_frame_done, "the first frame");
+  if (timed.kind == "frame") return ms_between(session.started(), frame);
+  const std::size_t before = session.output().size();
+  session.send("\t");
+  const Clock::time_point answer = session.read_until(
+      [before](const std::string& output) { return output.find(SYNC_END, before) != std::string::npos; },
+      "the answer to Tab");
+  return ms_between(session.started(), answer);
+}
+
+int versus(int rounds, const std::string& dir, char** specs) {
+  Timed sides[2];
+  int side = 0;
+  for (char** arg = specs; *arg != nullptr; ++arg) {
+    if (std::strcmp(*arg, "--") == 0 && side == 0) {
+      side = 1;
+      continue;
+    }
+    if (sides[side].kind.empty()) sides[side].kind = *arg;
+    else sides[side].argv.push_back(*arg);
+  }
+  for (Timed& timed : sides) {
+    if (timed.kind != "frame" && timed.kind != "tab" && timed.kind != "exit") fail("unknown kind: " + timed.kind);
+    if (timed.argv.empty()) fail("a side without a program");
+    timed.argv.push_back(nullptr);
+  }
+  std::vector<double> a, b, ratio;
+  for (int round = 0; round < rounds; ++round) {
+    double got[2];
+    const int first = round % 2;
+    got[first] = time_one(dir, sides[first]);
+    got[1 - first] = time_one(dir, sides[1 - first]);
+    a.push_back(got[0]);
+    b.push_back(got[1]);
+    ratio.push_back(got[0] / got[1]);
+  }
+  print_spread("a_ms", a);
+  print_spread("b_ms", b);
+  print_spread("ratio", ratio);
+  return 0;
+}
+
+void dump_line(std::FILE* file, const std::string& label, const std::string& bytes) {
+  if (file == nullptr) return;
+  std::fprintf(file, "%s ", label.c_str());
+  for (unsigned char c : bytes) std::fprintf(file, "%02x", c);
+  std::fprintf(file, "\n");
+}
+
 const std::map<std::string, std::string>& key_bytes() {
   static const std::map<std::string, std::string> keys = {
       {"up", "\x1b[A"},     {"down", "\x1b[B"},   {"right", "\x1b[C"}, {"left", "\x1b[D"},
@@ -296,6 +371,12 @@ int bytes(const std::string& dir, const std::string& script, char** argv) {
   const std::size_t start = frame_start(session.output());
   const std::size_t end = session.output().find(SYNC_END, start) + sizeof SYNC_END - 1;
   std::printf("first_frame_bytes %zu\n", end - start);
+  const char* dump_name = std::getenv("LEDGRIX_PTY_DUMP");
+  std::FILE* dump = dump_name != nullptr && dump_name[0] != '\0' ? std::fopen(dump_name, "w") : nullptr;
+  dump_line(dump, "start", session.output().substr(0, end));
+  dump_line(dump, "frame", session.output().substr(start, end - start));
+  // What came after the frame before any key belongs to no key.
+  dump_line(dump, "settle", session.output().substr(end));
 
   std::vector<std::string> order;
   std::map<std::string, std::vector<double>> sizes;
@@ -303,7 +384,9 @@ int bytes(const std::string& dir, const std::string& script, char** argv) {
     if (sizes.count(step.label) == 0) order.push_back(step.label);
     for (int i = 0; i < step.count; ++i) {
       session.send(key_bytes().at(step.key));
-      sizes[step.label].push_back(static_cast<double>(session.read_until_quiet()));
+      const std::size_t got = session.read_until_quiet();
+      sizes[step.label].push_back(static_cast<double>(got));
+      dump_line(dump, step.label, session.output().substr(session.output().size() - got));
     }
   }
   for (const std::string& label : order) {
@@ -311,6 +394,7 @@ int bytes(const std::string& dir, const std::string& script, char** argv) {
     const Spread s = spread_of(values);
     std::printf("%s %.0f %.0f %zu\n", label.c_str(), s.low, s.high, values.size());
   }
+  if (dump != nullptr) std::fclose(dump);
   session.send(key_bytes().at("esc"));
   session.wait_for_end();
   return 0;
@@ -322,9 +406,11 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "times" && argc >= 5) return times(std::max(1, std::atoi(argv[2])), argv[3], argv + 4);
+  if (mode == "versus" && argc >= 8) return versus(std::max(1, std::atoi(argv[2])), argv[3], argv + 4);
   if (mode == "bytes" && argc >= 5) return bytes(argv[2], argv[3], argv + 4);
   std::fprintf(stderr,
                "usage: pty-driver times N DIR PROGRAM [ARGS...]\n"
-               "       pty-driver bytes DIR SCRIPT PROGRAM [ARGS...]\n");
+               "       pty-driver bytes DIR SCRIPT PROGRAM [ARGS...]\n"
+              "       pty-driver versus N DIR KIND PROGRAM [ARGS...] -- KIND PROGRAM [ARGS...]\n");
   return 2;
 }
