@@ -1,8 +1,8 @@
 // How close the readers come to the machine's limit. Each piece of work the
 // viewer does on the stress ledger (make-demo-ledger --stress) is measured
-// beside the limit for the same files: opening them and reading their bytes
-// with plain read() calls into a 16 KiB buffer, the least any reader of them
-// can do. Run with --benchmark_enable_random_interleaving so that the
+// beside the limit for the same files: opening each and reading all its
+// bytes with one read() into a buffer large enough for it, the least any
+// reader of them can do. Run with --benchmark_enable_random_interleaving so that the
 // measurements alternate and a busy moment of the machine falls on both.
 //
 //   LEDGRIX_BENCH_LEDGER  the stress ledger's directory (required)
@@ -125,9 +125,11 @@ const StressLedger* prepare(benchmark::State& state) {
   return &ledger;
 }
 
-// The limit: each file opened, read to its end in 16 KiB blocks, closed.
+// The limit: each file opened, read whole by one read() (its end is known
+// from the short count, as a month file is far smaller than the buffer),
+// closed.
 void read_plainly(benchmark::State& state, const std::vector<std::string>& paths) {
-  static unsigned char buffer[16384];
+  static unsigned char buffer[1 << 20];
   std::size_t total = 0;
   for (auto _ : state) {
     for (const std::string& path : paths) {
@@ -136,11 +138,8 @@ void read_plainly(benchmark::State& state, const std::vector<std::string>& paths
         state.SkipWithError(("cannot open " + path).c_str());
         return;
       }
-      for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got <= 0) break;
-        total += static_cast<std::size_t>(got);
-      }
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got > 0) total += static_cast<std::size_t>(got);
       ::close(fd);
     }
     benchmark::DoNotOptimize(total);
