@@ -27,9 +27,9 @@ int open_regular_file(const std::string& path) {
     ::close(fd);
     return -1;
   }
-  // O_NONBLOCK was the only status flag of the open: clearing them all
-  // clears it, without asking for the flags first.
-  fcntl(fd, F_SETFL, 0);
+  // O_NONBLOCK stays: it changes nothing for a regular file, whose reads
+  // never wait for data to come, and clearing it would cost a system call
+  // for each month file.
   return fd;
 }
 

@@ -275,7 +275,7 @@ def rewrite_cost(wanted_line, c0, c, have):
     return cost, style
 
 
-def paint_cost(shown, wanted, cursor, style, saved):
+def paint_cost(shown, wanted, cursor, style, saved, explain=None):
     """The least bytes that turn `shown` into `wanted`: a walk over the
     changed glyphs in screen order, choosing for each how to reach it (a
     move, the saved cursor, writing again what lies between) and in which
@@ -289,9 +289,12 @@ def paint_cost(shown, wanted, cursor, style, saved):
     by_index = [dict() for _ in range(n + 1)]
     by_index[0][(cursor[0], cursor[1], True, style)] = 0
 
-    def offer(index, key, cost):
+    came_from = {}
+
+    def offer(index, key, cost, how=None):
         if cost < by_index[index].get(key, 1 << 30):
             by_index[index][key] = cost
+            came_from[(index, key)] = how
 
     for i in range(n):
         r, c, w, cell = changed[i]
@@ -305,22 +308,32 @@ def paint_cost(shown, wanted, cursor, style, saved):
         count = changed[j][1] + changed[j][2] - c
         tail_blank = all(look(x) == (" ",) for x in wanted[r - 1][c - 1:])
         for (r0, c0, known, have), base in by_index[i].items():
-            ways = [(move_cost((r0, c0, known), (r, c)), have)]
+            ways = [(move_cost((r0, c0, known), (r, c)), have, "move")]
             if saved is not None:
                 sr, sc, sstyle = saved
-                ways.append((2 + move_cost((sr, sc, True), (r, c)), sstyle))
+                ways.append((2 + move_cost((sr, sc, True), (r, c)), sstyle, "restore+move"))
             if known and r0 == r and c0 < c and c - c0 <= 12:
                 cost, s = rewrite_cost(wanted[r - 1], c0, c, have)
                 if cost is not None:
-                    ways.append((cost, s))
-            for move, s in ways:
+                    ways.append((cost, s, "rewrite"))
+            for move, s, way in ways:
                 extra, s2 = sgr_cost(s, need)
                 text = len(cell[0].encode("utf-8"))
-                offer(i + 1, (r, min(COLUMNS, c + w), not ambiguous(cell[0]), s2), base + move + extra + text)
+                state = (i, (r0, c0, known, have))
+                offer(i + 1, (r, min(COLUMNS, c + w), not ambiguous(cell[0]), s2), base + move + extra + text,
+                      (state, "%s %d, sgr %d, text %r at %d;%d" % (way, move, extra, cell[0], r, c)))
                 if need == BLANK:
                     erase = 3 if tail_blank else step(count)  # EL, or ECH
-                    offer(j + 1, (r, c, True, s2), base + move + extra + erase)
-    return min(by_index[n].values())
+                    offer(j + 1, (r, c, True, s2), base + move + extra + erase,
+                          (state, "%s %d, sgr %d, erase %d cells at %d;%d" % (way, move, extra, count, r, c)))
+    best = min(by_index[n].values())
+    if explain is not None:
+        key = min(by_index[n], key=by_index[n].get)
+        at = (n, key)
+        while came_from.get(at):
+            at, how = came_from[at]
+            explain.insert(0, how)
+    return best
 
 
 def minimum(shown, wanted, cursor, style, saved):

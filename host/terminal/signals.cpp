@@ -223,9 +223,8 @@ void on_exit_restore() {
   if (end_signal != 0) die_by(end_signal);
 }
 
-bool ignored_at_start(int signal_number) {
-  struct sigaction current {};
-  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+bool is_ignore(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
 // A signal whose handler cannot be installed (a number this system lacks)
@@ -265,20 +264,31 @@ void make_wake_pipe() {
 
 void signals_install() {
   make_wake_pipe();
+  // One call a signal: each sets our handler and hands back the action it
+  // replaced. An ending or stopping signal that was ignored when we started
+  // (nohup, a job control-less shell) is ignored again at once. Every signal
+  // is blocked meanwhile, so none reaches our handler in between: one that
+  // came waits, and is discarded as the ignoring comes back.
+  sigset_t all, before;
+  sigfillset(&all);
+  const bool blocked = sigprocmask(SIG_BLOCK, &all, &before) == 0;
   for (std::size_t i = 0; i < SIGNAL_COUNT; ++i) {
     const SignalEntry& entry = SIGNAL_TABLE[i];
-    const bool keeps_ignore = entry.role == Role::END || entry.role == Role::STOP;
-    if (keeps_ignore && ignored_at_start(entry.number)) {
-      if (entry.role == Role::STOP) stop_ignored = true;
-      continue;
-    }
     install(entry.number, entry.role, &previous_action[i]);
+    const bool keeps_ignore = entry.role == Role::END || entry.role == Role::STOP;
+    if (keeps_ignore && is_ignore(previous_action[i])) {
+      sigaction(entry.number, &previous_action[i], nullptr);
+      if (entry.role == Role::STOP) stop_ignored = true;
+    }
   }
 #ifdef SIGRTMIN
   for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
-    if (!ignored_at_start(number)) install(number, Role::END, nullptr);
+    struct sigaction previous {};
+    install(number, Role::END, &previous);
+    if (is_ignore(previous)) sigaction(number, &previous, nullptr);
   }
 #endif
+  if (blocked) sigprocmask(SIG_SETMASK, &before, nullptr);
   previous_terminate = std::set_terminate(on_terminate);
   std::atexit(on_exit_restore);
 }
