@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/encoding.h"
+#include "files/encoding.h"
 #include "ledger/month_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/encoding.h"
+#include "files/encoding.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/tmux_session.h"

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/test_host.h"
-#include "host/window_notice.h"
+#include "host/test/test_host.h"
+#include "tty/window_notice.h"
 #include "screen/text_screen.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
