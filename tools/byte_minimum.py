@@ -4,7 +4,8 @@ A small model of the terminal the viewer draws on (80 x 25, auto-wrap off,
 back colour erase) reads what the program sent; for each change it then
 works out the least a renderer could have sent under the host's rules:
 the changed cells' text, every colour change with the explicit black
-background, the shortest cursor moves (the saved cursor among them), an
+background, the shortest cursor moves by escape sequences (the saved
+cursor among them), an
 explicit position after each character of ambiguous width, erasing and
 moving blocks of rows where the terminal does that itself.
 """
@@ -220,7 +221,9 @@ def step(n):
 
 
 def move_cost(frm, to):
-    """Bytes of the shortest move from frm (row, column, column known) to to."""
+    """Bytes of the shortest move from frm (row, column, column known) to to,
+    by escape sequences only: the renderer sends no control bytes, whose
+    meaning (a line feed's) would hang on the line discipline's settings."""
     r0, c0, known = frm
     r, c = to
     if (r0, c0) == (r, c) and known:
@@ -228,15 +231,12 @@ def move_cost(frm, to):
     cup = 3 + (digits(r) if (r, c) != (1, 1) else 0) + (1 + digits(c) if c != 1 else 0)
     if r == r0:
         vertical = 0
-    elif r > r0:
-        vertical = min(r - r0, step(r - r0), 3 + digits(r))  # line feeds, CUD, VPA
     else:
-        vertical = min(2 if r0 - r == 1 else 99, step(r0 - r), 3 + digits(r))  # RI, CUU, VPA
+        n = abs(r - r0)
+        vertical = min(2 if n == 1 else 99, step(n), 3 + (digits(r) if r > 1 else 0))  # IND/RI, CUD/CUU, VPA
     horizontal = 0 if (known and c == c0) else min(
-        1 if c == 1 else 1 + step(c - 1),                        # CR, CR and CUF
-        3 + (digits(c) if c > 1 else 0),                         # CHA
-        step(c - c0) if known and c > c0 else 99,                # CUF
-        min(c0 - c, step(c0 - c)) if known and c < c0 else 99)  # BS, CUB
+        3 + (digits(c) if c > 1 else 0),         # CHA
+        step(abs(c - c0)) if known else 99)      # CUF, CUB
     return min(cup, vertical + horizontal)
 
 

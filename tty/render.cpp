@@ -61,6 +61,11 @@ constexpr uint8_t FIRST_UNCACHED_LEAD = 0xF0;  // user-defined characters show a
 // a cursor move, when they can be written in the current colours.
 constexpr int MAX_REWRITTEN_GAP = 4;
 
+// A run of blanks inside a row of at least this many cells is erased (ECH,
+// 4 or 5 bytes) rather than written, though the cursor then has to step
+// past it (4 or 5 more).
+constexpr int MIN_ERASED_RUN = 11;
+
 // Unchanged cells up to this many at the start of a field that changes are
 // written again with it (see draw_row).
 constexpr int MAX_FIELD_REWRITE = 12;
@@ -479,6 +484,24 @@ void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* show
       for (int c = column; c <= SCREEN_COLUMNS; ++c) shown[c - 1] = BLANK_CELL;
       return;
     }
+    // A run of blanks further in is erased in place (ECH): like EL it
+    // leaves the cells in the current background, and the cursor where it
+    // was. Not where the run would cut a double-byte character in two.
+    if (wanted[column - 1].kind == GLYPH_BLANK && shown[column - 1].kind != GLYPH_DOUBLE_RIGHT) {
+      // The run ends after its last cell that changes.
+      int end = column;
+      for (int c = column; c <= SCREEN_COLUMNS && wanted[c - 1].kind == GLYPH_BLANK; ++c) {
+        if (!same_cell(wanted[c - 1], shown[c - 1])) end = c + 1;
+      }
+      if (end - column >= MIN_ERASED_RUN && (end > SCREEN_COLUMNS || shown[end - 1].kind != GLYPH_DOUBLE_RIGHT)) {
+        approach(state, wanted, row, column, NEED_UNREVERSED, Restore::KEEPING_NOTE, out);
+        set_style(state, NEED_UNREVERSED, out);
+        append_step(out, end - column, 'X');
+        for (int c = column; c < end; ++c) shown[c - 1] = BLANK_CELL;
+        column = end - 1;
+        continue;
+      }
+    }
     // A field that changes only from its middle on (the rest kept its
     // place while rows moved) is drawn from its first cell, so that the
     // saved cursor stands where the whole field starts.
@@ -662,8 +685,15 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
 
   // A change at the saved cursor is drawn first, while the restore is two
   // bytes away (it most likely is where a highlight was); the rest of its
-  // row follows, then the walk from the top.
-  if (state.saved_valid) {
+  // row follows, then the walk from the top. Not when that row is the only
+  // one to change and the cursor stands on it (a highlight moved along the
+  // row): the walk along it from the cursor, which the last frame left
+  // after the highlight, in its attributes, is then as short or shorter.
+  bool saved_row_alone = state.saved_valid && cursor_known(state) && state.cursor_row == state.saved_row;
+  for (int row = 1; row <= SCREEN_ROWS && saved_row_alone; ++row) {
+    if (row != state.saved_row && !same_row(now[row - 1], state.cells[row - 1])) saved_row_alone = false;
+  }
+  if (state.saved_valid && !saved_row_alone) {
     const int row = state.saved_row;
     const int column = state.saved_column;
     const RenderedCell& wanted = now[row - 1][column - 1];

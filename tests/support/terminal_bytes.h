@@ -67,10 +67,10 @@ inline std::size_t known_sequence(std::string_view bytes, std::size_t at) {
   const std::size_t length = i - at + 1;
   switch (marker) {
     case 0:
-      // Cursor placement and movement, colours, erasing, and the block
+      // Cursor placement and movement, colours, erasing (J, K, X), and the block
       // moves of rows: the scroll region (r) and line insertion and
       // deletion inside it (L, M).
-      for (char known : std::string_view("ABCDGHJKLMdfmr"))
+      for (char known : std::string_view("ABCDGHJKLMXdfmr"))
         if (final == known) return length;
       return 0;
     case '?':

@@ -442,6 +442,13 @@ class ModelTerminal {
         check_fill();
         for (int c = column_; c <= SCREEN_COLUMNS; ++c) put(c, blank());
         break;
+      case 'X': {
+        // ECH: cells from the cursor on, the cursor where it is.
+        check_fill();
+        const int last = std::min(column_ + arg(0, 1) - 1, SCREEN_COLUMNS);
+        for (int c = column_; c <= last; ++c) put(c, blank());
+        break;
+      }
       case 'J':
         if (params != "2") ADD_FAILURE() << "erase other than all";
         check_fill();
@@ -631,7 +638,8 @@ bool holds_position(const std::string& bytes) {
 // A summary's body: category bars, rows of figures, an empty row; the
 // highlight, a field of 12 cells, walks down across all of them, back up,
 // right and left. Each move goes back to the cursor the frame before saved
-// (it stands where the highlight was) instead of placing the cursor anew,
+// (it stands where the highlight was), or along the row steps from where
+// the frame before left the cursor, instead of placing the cursor anew,
 // and the terminal shows the grid after each, also after a disturbance.
 TEST(RenderModel, HighlightMoveGoesBackToTheSavedCursor) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
@@ -666,7 +674,14 @@ TEST(RenderModel, HighlightMoveGoesBackToTheSavedCursor) {
       column += columns;
       highlight(ATTR_WHITE_REVERSE);
       const std::string out = show(step);
-      EXPECT_EQ(out.substr(0, 2), "\x1b" "8") << step << (colours ? "" : " without colours");
+      if (rows != 0) {
+        EXPECT_EQ(out.substr(0, 2), "\x1b" "8") << step << (colours ? "" : " without colours");
+      } else {
+        // Along the row, the cursor the frame before left after the
+        // highlight is as good a start: a restore or a step from there.
+        EXPECT_TRUE(out.substr(0, 2) == "\x1b" "8" || out.substr(0, 2) == "\x1b[") << step << ": "
+                                                                                   << ::testing::PrintToString(out);
+      }
       EXPECT_FALSE(holds_position(out)) << step << ": " << ::testing::PrintToString(out);
     };
     highlight(ATTR_WHITE_REVERSE);
