@@ -61,10 +61,12 @@ constexpr uint8_t FIRST_UNCACHED_LEAD = 0xF0;  // user-defined characters show a
 // a cursor move, when they can be written in the current colours.
 constexpr int MAX_REWRITTEN_GAP = 4;
 
-// A run of blanks inside a row of at least this many cells is erased (ECH,
-// 4 or 5 bytes) rather than written, though the cursor then has to step
-// past it (4 or 5 more).
+// A run of blanks inside a row is erased (ECH, 3 to 5 bytes) rather than
+// written when it is this long: when a change follows it at once, the
+// cursor then has to step past it (4 or 5 bytes more); when unchanged
+// cells follow, the cursor would have to step over them anyway.
 constexpr int MIN_ERASED_RUN = 11;
+constexpr int MIN_ERASED_RUN_BEFORE_A_GAP = 5;
 
 // Unchanged cells up to this many at the start of a field that changes are
 // written again with it (see draw_row).
@@ -493,7 +495,9 @@ void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* show
       for (int c = column; c <= SCREEN_COLUMNS && wanted[c - 1].kind == GLYPH_BLANK; ++c) {
         if (!same_cell(wanted[c - 1], shown[c - 1])) end = c + 1;
       }
-      if (end - column >= MIN_ERASED_RUN && (end > SCREEN_COLUMNS || shown[end - 1].kind != GLYPH_DOUBLE_RIGHT)) {
+      const bool gap_follows = end <= SCREEN_COLUMNS && same_cell(wanted[end - 1], shown[end - 1]);
+      const int worth = gap_follows ? MIN_ERASED_RUN_BEFORE_A_GAP : MIN_ERASED_RUN;
+      if (end - column >= worth && (end > SCREEN_COLUMNS || shown[end - 1].kind != GLYPH_DOUBLE_RIGHT)) {
         approach(state, wanted, row, column, NEED_UNREVERSED, Restore::KEEPING_NOTE, out);
         set_style(state, NEED_UNREVERSED, out);
         append_step(out, end - column, 'X');
