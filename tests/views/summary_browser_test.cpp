@@ -364,7 +364,7 @@ class LongList : public SummaryBrowser {
       bool fits = true;
       for (int i = 0; i < 17 && fits; ++i) {
         int code = code_at(top + i);
-        char expected[8];
+        char expected[16];
         std::snprintf(expected, sizeof expected, "%04d ", code);
         fits = code == 0 ? cells(7 + i, 1, 5) == "     " : cells(7 + i, 1, 5) == expected;
       }
