@@ -6,8 +6,9 @@ works out the least a renderer could have sent under the host's rules:
 the changed cells' text, every colour change with the explicit black
 background, the shortest cursor moves by escape sequences (the saved
 cursor among them), an
-explicit position after each character of ambiguous width, erasing and
-moving blocks of rows where the terminal does that itself.
+explicit position after each character of ambiguous width, erasing, and
+moving blocks of rows where the terminal does that itself (in a scroll
+region, by deleting or inserting lines).
 """
 import unicodedata
 
@@ -299,11 +300,12 @@ def paint_cost(shown, wanted, cursor, style, saved, explain=None):
     for i in range(n):
         r, c, w, cell = changed[i]
         need = need_of(cell)
-        # The run of changed blanks that starts here, for erasing.
+        # The changed blanks that one erase from here covers: up to the last
+        # before a cell of the row that is not to be blank.
         j = i
         if need == BLANK:
-            while j + 1 < n and changed[j + 1][0] == r and changed[j + 1][1] == changed[j][1] + changed[j][2] \
-                    and need_of(changed[j + 1][3]) == BLANK:
+            while j + 1 < n and changed[j + 1][0] == r and need_of(changed[j + 1][3]) == BLANK and \
+                    all(look(x) == (" ",) for x in wanted[r - 1][changed[j][1] - 1:changed[j + 1][1] - 1]):
                 j += 1
         count = changed[j][1] + changed[j][2] - c
         tail_blank = all(look(x) == (" ",) for x in wanted[r - 1][c - 1:])
@@ -357,11 +359,19 @@ def minimum(shown, wanted, cursor, style, saved):
             t.grid = [list(line) for line in shown]
             t.style = (7, False)
             t.scroll(top, bottom, shift)
-            region = 0 if (top, bottom) == (1, ROWS) else 4 + digits(top) + digits(bottom) + 3
-            extra, s = sgr_cost(style, BLANK)
-            cost = region + extra + step(abs(shift)) + (move_cost((0, 0, False), (1, 1)) if region == 0 else 0)
-            cost += paint_cost(t.grid, wanted, (1, 1), s, saved)
-            best = min(best, cost)
+            # The means the host names: a scroll region (DECSTBM, which homes
+            # the cursor; CSI r resets it) and lines deleted or inserted at
+            # its top (DL, IL), with the background black and reverse off.
+            whole = (top, bottom) == (1, ROWS)
+            region = 0 if whole else 4 + digits(top) + digits(bottom) + 3
+            to_top = move_cost((cursor[0], cursor[1], True) if whole else (1, 1, True), (top, 1))
+            # Any colour without reverse fills the new lines alike: the one
+            # that suits what is drawn next.
+            for fg in sorted({7, 6, 3, 2} | ({style[0]} if style else set())):
+                extra, s = sgr_cost(style, (fg, False))
+                cost = region + extra + to_top + step(abs(shift))
+                cost += paint_cost(t.grid, wanted, (top, 1) if whole else (1, 1), s, saved)
+                best = min(best, cost)
     return best + (SYNC_BYTES if best >= SYNC_MIN else 0)
 
 

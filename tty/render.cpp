@@ -507,14 +507,23 @@ void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* show
       }
     }
     // A field that changes only from its middle on (the rest kept its
-    // place while rows moved) is drawn from its first cell, so that the
-    // saved cursor stands where the whole field starts.
+    // place while rows moved) has the cursor placed at its first cell, in
+    // its attributes, and the save noted there, so that the saved cursor
+    // stands where the whole field starts; its unchanged cells up to the
+    // change are then written again or stepped over, whichever is shorter.
+    // (Not needed when the terminal's saved cursor stands there already.)
     const int first = field_of[column - 1];
     const bool field_begun = state.cursor_row == row && state.cursor_column > first && state.cursor_column <= column;
-    if (first != 0 && first < column && column - first <= MAX_FIELD_REWRITE && !field_begun) {
+    const bool saved_at_first = first != 0 && state.saved_valid && state.saved_row == row && state.saved_column == first &&
+                                state.saved_style == wanted[first - 1].style;
+    if (first != 0 && first < column && column - first <= MAX_FIELD_REWRITE && !field_begun && !saved_at_first) {
       bool single = true;
       for (int c = first; c < column && single; ++c) single = wanted[c - 1].kind == GLYPH_SINGLE;
-      for (int c = first; c < column && single; ++c) draw(c);
+      if (single) {
+        approach(state, wanted, row, first, wanted[first - 1].style, Restore::ALWAYS, out);
+        set_style(state, wanted[first - 1].style, out);
+        note_field_start(state, out.size());
+      }
     }
     draw(column);
     if (wanted[column - 1].kind == GLYPH_DOUBLE) ++column;  // its right half went with it
