@@ -28,6 +28,7 @@ struct ViewerPaneOptions {
   bool job_control = false;  // bash with job control: Ctrl+Z stops the program and the shell waits for resume()
   int columns = 80;
   int rows = 25;
+  std::string term = TMUX_TERM;  // the pane's TERM (see tmux_session.h)
 };
 
 class ViewerPane {
