@@ -212,16 +212,15 @@ TEST_F(TerminalKinds, LeavingGivesRows24And25TheTerminalsOwnColours) {
 // fill erased and inserted cells with their own background and say so
 // (TERM=screen has no "bce"). The outer TERM lacks back-colour erase too,
 // so screen writes every black cell out to tmux, and tmux's capture shows
-// screen's window as it is. Keys that need a keyboard protocol screen does
-// not pass on take the forms every terminal sends: Ctrl+J for Ctrl+Enter,
-// Alt+Enter for Shift+Enter, Alt+Delete for Shift+Ctrl+Delete.
+// screen's window as it is. screen does not pass the keyboard protocol
+// requests on, so Enter comes plain with Shift or Ctrl: Ctrl+J and
+// Alt+Enter stand in, as the README says for such terminals.
 TEST_F(TerminalKinds, UnderGnuScreenEveryCellOfEveryViewIsBlack) {
   if (!on_path("screen")) GTEST_SKIP() << "needs GNU screen (tools/install-deps installs it)";
   std::vector<KeyStep> steps = every_view_steps();
   for (KeyStep& step : steps) {
     if (step.tmux == "C-Enter") step.tmux = "C-j";
     else if (step.tmux == "S-Enter") step.tmux = "M-Enter";
-    else if (step.tmux == "C-S-DC") step.tmux = "M-DC";
   }
   const OracleRun run = run_oracle(data_.path(), {ledger_.start_month}, host_keys_of(steps));
   TempDir screen_dir;
