@@ -32,7 +32,8 @@ constexpr int RENDER_NO_STYLE = -1;
 
 constexpr char SYNC_BEGIN[] = "\x1b[?2026h";
 constexpr char SYNC_END[] = "\x1b[?2026l";
-// White on black, cursor home, erase all: the terminal shows a blank grid.
+// White on black, cursor home, erase all: the terminal shows a blank grid
+// (black where it has back-colour erase).
 constexpr char CLEAR_SCREEN[] = "\x1b[0;37;40m\x1b[H\x1b[2J";
 // The same in the terminal's own colours, without any colour code.
 constexpr char CLEAR_SCREEN_NO_COLOUR[] = "\x1b[0m\x1b[H\x1b[2J";
