@@ -52,16 +52,16 @@ const Kind KINDS[] = {
     {2, 9, "expenses:食費:09"},    // beyond the category's list: no name, so its code
     {3, 1, "expenses:住居費:家賃"},
     {3, 2, "expenses:住居費:修繕"},
-    {4, 1, "expenses:預金:普通"},
-    {4, 2, "expenses:預金:定期"},
+    {4, 1, "assets:預金:普通"}  /* left out of the selected rows */,
+    {4, 2, "assets:預金:定期"},
     {5, 1, "expenses:光熱 水道:電気"},  // two spaces folded: they would end the account name
     {5, 2, "expenses:光熱 水道:ガス"},
     {6, 1, "expenses:趣味,\"本\":a：b"},  // ":" would open a level
     {6, 2, "expenses:趣味,\"本\":c"},
     {7, 1, "expenses:雑費:01"},  // an empty name is its code
     {7, 2, "expenses:雑費:その他"},
-    {9, 1, "income:09:01"},  // a category beyond the file reads as income
-    {25, 1, "unknown:2501"},  // no slot in the tables
+    {9, 1, "assets:09:01"},  // a category beyond the file is never counted
+    {25, 1, "assets:unknown:2501"},  // no slot in the tables
 };
 
 const CategoryLines CATEGORIES = {
@@ -491,8 +491,11 @@ TEST_F(ExportEndToEnd, ADamagedLedgerLosesNoEntryAndLeaksNoControlByte) {
     if (text.find('\n', at) == std::string::npos) break;
   }
   EXPECT_EQ(transactions, whole_records);
-  const ProcessResult check = run_client("hledger", {"-f", journal, "check"});
+  const ProcessResult check = run_client("hledger", {"-f", journal, "check", "--strict", "ordereddates"});
   EXPECT_EQ(check.status, 0) << check.err;
+  const ProcessResult pedantic = run_client("ledger", {"--pedantic", "-f", journal, "balance"});
+  EXPECT_EQ(pedantic.status, 0) << pedantic.err;
+  EXPECT_EQ(pedantic.err, "");
 
   // No control byte in either output but the line ends.
   for (const std::string* output : {&entries.out, &text}) {
