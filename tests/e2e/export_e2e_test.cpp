@@ -270,9 +270,15 @@ TEST_F(ExportEndToEnd, LedgerThreeReadsTheJournalToHledgersTotals) {
   const ProcessResult hledger = run_client("hledger", {"-f", journal, "balance", "-O", "csv", "--no-total"});
   ASSERT_EQ(hledger.status, 0) << hledger.err;
 
+  // hledger's CSV leaves out the thousands separators that its text shows
+  // and ledger's does: compared without them.
+  const auto without_separators = [](std::string amount) {
+    std::erase(amount, ',');
+    return amount;
+  };
   std::map<std::string, std::string> from_hledger;
   for (const CsvRecord& row : client_csv(hledger.out)) {
-    if (row[0] != "account") from_hledger[row[0]] = row[1];
+    if (row[0] != "account") from_hledger[row[0]] = without_separators(row[1]);
   }
   std::map<std::string, std::string> from_ledger;
   std::size_t start = 0;
@@ -280,7 +286,7 @@ TEST_F(ExportEndToEnd, LedgerThreeReadsTheJournalToHledgersTotals) {
     const std::size_t end = ledger.out.find('\n', start);
     const std::string line = ledger.out.substr(start, end - start);
     const std::size_t tab = line.find('\t');
-    if (tab != std::string::npos) from_ledger[line.substr(0, tab)] = line.substr(tab + 1);
+    if (tab != std::string::npos) from_ledger[line.substr(0, tab)] = without_separators(line.substr(tab + 1));
     start = end == std::string::npos ? ledger.out.size() : end + 1;
   }
   EXPECT_EQ(from_ledger, from_hledger);
