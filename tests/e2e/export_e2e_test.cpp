@@ -624,7 +624,7 @@ TEST(ExportManPage, NamesEveryCommandOptionAndVariable) {
     }
   }
   for (const char* word : {"SYNOPSIS", "COMMANDS", "OPTIONS", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "summary",
-                           "entries", "journal", "--start-month", "--year", "--stiff", "--from", "--to", "--output",
+                           "entries", "journal", "beancount", "--raw-text", "bean-check", "--pedantic", "--start-month", "--year", "--stiff", "--from", "--to", "--output",
                            "--force", "--bom", "--help", "LEDGRIX_TODAY", "LEDGRIX_DRIVE_", "hledger -f"}) {
     EXPECT_NE(text.find(word), std::string::npos) << word;
   }
