@@ -18,7 +18,7 @@
 #include "export/accounts_seen.h"
 #include "export/dated_walk.h"
 #include "export/export_names.h"
-#include "host/output_file.h"
+#include "files/output_file.h"
 
 inline constexpr char JOURNAL_CASH_ACCOUNT[] = "assets:cash";
 
