@@ -11,7 +11,7 @@
 #include "export/accounts_seen.h"
 #include "export/dated_walk.h"
 #include "export/export_names.h"
-#include "host/output_file.h"
+#include "files/output_file.h"
 
 inline constexpr char BEAN_CASH_ACCOUNT[] = "Assets:Cash";
 

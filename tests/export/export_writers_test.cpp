@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/summary_profile.h"
+#include "startup/summary_profile.h"
 #include "export/accounts_seen.h"
 #include "export/beancount_export.h"
 #include "export/csv.h"
