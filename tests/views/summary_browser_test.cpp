@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/category_file.h"
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "startup/category_file.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "screen/text_screen.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
@@ -364,7 +364,7 @@ class LongList : public SummaryBrowser {
       bool fits = true;
       for (int i = 0; i < 17 && fits; ++i) {
         int code = code_at(top + i);
-        char expected[8];
+        char expected[16];
         std::snprintf(expected, sizeof expected, "%04d ", code);
         fits = code == 0 ? cells(7 + i, 1, 5) == "     " : cells(7 + i, 1, 5) == expected;
       }
