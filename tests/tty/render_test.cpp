@@ -21,9 +21,9 @@
 #include "files/encoding.h"
 #include "host/test/test_host.h"
 #include "screen/text_screen.h"
-#include "views/category_popup.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/test_screen.h"
+#include "views/category_popup.h"
 
 namespace {
 

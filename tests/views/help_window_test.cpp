@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.h"
+#include "host/test/test_host.h"
 #include "screen/text_screen.h"
 #include "tests/support/browse_ledger.h"
 #include "tests/support/sjis_literal.h"
