@@ -345,9 +345,8 @@ class LongList : public SummaryBrowser {
   void SetUp() override {
     SummaryBrowser::SetUp();
     for (int j = 1; j <= 20; ++j) {
-      char name[NAME_BYTES];
-      std::snprintf(name, sizeof name, "Cat%d", j);
-      add_category(j, 1, name, {"a", "b", "c"});
+      const std::string name = "Cat" + std::to_string(j);
+      add_category(j, 1, name.c_str(), {"a", "b", "c"});
     }
     write_month("048", {ledger_record(4, 1, 5, 2, -500)});
   }
