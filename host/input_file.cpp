@@ -66,12 +66,12 @@ void InputFile::close() {
 bool InputFile::fill() {
   if (fd_ < 0 || at_end_ || failed_) return false;
   const std::size_t kept = filled_ - position_;
-  if (kept > 0 && position_ > 0) std::memmove(buffer_, buffer_ + position_, kept);
+  if (kept > 0 && position_ > 0) std::memmove(buffer_.get(), buffer_.get() + position_, kept);
   position_ = 0;
   filled_ = kept;
   for (;;) {
     host_poll_interrupt();
-    ssize_t got = ::read(fd_, buffer_ + kept, sizeof buffer_ - kept);
+    ssize_t got = ::read(fd_, buffer_.get() + kept, INPUT_BUFFER_BYTES - kept);
     if (got > 0) {
       filled_ = kept + static_cast<std::size_t>(got);
       return true;
@@ -95,7 +95,7 @@ std::size_t InputFile::read(void* destination, std::size_t length) {
     if (position_ >= filled_ && !fill()) break;
     std::size_t take = filled_ - position_;
     if (take > length - done) take = length - done;
-    std::memcpy(out + done, buffer_ + position_, take);
+    std::memcpy(out + done, buffer_.get() + position_, take);
     position_ += take;
     done += take;
   }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 inline constexpr int INPUT_END = -1;
 inline constexpr std::size_t INPUT_BUFFER_BYTES = 65536;
@@ -38,9 +39,9 @@ class InputFile {
   // the file or an error); such a trailing fragment is never handed out.
   const unsigned char* next_block(std::size_t length) {
     while (filled_ - position_ < length) {
-      if (length > sizeof buffer_ || !fill()) return nullptr;
+      if (length > INPUT_BUFFER_BYTES || !fill()) return nullptr;
     }
-    const unsigned char* block = buffer_ + position_;
+    const unsigned char* block = buffer_.get() + position_;
     position_ += length;
     return block;
   }
@@ -74,5 +75,6 @@ class InputFile {
   bool at_end_ = false;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
-  unsigned char buffer_[INPUT_BUFFER_BYTES];
+  // On the heap: a reader may live on a stack of any size.
+  std::unique_ptr<unsigned char[]> buffer_ = std::make_unique_for_overwrite<unsigned char[]>(INPUT_BUFFER_BYTES);
 };

@@ -27,6 +27,7 @@
 #include "tests/support/browse_ledger.h"
 #include "tests/support/build_kind.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/process.h"
 #include "tests/support/terminal_bytes.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_oracle.h"
@@ -388,6 +389,62 @@ TEST_F(Faults, ModesAreSentAgainWithEveryFullRepaint) {
 // In every view, during a long read, in the small-window notice; with the
 // hangup signal as it comes and with it ignored (nohup): the program ends
 // within a second or two and does not spin meanwhile.
+// --- tight limits -------------------------------------------------------------------
+
+// The smallest address space (in KiB) at which the program gets through its
+// start-up chain without a terminal, found by halving; 0 when none up to
+// 4 GiB does.
+rlim_t smallest_address_space_kib(const std::string& data_dir, const std::string& start_month) {
+  const auto starts = [&](rlim_t kib) {
+    ProcessCall call;
+    call.argv = {LEDGRIX_EXECUTABLE, start_month};
+    call.environment = {{"LC_ALL", utf8_locale_name()}, {"LEDGRIX", std::nullopt}};
+    call.directory = data_dir;
+    call.limits = {{RLIMIT_AS, kib * 1024}, {RLIMIT_CORE, 0}};
+    const ProcessResult result = run_process(call);
+    return result.status == 1 && result.err == "ledgrix-summary: needs a terminal\n";
+  };
+  rlim_t low = 1024;              // never enough
+  rlim_t high = 4 * 1024 * 1024;  // 4 GiB
+  if (!starts(high)) return 0;
+  while (high - low > 16) {
+    const rlim_t middle = low + (high - low) / 2;
+    if (starts(middle)) high = middle;
+    else low = middle;
+  }
+  return high;
+}
+
+// A stack of 128 KiB, and address spaces just above the smallest in which
+// the program starts: it either runs (the summary, then Escape ends it) or
+// ends, by a fault or a failed allocation, with the terminal given back.
+TEST_F(Faults, TightStackAndMemoryLimitsNeverLeaveTheTerminalRaw) {
+  if (SANITIZER_BUILD) GTEST_SKIP() << "skipped under the sanitizers, which cannot run under such limits";
+  const rlim_t smallest = smallest_address_space_kib(data_.path(), ledger_.start_month);
+  ASSERT_GT(smallest, 0u) << "the program never got through its start-up";
+  std::vector<std::string> limits = {"ulimit -s 128"};
+  for (const rlim_t extra : {0u, 64u, 256u, 1024u, 4096u}) limits.push_back("ulimit -v " + std::to_string(smallest + extra));
+  const OracleRun run = oracle({});
+  for (const std::string& limit : limits) {
+    SCOPED_TRACE(limit + " (the smallest address space to start in: " + std::to_string(smallest) + " KiB)");
+    ViewerPaneOptions o = options();
+    o.launcher = {"/bin/sh", "-c", limit + " && exec \"$@\"", "sh"};
+    ViewerPane pane(o);
+    ASSERT_TRUE(pane.ok()) << pane.error();
+    // Runs and shows the summary, or has ended.
+    const bool shown = wait_until([&] { return pane.ended() || pane.tmux().screen() == run.screens[0].text; }, 30s);
+    ASSERT_TRUE(shown) << describe(pane.tmux().last_screen());
+    if (!pane.ended()) {
+      pane.tmux().send_keys({"Escape"});
+      EXPECT_NE(pane.exit_status(), -1);
+    }
+    EXPECT_EQ(terminal_given_back(pane), "") << "status " << pane.exit_status() << ": " << pane.standard_error();
+    if (limit == limits[0]) {
+      EXPECT_EQ(pane.exit_status(), 0) << "a stack of 128 KiB is enough: " << pane.standard_error();
+    }
+  }
+}
+
 TEST_F(Faults, ClosingTheTerminalEndsTheProgramInEveryView) {
   struct Case {
     std::string name;
