@@ -54,6 +54,7 @@ struct TerminalHost {
   bool check_size = true;     // the window size has to be looked at before drawing
   bool repaint = false;       // the next frame is a full repaint, the modes sent again first
   bool small_window = false;  // the notice stands where the frame would be
+  bool stop_requested = false;  // SIGTSTP came while a write waited: suspend when it is done
 };
 
 // Static storage: the render state holds the conversion cache (tens of KB).
@@ -121,9 +122,9 @@ void suspend() {
   host.repaint = true;
 }
 
-// Acts on what the signal handlers noted. Cheap when none ran.
-void take_signal_notices() {
-  if (!signals_pending()) return;
+// Notes what the signal handlers noted, or ends the program for an ending
+// signal; a stop is left for take_signal_notices.
+void note_signals() {
   const SignalNotices notices = signals_take();
   if (notices.end_signal != 0) end_for_signal(notices.end_signal);
   if (notices.resized || notices.resumed) {
@@ -132,7 +133,16 @@ void take_signal_notices() {
     host.check_size = true;
     host.repaint = true;
   }
-  if (notices.stop_requested) suspend();
+  if (notices.stop_requested) host.stop_requested = true;
+}
+
+// Acts on what the signal handlers noted. Cheap when none ran.
+void take_signal_notices() {
+  if (signals_pending()) note_signals();
+  if (host.stop_requested) {
+    host.stop_requested = false;
+    suspend();
+  }
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -158,7 +168,7 @@ void show_grid(const TextScreen& grid) {
       host.repaint = false;
       reassert_modes();
       window_notice(columns, rows, host.out);
-      write_fully(OUTPUT_FD, host.out.data(), host.out.size());
+      terminal_write(host.out.data(), host.out.size());
       return;
     }
     if (host.small_window) host.repaint = true;
@@ -170,7 +180,7 @@ void show_grid(const TextScreen& grid) {
     reassert_modes();
   }
   render_frame(host.render, grid, host.out);
-  if (!host.out.empty()) write_fully(OUTPUT_FD, host.out.data(), host.out.size());
+  if (!host.out.empty()) terminal_write(host.out.data(), host.out.size());
 }
 
 // --- input ------------------------------------------------------------------
@@ -254,6 +264,8 @@ void host_start() {
   std::setlocale(LC_ALL, "");
   encoding_init();
   signals_install();
+  // A write that waits on the terminal still acts on signals.
+  terminal_set_wake(signals_wake_fd(), note_signals);
   hint_if_locale_cannot_show_japanese();
   // The user's wish for no colours (NO_COLOR set and not empty).
   const char* no_colour = std::getenv("NO_COLOR");
@@ -279,7 +291,7 @@ void host_enter_fullscreen() {
   host.out.clear();
   render_invalidate(host.render);
   render_clear(host.render, host.out);
-  write_fully(OUTPUT_FD, host.out.data(), host.out.size());
+  terminal_write(host.out.data(), host.out.size());
 }
 
 void host_leave_fullscreen(const TextScreen& grid, int cursor_row, int) {
