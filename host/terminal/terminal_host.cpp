@@ -240,7 +240,11 @@ int wait_limit() {
   if (wait < 0) return -1;
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - host.last_input).count();
   if (waited >= wait) {
-    key_decoder_timeout(host.decoder);
+    // Bytes that arrived while this process did not run are the rest of the
+    // sequence, however late it looks at them.
+    const Clock::time_point before = host.last_input;
+    take_input(0);
+    if (host.last_input == before) key_decoder_timeout(host.decoder);
     return 0;
   }
   return static_cast<int>(wait - waited);
