@@ -27,6 +27,7 @@
 #include "export/report_figures.h"
 #include "export/report_page.h"
 #include "export/summary_export.h"
+#include "host/encoding.h"
 #include "host/host.h"
 #include "host/output_file.h"
 #include "host/paths.h"
@@ -187,6 +188,13 @@ int run_export(int argc, char** argv) {
       break;
   }
   if (!accept_today_variable()) return STATUS_FAILED;
+  // Every output holds names in Shift-JIS: without the converter each would
+  // be lost, so nothing is written.
+  const std::string converter_problem = cp932_converter_problem(PROGRAM_NAME);
+  if (!converter_problem.empty()) {
+    host_write_stderr(converter_problem.c_str());
+    return STATUS_FAILED;
+  }
 
   MonthRange range{};
   const bool ranged = options.command == ExportCommand::ENTRIES || options.command == ExportCommand::JOURNAL;

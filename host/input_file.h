@@ -23,6 +23,9 @@ class InputFile {
   // Opens the file named by the NUL-terminated Shift-JIS name. False when
   // it does not exist, is not a regular file or cannot be read.
   bool open(const char* cp932_name);
+  // The last open failed because every file descriptor was in use (EMFILE,
+  // ENFILE): the file may well be there.
+  bool out_of_descriptors() const { return out_of_descriptors_; }
   void close();
   bool is_open() const { return fd_ >= 0; }
 
@@ -71,6 +74,7 @@ class InputFile {
   bool fill();
 
   int fd_ = -1;
+  bool out_of_descriptors_ = false;
   bool failed_ = false;
   bool at_end_ = false;
   std::size_t position_ = 0;

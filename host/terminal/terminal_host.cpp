@@ -256,6 +256,12 @@ int wait_limit() {
 // the line says why, at start and again below the last frame, which covers
 // the first one. It fits 80 columns for code set names up to 15 characters.
 void hint_if_locale_cannot_show_japanese() {
+  // Without a converter no code set could show it: that is the cause to name.
+  const std::string problem = cp932_converter_problem("ledgrix-summary");
+  if (!problem.empty()) {
+    write_fully(ERROR_FD, problem.data(), problem.size());
+    return;
+  }
   if (locale_shows_japanese()) return;
   const std::string hint = std::string("ledgrix-summary: code set ") + locale_codeset_name() +
                            " cannot show Japanese; use LANG=C.UTF-8\n";
