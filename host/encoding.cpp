@@ -135,16 +135,16 @@ std::string cp932_converter_problem(const char* program) {
     case CP932Converter::AVAILABLE:
       return "";
     case CP932Converter::NO_DESCRIPTORS:
-      return name + "cannot load the Shift-JIS (CP932) converter: too many open files\n";
+      return name + "cannot load the CP932 converter: too many open files\n";
     case CP932Converter::MISSING:
       break;
   }
-  std::string text = name + "Shift-JIS (CP932) cannot be converted: iconv has no converter for it\n";
+  std::string text = name + "Shift-JIS cannot be converted: iconv has no CP932 converter\n";
   const char* module_path = std::getenv("GCONV_PATH");
   if (module_path != nullptr) {
-    text += name + "GCONV_PATH is set; unset it, or set it to the directory of the gconv modules\n";
+    text += name + "unset GCONV_PATH, or set it to the gconv modules' directory\n";
   } else {
-    text += name + "install the C library's gconv modules (glibc-gconv-extra, libc6)\n";
+    text += name + "install the C library's gconv modules, e.g. glibc-gconv-extra\n";
   }
   return text;
 }

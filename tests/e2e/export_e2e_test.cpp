@@ -760,6 +760,24 @@ TEST_F(ExportEndToEnd, DevicesAndPipesAreWrittenAsTheyAre) {
   EXPECT_EQ(empty.err.substr(0, empty.err.find('\n')), "ledgrix-export: -o needs a file name, not an empty one");
 }
 
+// A data directory whose name holds characters that turn the text's
+// direction: the report names each of them, so that the path reads as it
+// is and the text around it keeps its order.
+TEST_F(ExportEndToEnd, TheReportShowsDirectionControlsInThePathByName) {
+  const std::string name = "ledger\xE2\x80\xAE" "vsc.exe\xE2\x81\xA6" "x\xE2\x81\xA9";
+  out_.make_directory(name);
+  const std::string data = out_.file(name);
+  std::filesystem::copy(ledger_.dir.file("LEDGRIX.DAT"), data + "/LEDGRIX.DAT");
+  std::filesystem::copy(ledger_.dir.file("HIMOKSUM.PRF"), data + "/HIMOKSUM.PRF");
+  std::filesystem::copy(ledger_.dir.file(month_file_name(99, 12)), data + "/" + month_file_name(99, 12));
+  const ProcessResult report = run_export({"report"}, data);
+  ASSERT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(report.out.find("ledgerU+202Evsc.exeU+2066xU+2069"), std::string::npos);
+  for (const char* control : {"\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA9"}) {
+    EXPECT_EQ(report.out.find(control), std::string::npos) << "a raw direction control reached the page";
+  }
+}
+
 TEST_F(ExportEndToEnd, WrongCommandLinesHelpAndStartUpFailures) {
   const std::string data = ledger_.dir.path();
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
