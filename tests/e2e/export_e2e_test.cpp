@@ -716,6 +716,11 @@ TEST_F(ExportEndToEnd, DevicesAndPipesAreWrittenAsTheyAre) {
     EXPECT_EQ(full.err, "ledgrix-export: cannot write /dev/full: No space left on device\n");
   }
 
+  // Standard output by its name (a pipe here) is written as it is.
+  const ProcessResult named = run_export({"entries", "-o", "/dev/stdout"}, data);
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, whole);
+
   // A FIFO gets the whole output, and stays a FIFO.
   const std::string fifo = out_.file("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
