@@ -18,6 +18,9 @@ namespace {
   if (dup2(in_fd, STDIN_FILENO) < 0 || dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0)
     _exit(126);
   if (!invocation.directory.empty() && chdir(invocation.directory.c_str()) != 0) _exit(126);
+  // Only the three streams, as a shell starts a program: a descriptor that
+  // the test runner left open must not change what a limit allows.
+  for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
   for (const auto& [resource, value] : invocation.limits) {
     const struct rlimit limit{value, value};
     if (setrlimit(resource, &limit) != 0) _exit(126);
