@@ -212,6 +212,17 @@ OutputFile::CreateResult OutputFile::create(const char* path, bool replace, cons
 
   struct stat target;
   if (fstatat(directory_fd_, name_.c_str(), &target, 0) == 0) {
+    // A link to this process's standard output (/dev/stdout, /dev/fd/1) is
+    // standard output, whatever it is: a file the shell opened for us is
+    // written where the shell left it, and the link itself never replaced.
+    struct stat link_status;
+    struct stat standard_output;
+    if (fstatat(directory_fd_, name_.c_str(), &link_status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link_status.st_mode) &&
+        fstat(STDOUT_FILENO, &standard_output) == 0 && same_file(target, standard_output)) {
+      close_directory();
+      use_standard_output();
+      return CreateResult::CREATED;
+    }
     if (S_ISDIR(target.st_mode)) {
       error_ = EISDIR;
       close_directory();

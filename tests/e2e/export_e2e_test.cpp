@@ -721,6 +721,20 @@ TEST_F(ExportEndToEnd, DevicesAndPipesAreWrittenAsTheyAre) {
   EXPECT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(named.out, whole);
 
+  // ... and so is standard output that the shell sent to a regular file:
+  // the file gets the output, and the link is never replaced.
+  ProcessCall to_file;
+  to_file.argv = {"/bin/sh", "-c", "exec \"$0\" entries -o /dev/stdout > \"$1\"", LEDGRIX_EXPORT_EXECUTABLE,
+                  out_.file("shell.csv")};
+  to_file.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", "1999-12"}, {"LC_ALL", locale_}};
+  to_file.directory = data;
+  const ProcessResult shell = run_process(to_file);
+  EXPECT_EQ(shell.status, 0) << shell.err;
+  EXPECT_EQ(read_text_file(out_.file("shell.csv")), whole);
+  struct stat link {};
+  ASSERT_EQ(lstat("/dev/stdout", &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+
   // A FIFO gets the whole output, and stays a FIFO.
   const std::string fifo = out_.file("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
