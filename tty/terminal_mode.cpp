@@ -5,11 +5,9 @@
 #include "files/fd_write.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -142,54 +140,34 @@ void open_own_output() {
   own_output_fd = fd;
 }
 
-long long now_ms() {
-  struct timespec now {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 enum class Written { ALL, WOKEN, TIMED_OUT, FAILED };
 
-// Writes through the own description, waiting in poll for the terminal to
-// take more: until everything is written, the wake descriptor (if any)
-// becomes readable, `budget_ms` (if not negative) has passed or the
-// terminal fails. Async-signal-safe.
-Written write_waiting(const char*& bytes, std::size_t& length, int wake, int budget_ms) {
+// Writes through the own description: until everything is written, the wake
+// descriptor (if any) becomes readable, `budget_ms` (if not negative) has
+// passed or the terminal fails. Async-signal-safe.
+Written write_to_terminal(const char*& bytes, std::size_t& length, int wake, int budget_ms) {
   if (own_output_fd < 0) {
     write_fully(OUTPUT_FD, bytes, length);
     length = 0;
     return Written::ALL;
   }
-  const long long deadline = budget_ms >= 0 ? now_ms() + budget_ms : 0;
-  while (length > 0) {
-    const ssize_t written = write(own_output_fd, bytes, length);
-    if (written > 0) {
-      bytes += written;
-      length -= static_cast<std::size_t>(written);
-      continue;
-    }
-    if (written == -1 && errno == EINTR) continue;
-    if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return Written::FAILED;
-    int timeout = -1;
-    if (budget_ms >= 0) {
-      const long long left = deadline - now_ms();
-      if (left <= 0) return Written::TIMED_OUT;
-      timeout = static_cast<int>(left);
-    }
-    struct pollfd fds[2] = {{own_output_fd, POLLOUT, 0}, {wake, POLLIN, 0}};
-    const int ready = poll(fds, wake >= 0 ? 2 : 1, timeout);
-    if (ready == -1 && errno != EINTR) return Written::FAILED;
-    if (ready > 0 && (fds[1].revents & POLLIN) != 0) return Written::WOKEN;
-    if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return Written::FAILED;
+  switch (write_waiting(own_output_fd, bytes, length, wake, budget_ms)) {
+    case 0:
+      return Written::ALL;
+    case ECANCELED:
+      return Written::WOKEN;
+    case ETIMEDOUT:
+      return Written::TIMED_OUT;
+    default:
+      return Written::FAILED;
   }
-  return Written::ALL;
 }
 
 // For the main loop: waits as long as the terminal needs, and lets a signal
 // act meanwhile (the hook ends the program for an ending signal).
 void write_acting_on_signals(const char* bytes, std::size_t length) {
   for (;;) {
-    if (write_waiting(bytes, length, wake_fd, -1) != Written::WOKEN) return;
+    if (write_to_terminal(bytes, length, wake_fd, -1) != Written::WOKEN) return;
     if (on_wake != nullptr) on_wake();
   }
 }
@@ -197,7 +175,7 @@ void write_acting_on_signals(const char* bytes, std::size_t length) {
 // For the ways out: the terminal gets a short while to take the sequences.
 // True when it took them all.
 bool write_briefly(const char* bytes, std::size_t length) {
-  return write_waiting(bytes, length, -1, LEAVE_WAIT_MS) == Written::ALL;
+  return write_to_terminal(bytes, length, -1, LEAVE_WAIT_MS) == Written::ALL;
 }
 
 }  // namespace
