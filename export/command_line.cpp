@@ -13,7 +13,7 @@ const char EXPORT_USAGE[] =
     "       ledgrix-export entries [--from YYYY-MM] [--to YYYY-MM] [options]\n"
     "       ledgrix-export journal [--from YYYY-MM] [--to YYYY-MM] [options]\n"
     "       ledgrix-export report [--start-month N] [--stiff CODE]... [options]\n"
-    "       ledgrix-export --help\n"
+    "       ledgrix-export --help | --version\n"
     "Writes the figures of the ledger in the data directory ($LEDGRIX/LEDGRIX.ENV,\n"
     "or the current directory) as UTF-8 text.\n"
     "  summary            the summary of one accounting year, as CSV\n"
@@ -30,7 +30,8 @@ const char EXPORT_USAGE[] =
     "  -o, --output FILE  write FILE instead of standard output\n"
     "  --force            replace FILE if it exists\n"
     "  --bom              begin the CSV with a UTF-8 byte-order mark\n"
-    "  -h, --help         show this text\n";
+    "  -h, --help         show this text\n"
+    "  --version          show the program's name and version\n";
 
 namespace {
 
@@ -42,6 +43,7 @@ enum LongOnly : int {
   OPTION_STIFF,
   OPTION_FROM,
   OPTION_TO,
+  OPTION_VERSION,
 };
 
 const option LONG_OPTIONS[] = {
@@ -54,6 +56,7 @@ const option LONG_OPTIONS[] = {
     {"from", required_argument, nullptr, OPTION_FROM},
     {"to", required_argument, nullptr, OPTION_TO},
     {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OPTION_VERSION},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -96,6 +99,7 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
   options = ExportOptions{};
   reset_getopt();
   bool help = false;
+  bool version = false;
   bool summary_option = false;  // --start-month or --stiff: the summary's and the report's
   bool year_option = false;     // --year: the summary's alone
   bool range_option = false;
@@ -117,6 +121,9 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
         break;
       case 'h':
         help = true;
+        break;
+      case OPTION_VERSION:
+        version = true;
         break;
       case OPTION_START_MONTH:
         if (!parse_number(optarg, 1, 12, options.start_month)) {
@@ -164,6 +171,7 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
     }
   }
   if (help) return CommandLine::HELP;
+  if (version) return CommandLine::VERSION;
 
   if (optind >= argc) {
     problem = "no command given";
