@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/today.h"
+#include "files/today.h"
 
 const char EXPORT_USAGE[] =
     "usage: ledgrix-export summary [--start-month N] [--year YYYY] [--stiff CODE]... [options]\n"

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "app/category_file.h"
-#include "app/data_dir.h"
-#include "app/latest_month.h"
-#include "app/program_name.h"
-#include "app/summary_profile.h"
-#include "app/today_variable.h"
+#include "startup/category_file.h"
+#include "startup/data_dir.h"
+#include "startup/latest_month.h"
+#include "startup/program_name.h"
+#include "startup/summary_profile.h"
+#include "startup/today_variable.h"
 #include "base/ledger_types.h"
 #include "export/command_line.h"
 #include "export/csv.h"
@@ -27,10 +27,10 @@
 #include "export/report_page.h"
 #include "export/summary_export.h"
 #include "host/host.h"
-#include "host/output_file.h"
-#include "host/paths.h"
-#include "host/today.h"
-#include "host/utf8_text.h"
+#include "files/output_file.h"
+#include "files/paths.h"
+#include "files/today.h"
+#include "files/utf8_text.h"
 #include "ledger/month_file.h"
 
 namespace {

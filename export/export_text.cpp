@@ -7,7 +7,7 @@
 #include <string>
 
 #include "export/csv.h"
-#include "host/utf8_text.h"
+#include "files/utf8_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "export/csv.h"
 #include "export/export_text.h"
-#include "host/utf8_text.h"
+#include "files/utf8_text.h"
 
 namespace {
 

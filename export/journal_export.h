@@ -8,7 +8,7 @@
 
 #include "export/entry_walk.h"
 #include "export/export_names.h"
-#include "host/output_file.h"
+#include "files/output_file.h"
 
 inline constexpr char JOURNAL_CASH_ACCOUNT[] = "assets:cash";
 

@@ -19,14 +19,14 @@
 #include <string>
 #include <string_view>
 
-#include "host/encoding.h"
+#include "files/encoding.h"
 #include "host/host.h"
-#include "host/key_decoder.h"
-#include "host/render.h"
-#include "host/terminal/signals.h"
-#include "host/terminal/terminal_mode.h"
-#include "host/today.h"
-#include "host/window_notice.h"
+#include "tty/key_decoder.h"
+#include "tty/render.h"
+#include "tty/signals.h"
+#include "tty/terminal_mode.h"
+#include "files/today.h"
+#include "tty/window_notice.h"
 
 namespace {
 

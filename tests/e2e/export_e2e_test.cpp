@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/category_file.h"
-#include "app/summary_profile.h"
-#include "host/test_host.h"
+#include "startup/category_file.h"
+#include "startup/summary_profile.h"
+#include "host/test/test_host.h"
 #include "ledger/accounting_year.h"
 #include "ledger/month_file.h"
 #include "tests/support/csv_reader.h"

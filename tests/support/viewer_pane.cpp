@@ -110,7 +110,7 @@ std::string ViewerPane::script() const {
                      // error goes to the file (bash's job control needs its
                      // own on the terminal).
                      "sh -c 'echo $$ > \"$1\"; shift; exec \"$@\"' sh " + shell_quoted(s + "pid") + " " + run +
-                     " 2>> " + shell_quoted(s + "stderr") + "\n" +
+                     (options_.stderr_to_terminal ? "" : " 2>> " + shell_quoted(s + "stderr")) + "\n" +
                      "status=$?\n";
   if (options_.job_control) {
     // Stopped (128 + SIGTSTP): note the terminal's settings, wait for the
