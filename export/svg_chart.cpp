@@ -321,7 +321,7 @@ void open_svg(std::string& svg, const std::string& id, const std::string& title,
 struct Layout {
   double width;
   double height;
-  double font;        // every text of the chart
+  double font;  // every text of the chart
   const char* css_class;
   const char* id_suffix;
 };
@@ -363,7 +363,9 @@ void append_x_labels(std::string& svg, const std::vector<ChartPoint>& points, Ch
   const std::string muted = std::string(MUTED_TEXT) + size;
   for (std::size_t p = 0; p < points.size(); ++p) {
     const double centre = plot.left + slot * (static_cast<double>(p) + 0.5);
-    if (labelled(p, points.size(), step)) append_text(svg, centre, plot.bottom + first_line, "middle", point_label(points[p], layout), size);
+    if (labelled(p, points.size(), step)) {
+      append_text(svg, centre, plot.bottom + first_line, "middle", point_label(points[p], layout), size);
+    }
     const std::string& sublabel = points[p].sublabel;
     if (sublabel.empty()) continue;
     const double half = text_width(sublabel, font) / 2;

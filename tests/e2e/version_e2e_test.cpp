@@ -3,8 +3,9 @@
 // sets.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
@@ -14,9 +15,42 @@
 
 namespace {
 
+// "1.2.3": three numbers joined by dots.
+bool is_version(std::string_view text) {
+  int numbers = 0;
+  bool digits = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && digits) {
+      ++numbers;
+      digits = false;
+    } else {
+      return false;
+    }
+  }
+  return digits && numbers == 2;
+}
+
+// The version-like word after each "ledgrix-summary " or "ledgrix-export "
+// in the text: digits and dots with a dot inside ("ledgrix-summary 4" is
+// a command line, not a version).
+std::vector<std::string> quoted_versions(const std::string& text) {
+  std::vector<std::string> versions;
+  for (const std::string name : {"ledgrix-summary ", "ledgrix-export "}) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+      const std::size_t start = at + name.size();
+      const std::size_t end = text.find_first_not_of("0123456789.", start);
+      const std::string word = text.substr(start, end - start);
+      if (word.find('.') != std::string::npos && word.back() != '.') versions.push_back(word);
+    }
+  }
+  return versions;
+}
+
 TEST(Version, BothProgramsPrintTheBuildsVersion) {
   const std::string version = LEDGRIX_PROJECT_VERSION;
-  ASSERT_TRUE(std::regex_match(version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << version;
+  ASSERT_TRUE(is_version(version)) << version;
   struct Case {
     const char* executable;
     const char* name;
@@ -56,20 +90,18 @@ TEST(Version, TheReportAndTheManualPagesNameIt) {
   EXPECT_NE(page.find("<dd id=\"version\">ledgrix-export " + version + "</dd>"), std::string::npos);
 
   // The header's source field, and every version a page's text quotes.
-  const std::regex quoted("ledgrix-(summary|export) ([0-9]+\\.[0-9]+\\.[0-9]+)");
   for (const char* page_name : {"ledgrix-summary.1", "ledgrix-export.1"}) {
-    const std::string text = read_text_file(std::string(LEDGRIX_MAN_DIR) + "/" + page_name);
-    ASSERT_FALSE(text.empty()) << page_name;
-    const std::regex header("\\.TH [A-Z-]+ 1 [0-9-]+ \"ledgrix-summary ([^\"]*)\" ");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(text, match, header)) << page_name << ": no .TH line with the version";
-    EXPECT_EQ(match[1].str(), version) << page_name;
-    int quotes = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it) {
-      EXPECT_EQ((*it)[2].str(), version) << page_name << ": " << (*it)[0].str();
-      ++quotes;
-    }
-    EXPECT_GE(quotes, 2) << page_name << ": the header and the --version text";
+    // A line feed first, so that a header on the first line is found too.
+    const std::string text = "\n" + read_text_file(std::string(LEDGRIX_MAN_DIR) + "/" + page_name);
+    ASSERT_GT(text.size(), 1u) << page_name;
+    const std::size_t header = text.find("\n.TH ");
+    ASSERT_NE(header, std::string::npos) << page_name;
+    const std::string header_line = text.substr(header + 1, text.find('\n', header + 1) - header - 1);
+    EXPECT_NE(header_line.find(" \"ledgrix-summary " + version + "\" "), std::string::npos)
+        << page_name << ": " << header_line;
+    const std::vector<std::string> versions = quoted_versions(text);
+    for (const std::string& quoted : versions) EXPECT_EQ(quoted, version) << page_name;
+    EXPECT_GE(versions.size(), 2u) << page_name << ": the header and the --version text";
   }
 }
 
