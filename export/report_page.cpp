@@ -31,7 +31,6 @@ h2 { font-size: 19px; margin: 32px 0 8px; padding-bottom: 4px; border-bottom: 2p
 h3 { font-size: 14px; margin: 0; color: #444; font-weight: normal; }
 .lead { margin: 4px 0 0; color: #444; }
 .note { color: #555; font-size: 13px; margin: 4px 0; }
-.chart-definitions { position: absolute; width: 0; height: 0; overflow: hidden; }
 .cards { display: flex; gap: 16px; flex-wrap: wrap; margin: 8px 0; }
 .card { flex: 1 1 300px; border: 1px solid #bbb; border-radius: 6px; padding: 12px 16px; }
 .card .figure { font-size: 28px; font-weight: bold; margin: 2px 0; font-variant-numeric: tabular-nums; }

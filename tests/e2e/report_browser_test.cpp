@@ -41,7 +41,7 @@ constexpr int TALL_WINDOW = 2000;
 const std::set<std::string> REPORT_ELEMENTS = {
     "html", "head", "meta", "title", "style", "link", "body", "header", "main", "section", "footer",
     "h1", "h2", "h3", "p", "div", "span", "br", "ul", "li", "dl", "dt", "dd", "figure", "figcaption",
-    "table", "caption", "thead", "tbody", "tr", "th", "td", "svg", "defs", "pattern", "g", "rect",
+    "table", "caption", "thead", "tbody", "tr", "th", "td", "svg", "g", "rect",
     "line", "circle", "path", "polyline", "text"};
 
 std::string lower(std::string text) {
