@@ -32,7 +32,8 @@ constexpr int RENDER_NO_STYLE = -1;
 
 constexpr char SYNC_BEGIN[] = "\x1b[?2026h";
 constexpr char SYNC_END[] = "\x1b[?2026l";
-// White on black, cursor home, erase all: the terminal shows a blank grid.
+// White on black, cursor home, erase all: the terminal shows a blank grid
+// (black where it has back-colour erase).
 constexpr char CLEAR_SCREEN[] = "\x1b[0;37;40m\x1b[H\x1b[2J";
 // The same in the terminal's own colours, without any colour code.
 constexpr char CLEAR_SCREEN_NO_COLOUR[] = "\x1b[0m\x1b[H\x1b[2J";
@@ -73,6 +74,20 @@ uint8_t style_of(const CellGlyph& cell, bool colours) {
 }
 
 const RenderedCell BLANK_CELL{GLYPH_BLANK, {0, 0}, RENDER_STYLE_WHITE};
+
+// A cell that a terminal without back-colour erase erased or inserted: it
+// shows the terminal's own background, which may be white, and no cell of a
+// frame looks like it, so the diff writes it again.
+constexpr uint8_t RENDER_KIND_ERASED = 0xFF;
+const RenderedCell ERASED_CELL{RENDER_KIND_ERASED, {0, 0}, 0};
+
+// Whether the cells the terminal erases or inserts are blank as a frame
+// wants them: in the current background (black) on a terminal with
+// back-colour erase, and in the terminal's own without colours, where a
+// blank is meant to show just that.
+bool erases_black(const RenderState& state) { return state.back_colour_erase || !state.colours; }
+
+const RenderedCell& erased_cell(const RenderState& state) { return erases_black(state) ? BLANK_CELL : ERASED_CELL; }
 
 bool same_cell(const RenderedCell& a, const RenderedCell& b) {
   return a.kind == b.kind && a.bytes[0] == b.bytes[0] && a.bytes[1] == b.bytes[1] && a.style == b.style;
@@ -458,7 +473,8 @@ void draw_cell(RenderState& state, const RenderedCell* row_cells, RenderedCell* 
 
 // Draws the cells of a row that differ from what the terminal shows, from
 // `first_column` to its end. From where the row is to be blank, it is
-// erased to its end (EL) when that is shorter than writing the blanks.
+// erased to its end (EL) when that is shorter than writing the blanks and
+// the erase leaves them black.
 void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* shown, int row, int first_column,
               std::string& out) {
   int blank_from = SCREEN_COLUMNS + 1;
@@ -472,7 +488,7 @@ void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* show
   auto draw = [&](int column) { draw_cell(state, wanted, shown, row, column, field_of[column - 1] == column, out); };
   for (int column = first_column; column <= SCREEN_COLUMNS; ++column) {
     if (same_cell(wanted[column - 1], shown[column - 1])) continue;
-    if (column >= blank_from && last_to_blank - column + 1 > 3) {
+    if (column >= blank_from && last_to_blank - column + 1 > 3 && erases_black(state)) {
       approach(state, wanted, row, column, NEED_UNREVERSED, Restore::KEEPING_NOTE, out);
       set_style(state, NEED_UNREVERSED, out);
       out += "\x1b[K";
@@ -556,8 +572,12 @@ BlockMove best_block_move(const RenderState& state, const FrameRows& now, const 
       const int top = shift > 0 ? first : first + shift;
       const int bottom = shift > 0 ? last + shift : last;
       const int emptied_first = shift > 0 ? last + 1 : top;
+      // The rows the move empties are written again: their drawn cells,
+      // or every cell where the terminal fills them with its own
+      // background. A row that changed costs its drawn cells anyway.
       for (int e = emptied_first; e < emptied_first + (shift > 0 ? shift : -shift); ++e) {
-        if (!changed[e]) gain -= drawn_cells(now[e]);
+        const int refill = erases_black(state) ? drawn_cells(now[e]) : SCREEN_COLUMNS;
+        gain -= changed[e] ? refill - drawn_cells(now[e]) : refill;
       }
       if (top < bottom && gain > best_gain) {
         best_gain = gain;
@@ -570,7 +590,8 @@ BlockMove best_block_move(const RenderState& state, const FrameRows& now, const 
 
 // Moves the rows on the terminal and in what the renderer knows it shows.
 // The emptied rows are blank in the current background, which is black (or
-// the terminal's own) with reverse off.
+// the terminal's own) with reverse off, or in the terminal's own background
+// on a terminal without back-colour erase.
 void move_block(RenderState& state, const BlockMove& move, std::string& out) {
   set_style(state, NEED_UNREVERSED, out);
   const int count = move.shift > 0 ? move.shift : -move.shift;
@@ -591,12 +612,12 @@ void move_block(RenderState& state, const BlockMove& move, std::string& out) {
   if (move.shift > 0) {
     for (int r = move.top; r + count <= move.bottom; ++r) std::memcpy(cells[r - 1], cells[r - 1 + count], sizeof cells[0]);
     for (int r = move.bottom - count + 1; r <= move.bottom; ++r) {
-      for (RenderedCell& cell : cells[r - 1]) cell = BLANK_CELL;
+      for (RenderedCell& cell : cells[r - 1]) cell = erased_cell(state);
     }
   } else {
     for (int r = move.bottom; r - count >= move.top; --r) std::memcpy(cells[r - 1], cells[r - 1 - count], sizeof cells[0]);
     for (int r = move.top; r < move.top + count; ++r) {
-      for (RenderedCell& cell : cells[r - 1]) cell = BLANK_CELL;
+      for (RenderedCell& cell : cells[r - 1]) cell = erased_cell(state);
     }
   }
 }
@@ -606,6 +627,13 @@ void move_block(RenderState& state, const BlockMove& move, std::string& out) {
 void render_use_colours(RenderState& state, bool colours) {
   if (state.colours == colours) return;
   state.colours = colours;
+  render_invalidate(state);
+}
+
+void render_use_terminal(RenderState& state, bool back_colour_erase, bool block_moves) {
+  if (state.back_colour_erase == back_colour_erase && state.block_moves == block_moves) return;
+  state.back_colour_erase = back_colour_erase;
+  state.block_moves = block_moves;
   render_invalidate(state);
 }
 
@@ -622,7 +650,7 @@ void render_clear(RenderState& state, std::string& out) {
   out += state.colours ? CLEAR_SCREEN : CLEAR_SCREEN_NO_COLOUR;
   state.drawn_valid = false;
   for (auto& row : state.cells) {
-    for (auto& cell : row) cell = BLANK_CELL;
+    for (auto& cell : row) cell = erased_cell(state);
   }
   state.shown = true;
   state.cursor_row = state.cursor_column = 1;
@@ -654,8 +682,9 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
   state.drawn_valid = true;
 
   // A highlight changes one or two rows; a blank terminal has nothing to
-  // move.
-  if (changed_rows >= 3 && !cleared) {
+  // move, and a terminal without scroll regions or line insertion and
+  // deletion cannot: its rows are drawn anew.
+  if (changed_rows >= 3 && !cleared && state.block_moves) {
     const BlockMove move = best_block_move(state, now, changed);
     if (move.shift != 0) move_block(state, move, out);
   }
@@ -694,4 +723,17 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
     out.insert(start, SYNC_BEGIN);
     out += SYNC_END;
   }
+}
+
+int render_blank_rows_from(const RenderState& state, const TextScreen& screen, int first_row) {
+  int first_blank = SCREEN_ROWS + 1;
+  for (int row = SCREEN_ROWS; row >= first_row && row >= 1; --row) {
+    RenderedCell cells[SCREEN_COLUMNS];
+    reduce_row(screen, row, state.colours, cells);
+    for (const RenderedCell& cell : cells) {
+      if (cell.kind != GLYPH_BLANK) return first_blank;
+    }
+    first_blank = row;
+  }
+  return first_blank;
 }

@@ -5,12 +5,15 @@
 // returns in one write.
 //
 // Terminal facts it relies on: auto-wrap is off while the grid is shown (the
-// bottom-right cell never scrolls), "CSI 2J" and line deletion and
-// insertion clear in the current background colour, inside a scroll region
-// (DECSTBM) lines are deleted and inserted within the region only, and a
+// bottom-right cell never scrolls), inside a scroll region (DECSTBM) lines
+// are deleted and inserted within the region only, and a
 // double-byte character may be drawn one or two columns wide
 // (ambiguous-width symbols), so the cursor is placed explicitly after each
-// one that is not certainly wide.
+// one that is not certainly wide. Whether "CSI 2J", "CSI K" and line
+// deletion and insertion clear in the current background colour (black) or
+// in the terminal's own (back-colour erase, terminfo's "bce"), and whether
+// the terminal has scroll regions and line insertion and deletion at all,
+// the host tells it (render_use_terminal).
 //
 // And the VT100's saved cursor: "ESC 7" (DECSC) saves the cursor's position
 // together with the SGR attributes in force (colours and reverse; also the
@@ -48,12 +51,28 @@ void render_invalidate(RenderState& state);
 // alone. A change repaints in full.
 void render_use_colours(RenderState& state, bool colours);
 
-// Appends the bytes that clear the terminal; it then shows a blank grid.
+// What the terminal does, from its terminfo entry: whether the cells it
+// erases or inserts take the current background (back-colour erase; without
+// it they take the terminal's own background, which may be white, so every
+// cell the frame needs black is written), and whether it can move blocks of
+// rows (scroll regions and line insertion and deletion; without them rows
+// that moved are drawn anew). Both are assumed until told otherwise. A
+// change repaints in full.
+void render_use_terminal(RenderState& state, bool back_colour_erase, bool block_moves);
+
+// Appends the bytes that clear the terminal; it then shows a blank grid
+// (black only where erasing fills with the current background; the next
+// frame writes the rest).
 void render_clear(RenderState& state, std::string& out);
 
 // Appends the bytes that bring the terminal from what it shows to `screen`
 // at its top-left corner; nothing when nothing changed.
 void render_frame(RenderState& state, const TextScreen& screen, std::string& out);
+
+// The first row from `first_row` on from which every row of `screen` to its
+// bottom shows nothing (blank cells only); SCREEN_ROWS + 1 when the last row
+// shows something.
+int render_blank_rows_from(const RenderState& state, const TextScreen& screen, int first_row);
 
 // --- the renderer's own state -------------------------------------------------
 // Held by whoever drives a terminal (one per terminal); only render.cpp reads
@@ -95,6 +114,9 @@ struct RenderState {
   int cursor_column = 0;
   int style = -1;  // the SGR state last sent; -1 unknown
   bool colours = true;  // see render_use_colours
+  // See render_use_terminal.
+  bool back_colour_erase = true;
+  bool block_moves = true;
   // The terminal's saved cursor (ESC 7): where ESC 8 goes back to and the
   // style it brings back; valid only while nothing else can have saved one.
   bool saved_valid = false;

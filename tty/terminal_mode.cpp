@@ -25,9 +25,10 @@ constexpr int OUTPUT_FD = STDOUT_FILENO;
 #define KITTY_PUSH "\x1b[>1u"
 #define KITTY_POP "\x1b[<u"
 #define KITTY_QUERY "\x1b[?u"
-// xterm's modifyOtherKeys level 2, and off.
+// xterm's modifyOtherKeys level 2, and the terminal's own setting back (no
+// value: its resource, which may be on).
 #define MODIFY_OTHER_KEYS_ON "\x1b[>4;2m"
-#define MODIFY_OTHER_KEYS_OFF "\x1b[>4;0m"
+#define MODIFY_OTHER_KEYS_RESET "\x1b[>4m"
 #define COLOURS_RESET "\x1b[0m"
 #define SYNCHRONIZED_UPDATE_END "\x1b[?2026l"
 #define ERASE_KEY_HELP "\x1b[24;1H\x1b[0J"  // rows 24 and 25; the cursor stays at row 24, column 1
@@ -40,7 +41,7 @@ constexpr char ENTER_SEQUENCE[] = AUTO_WRAP_OFF CURSOR_HIDE KITTY_PUSH MODIFY_OT
 // pop finds nothing and does no harm, otherwise the stack keeps one entry of
 // ours, which the pop on leaving takes off.
 constexpr char REASSERT_SEQUENCE[] = AUTO_WRAP_OFF CURSOR_HIDE KITTY_POP KITTY_PUSH MODIFY_OTHER_KEYS_ON;
-constexpr char LEAVE_SEQUENCE[] = COLOURS_RESET CURSOR_SHOW AUTO_WRAP_ON KITTY_POP MODIFY_OTHER_KEYS_OFF;
+constexpr char LEAVE_SEQUENCE[] = COLOURS_RESET CURSOR_SHOW AUTO_WRAP_ON KITTY_POP MODIFY_OTHER_KEYS_RESET;
 // Before an emergency leave: end a synchronized update that a cut-off frame
 // may have left open, then erase the key help.
 constexpr char EMERGENCY_PREFIX[] = SYNCHRONIZED_UPDATE_END COLOURS_RESET ERASE_KEY_HELP;

@@ -75,7 +75,7 @@ ViewerPane::ViewerPane(ViewerPaneOptions options) : options_(std::move(options))
   state_.write("run.sh", script());
   const std::string shell = options_.job_control ? "bash" : "sh";
   tmux_ = std::make_unique<TmuxSession>(shell + " " + shell_quoted(state_.file("run.sh")), options_.data_dir,
-                                        options_.columns, options_.rows);
+                                        options_.columns, options_.rows, options_.term);
   if (!tmux_->ok()) return;
   tty_ = tmux_->query("#{pane_tty}");
   title_at_start_ = tmux_->query("#{pane_title}");

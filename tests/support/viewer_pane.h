@@ -29,6 +29,7 @@ struct ViewerPaneOptions {
   bool stderr_to_terminal = false;  // the program's standard error on the terminal, not in standard_error()
   int columns = 80;
   int rows = 25;
+  std::string term = TMUX_TERM;  // the pane's TERM (see tmux_session.h)
 };
 
 class ViewerPane {

@@ -203,6 +203,80 @@ TEST_F(RenderTest, RowsThatMovedAsABlockAreMovedByTheTerminal) {
   EXPECT_EQ(render(), "\x1b[37;27m\x1b[6;22r\x1b[6H\x1b[M\x1b[r\x1b[22H" + label(23));
 }
 
+// Without back-colour erase (GNU screen, kitty's inserted lines) an erased
+// cell shows the terminal's own background, white on a light theme: every
+// cell the frame needs black is written, after the clear and after a block
+// move alike, and no row is erased to its end. Colours off, the terminal's
+// own background is what a blank shows, and erasing is trusted again.
+TEST_F(RenderTest, WithoutBackColourEraseEveryBlankIsWritten) {
+  render_use_terminal(*state, false, true);
+  put(2, 3, "ab", ATTR_WHITE);
+  const std::string first = render();
+  std::string expected = CLEAR + std::string(80, ' ') + "\x1b[2H  ab" + std::string(76, ' ');
+  for (int row = 3; row <= SCREEN_ROWS; ++row) expected += "\x1b[" + std::to_string(row) + "H" + std::string(80, ' ');
+  EXPECT_EQ(first, SYNC_BEGIN + expected + SYNC_END);
+  // A row that turns blank from its middle on: spaces, not CSI K.
+  put(5, 1, "abcdefghij", ATTR_WHITE);
+  (void)render();
+  put(5, 3, "        ", ATTR_WHITE);
+  EXPECT_EQ(render(), "\x1b[8D        ");
+
+  auto label = [](int n) { return "entry" + std::to_string(100 + n).substr(1); };
+  auto show_list = [&](int first_entry) {
+    for (int r = 6; r <= 22; ++r) put(r, 1, label(first_entry + r - 6), ATTR_WHITE);
+  };
+  show_list(6);
+  (void)render();
+  // The row that the deleted line brings in is written whole.
+  show_list(7);
+  EXPECT_EQ(render(), "\x1b[6;22r\x1b[6H\x1b[M\x1b[r\x1b[22H" + label(23) + std::string(73, ' '));
+
+  // The same terminal without colours: the blanks are the terminal's own.
+  SetUp();
+  render_use_terminal(*state, false, true);
+  render_use_colours(*state, false);
+  put(2, 3, "abcdef", ATTR_WHITE);
+  EXPECT_EQ(render(), "\x1b[0m\x1b[H\x1b[2J\x1b[2;3Habcdef");
+  put(2, 3, "        ", ATTR_WHITE);
+  EXPECT_EQ(render(), "\x1b[6D\x1b[K");
+}
+
+// A terminal without scroll regions or line insertion and deletion (a
+// VT100) gets the rows that moved drawn anew; a change of what the
+// terminal can do repaints in full.
+TEST_F(RenderTest, WithoutLineInsertionRowsThatMovedAreDrawnAgain) {
+  auto label = [](int n) { return "entry" + std::to_string(100 + n).substr(1); };
+  auto show_list = [&](int first_entry) {
+    for (int r = 6; r <= 22; ++r) put(r, 1, label(first_entry + r - 6), ATTR_WHITE);
+  };
+  show_list(6);
+  (void)render();
+  render_use_terminal(*state, true, false);
+  std::string expected = CLEAR;
+  for (int r = 6; r <= 22; ++r) expected += "\x1b[" + std::to_string(r) + "H" + label(r);
+  EXPECT_EQ(render(), expected);
+  show_list(7);
+  const std::string moved = render();
+  for (const char* sequence : {"\x1b[6;22r", "\x1b[M", "\x1b[L", "\x1b[r"}) {
+    EXPECT_EQ(moved.find(sequence), std::string::npos) << ::testing::PrintToString(moved);
+  }
+  render_use_terminal(*state, true, false);  // no change: nothing to repaint
+  EXPECT_EQ(render(), "");
+}
+
+// Where the rows at the bottom stop showing anything: the host erases the
+// key help there in the terminal's own colours when it leaves.
+TEST_F(RenderTest, BlankRowsAtTheBottomAreFound) {
+  EXPECT_EQ(render_blank_rows_from(*state, text_screen(), 24), 24);
+  put(25, 1, "x", ATTR_BLANK);  // invisible: still blank
+  put(24, 80, " ", ATTR_WHITE);
+  EXPECT_EQ(render_blank_rows_from(*state, text_screen(), 24), 24);
+  put(24, 1, "error", ATTR_WHITE);
+  EXPECT_EQ(render_blank_rows_from(*state, text_screen(), 24), 25);
+  put(25, 40, " ", ATTR_CYAN_REVERSE);  // a reversed space shows
+  EXPECT_EQ(render_blank_rows_from(*state, text_screen(), 24), SCREEN_ROWS + 1);
+}
+
 TEST_F(RenderTest, InvisibleAndBlackCellsShowAsSpaces) {
   put(1, 1, "abc" + sjis("漢"), ATTR_WHITE);
   (void)render();
@@ -255,12 +329,15 @@ TEST_F(RenderTest, InvalidatedStateRepaintsInFull) {
 // back), and the synchronized update. Anything else fails the test, and so
 // does any colour code when the renderer runs without colours, and a
 // restore of a cursor the renderer did not save since the terminal was last
-// disturbed.
+// disturbed. With back-colour erase, erased and inserted cells take the
+// current background; without (GNU screen, kitty's inserted lines) they
+// take the terminal's own, which shows as 'e' where the grid wants black.
 class ModelTerminal {
  public:
-  ModelTerminal(bool ambiguous_wide, bool colours) : ambiguous_wide_(ambiguous_wide), colours_(colours) {
+  ModelTerminal(bool ambiguous_wide, bool colours, bool back_colour_erase = true)
+      : ambiguous_wide_(ambiguous_wide), colours_(colours), back_colour_erase_(back_colour_erase) {
     for (auto& row : cells_) {
-      for (auto& cell : row) cell = Cell{"#", false, 7, false};  // garbage until cleared
+      for (auto& cell : row) cell = Cell{"#", false, 7, 0, false};  // garbage until cleared
     }
   }
 
@@ -311,11 +388,13 @@ class ModelTerminal {
     std::string text;
     bool right_half;
     int fg;  // -1: the terminal's own
+    int bg;
     bool reverse;
   };
 
   char look_of(const Cell& cell) const {
-    if (cell.text == " " && !cell.reverse) return ' ';
+    // A blank in the terminal's own background where colours want black.
+    if (cell.text == " " && !cell.reverse) return colours_ && cell.bg != 0 ? 'e' : ' ';
     if (!colours_) return cell.reverse ? 'v' : 'W';
     if (cell.reverse) return cell.fg == 6 ? 'C' : cell.fg == 7 ? 'R' : '?';
     switch (cell.fg) {
@@ -327,12 +406,14 @@ class ModelTerminal {
     }
   }
 
-  Cell blank() const { return Cell{" ", false, fg_, false}; }
+  Cell blank() const { return back_colour_erase_ ? Cell{" ", false, fg_, bg_, false} : Cell{" ", false, -1, -1, false}; }
 
   // What erasing and scrolling fill in: blanks in the current background,
   // which must be black (or the terminal's own without colours), with
-  // reverse off, or the blanks would not look blank.
+  // reverse off, or the blanks would not look blank. Without back-colour
+  // erase the current colours do not matter.
   void check_fill() const {
+    if (!back_colour_erase_) return;
     if (colours_) {
       EXPECT_EQ(bg_, 0) << "cleared without the black background";
     } else {
@@ -505,8 +586,8 @@ class ModelTerminal {
     if (colours_) {
       EXPECT_EQ(bg_, 0) << "drawn without the black background";
     }
-    put(column_, Cell{text, false, fg_, reverse_});
-    if (width == 2 && column_ < 80) put(column_ + 1, Cell{"", true, fg_, reverse_});
+    put(column_, Cell{text, false, fg_, bg_, reverse_});
+    if (width == 2 && column_ < 80) put(column_ + 1, Cell{"", true, fg_, bg_, reverse_});
     column_ += width;
     if (column_ > 80) column_ = 80;
     return i + length;
@@ -517,8 +598,8 @@ class ModelTerminal {
   void put(int column, const Cell& cell) {
     auto& row = cells_[row_ - 1];
     Cell& old = row[column - 1];
-    if (old.right_half && column > 1) row[column - 2] = Cell{" ", false, old.fg, false};
-    if (!old.right_half && column < 80 && row[column].right_half) row[column] = Cell{" ", false, old.fg, false};
+    if (old.right_half && column > 1) row[column - 2] = Cell{" ", false, old.fg, old.bg, false};
+    if (!old.right_half && column < 80 && row[column].right_half) row[column] = Cell{" ", false, old.fg, old.bg, false};
     old = cell;
   }
 
@@ -559,6 +640,7 @@ class ModelTerminal {
 
   bool ambiguous_wide_;
   bool colours_;
+  bool back_colour_erase_;
   Saved saved_;
   Cell cells_[SCREEN_ROWS][SCREEN_COLUMNS];
   int row_ = 1;
@@ -758,6 +840,17 @@ TEST(RenderModel, TerminalAlwaysShowsTheGrid) {
   };
   const int attrs[] = {ATTR_WHITE, ATTR_WHITE, ATTR_YELLOW, ATTR_CYAN_REVERSE, ATTR_WHITE_REVERSE,
                        ATTR_BLANK, ATTR_GREEN,  ATTR_CYAN,   0x01};
+  // As the terminfo entries of xterm, GNU screen and the VT100 describe
+  // their terminals.
+  const struct {
+    const char* name;
+    bool back_colour_erase;
+    bool block_moves;
+  } kinds[] = {{"back-colour erase", true, true},
+               {"erasing in the terminal's own background", false, true},
+               {"no line insertion and deletion", true, false}};
+  for (const auto& kind : kinds) {
+  SCOPED_TRACE(kind.name);
   int moves_sent = 0;
   int restores_sent = 0;
   int restores_after_disturbance = 0;
@@ -768,7 +861,8 @@ TEST(RenderModel, TerminalAlwaysShowsTheGrid) {
       bool colours = start_with_colours;
       auto state = std::make_unique<RenderState>();
       render_use_colours(*state, colours);
-      ModelTerminal terminal(ambiguous_wide, colours);
+      render_use_terminal(*state, kind.back_colour_erase, kind.block_moves);
+      ModelTerminal terminal(ambiguous_wide, colours, kind.back_colour_erase);
       Random random{(ambiguous_wide ? 7u : 11u) + (colours ? 0u : 100u)};
       Highlight highlight;
       bool disturbed = false;
@@ -825,11 +919,16 @@ TEST(RenderModel, TerminalAlwaysShowsTheGrid) {
   }
   // The run is only worth as much as the block moves, restores of the saved
   // cursor (also the first after each disturbance) and one-row steps it made
-  // the renderer send.
-  EXPECT_GT(moves_sent, 100);
+  // the renderer send; a terminal that cannot move rows gets none.
+  if (kind.block_moves) {
+    EXPECT_GT(moves_sent, 100);
+  } else {
+    EXPECT_EQ(moves_sent, 0);
+  }
   EXPECT_GT(restores_sent, 1000);
   EXPECT_GT(restores_after_disturbance, 50);
   EXPECT_GT(steps_sent, 500);
+  }
 }
 
 }  // namespace
