@@ -120,6 +120,10 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
     if (code == -1) break;
     switch (code) {
       case 'o':
+        if (optarg[0] == '\0') {
+          problem = "-o needs a file name, not an empty one";
+          return CommandLine::WRONG;
+        }
         options.output_path = optarg;
         break;
       case OPTION_FORCE:
