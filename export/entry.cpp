@@ -185,6 +185,9 @@ int run_export(int argc, char** argv) {
     case CommandLine::HELP:
       write_standard_output(EXPORT_USAGE);
       return STATUS_DONE;
+    case CommandLine::VERSION:
+      write_standard_output((std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION + "\n").c_str());
+      return STATUS_DONE;
     case CommandLine::WRONG:
       return wrong_command_line(problem);
     case CommandLine::RUN:

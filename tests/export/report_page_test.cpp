@@ -241,9 +241,15 @@ TEST(ReportPage, SavingsBalancesAtEachYearsEnd) {
   EXPECT_TRUE(contains(savings, "<td data-value=\"700\">700</td><td data-value=\"500\">500</td>"
                                 "<td data-value=\"500\">500</td>"));
   EXPECT_TRUE(contains(savings, "<td data-value=\"-50\">-50</td><td data-value=\"0\">0</td><td data-value=\"0\">0</td>"));
-  // Number 2 has no deposit of its own: in the table, not in the chart.
-  const std::string chart = page.substr(page.find("id=\"chart-savings\""));
-  EXPECT_EQ(chart.find("<g class=\"series\">"), chart.rfind("<g class=\"series\">")) << "one line";
+  // Number 2 has no deposit of its own: in the table, not in the chart,
+  // neither the wide one nor the phone's.
+  for (const char* id : {"id=\"chart-savings\"", "id=\"chart-savings-narrow\""}) {
+    const std::size_t start = page.find(id);
+    ASSERT_NE(start, std::string::npos) << id;
+    const std::string chart = page.substr(start, page.find("</svg>", start) - start);
+    EXPECT_EQ(chart.find("<g class=\"series\">"), chart.rfind("<g class=\"series\">")) << id << ": one line";
+    EXPECT_NE(chart.find("<g class=\"series\">"), std::string::npos) << id;
+  }
 }
 
 }  // namespace
