@@ -19,6 +19,11 @@ enum ScanCode : uint8_t {
   SCAN_LEFT = 0x3B,
   SCAN_RIGHT = 0x3C,
   SCAN_DOWN = 0x3D,
+  // Keys beyond the original's use: the back space of a text prompt, F2,
+  // and a typed character (its bytes come with the key, see KeyEvent).
+  SCAN_BACKSPACE = 0x0E,
+  SCAN_F2 = 0x63,
+  SCAN_TEXT = 0xF0,
 };
 
 // Shift state bits.
