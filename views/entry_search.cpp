@@ -41,7 +41,6 @@ constexpr char KEYS[] = "\x95\x9c\x8b\x41_<esc>: \xcb\xde\xad\xdc\xb0_<cr>:";
 constexpr int PAGE_ROWS = 18;
 constexpr int FIRST_PAGE_ROW = 6;
 constexpr int ROW_BYTES = 80;
-constexpr int LISTED_COLUMNS = AMOUNT_AT + 12;  // up to the amount's last column
 
 // Where the parts of a hit stand in its row, as in the detail viewer's.
 constexpr int YEAR_AT = 4;
@@ -53,6 +52,8 @@ constexpr int SUBCATEGORY_NAME_AT = 22;
 constexpr int SUBCATEGORY_NAME_BYTES = 10;
 constexpr int NOTE_AT = 33;
 constexpr int AMOUNT_AT = 55;
+// The highlight covers a row up to the amount's last column.
+constexpr int LISTED_COLUMNS = AMOUNT_AT + ADJOINING_FIELD.width;
 // The count of matches: six columns after ":(".
 constexpr int COUNT_WIDTH = 6;
 
