@@ -132,7 +132,16 @@ void push(KeyDecoder& decoder, DecodedEvent event) {
     decoder.suspend_pending = true;
     return;
   }
-  if (decoder.discard_current || decoder.queue_count == KEY_QUEUE_CAPACITY) return;
+  if (decoder.discard_current) return;
+  if (decoder.queue_count == KEY_QUEUE_CAPACITY) {
+    // A paste fills the queue with typed characters, and the rest of it is
+    // dropped; a key after it (Backspace, Enter, ESC) takes the place of
+    // the last character queued, so that a paste never swallows the key
+    // that edits or ends the text.
+    DecodedEvent& last = decoder.queue[(decoder.queue_head + decoder.queue_count - 1) % KEY_QUEUE_CAPACITY];
+    if (event.key.scan != SCAN_TEXT && last.key.scan == SCAN_TEXT) last = event;
+    return;
+  }
   decoder.queue[(decoder.queue_head + decoder.queue_count) % KEY_QUEUE_CAPACITY] = event;
   ++decoder.queue_count;
 }

@@ -57,7 +57,9 @@ enum TextForm : uint8_t {
 TextForm text_form_of_codeset(const char* codeset);
 
 // Keys beyond this many waiting are dropped, as a full type-ahead buffer
-// drops keys; Ctrl+C and Ctrl+Z are never lost to a full queue.
+// drops keys; Ctrl+C and Ctrl+Z are never lost to a full queue, nor is a
+// key that follows a queue full of typed characters (a paste): it takes
+// the last character's place.
 inline constexpr int KEY_QUEUE_CAPACITY = 64;
 
 // Longest sequence whose parameters are kept; longer ones are still consumed

@@ -544,6 +544,16 @@ TEST(KeyDecoder, APasteOfTenMegabytesKeepsTheQueueBoundedAndCtrlCFirst) {
   // The keys kept are the paste's first ones, whole.
   ASSERT_TRUE(key_decoder_next(decoder, event));
   EXPECT_EQ(key_name(event), "T(61)");
+  // A key after the paste is not lost to it: it takes the last
+  // character's place, and the keys before it keep their order.
+  feed(decoder, std::string(100, 'b') + "\x7f");
+  EXPECT_EQ(decoder.queue_count, KEY_QUEUE_CAPACITY);
+  std::string last;
+  while (key_decoder_next(decoder, event)) last = key_name(event);
+  EXPECT_EQ(last, "BS");
+  feed(decoder, std::string(100, 'b') + "\r" + "\x7f");  // a second one is dropped as ever
+  while (key_decoder_next(decoder, event)) last = key_name(event);
+  EXPECT_EQ(last, "RETURN");
 }
 
 }  // namespace

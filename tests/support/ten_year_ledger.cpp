@@ -35,7 +35,10 @@ void write_ten_year_ledger(const TempDir& directory) {
                                                {"-預金", "定期預金,積立"},
                                                {"-通信費", "ネット回線,電話"}}));
   directory.write("HIMOKSUM.PRF", "0,0,0,1,\r\n");
-  for (int back = 0; back < 120; ++back) {
+  // From April 2017 on: the first accounting year the summary shows whole.
+  // (February and March 2017 would share their names with those months
+  // of 2027, after today.)
+  for (int back = 0; back < 118; ++back) {
     const int serial = TEN_YEAR_TODAY_YEAR * 12 + (TEN_YEAR_TODAY_MONTH - 1) - back;
     const int year = serial / 12;
     const int month = serial % 12 + 1;

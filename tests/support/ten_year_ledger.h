@@ -1,6 +1,6 @@
 // A ledger of ten years for the year comparison and the search: entries in
-// every month of the 120 that end with January 2027 (today for these
-// tests), but for two months left out (August and September 2024), with
+// every month from April 2017 to January 2027 (today for these tests), but
+// for two months left out (August and September 2024), with
 // notes in half-width and full-width forms and names that the search finds.
 // The figures of each month differ, so that a sum over the wrong months
 // shows.
