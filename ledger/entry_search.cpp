@@ -67,31 +67,151 @@ void keep(MonthHits& month, const MonthHit& candidate) {
   }
 }
 
-bool entry_matches(const SearchPattern& pattern, const LedgerRecord& record, bool names_may_match,
-                   const NameMatches& names) {
-  if (names_may_match) {
-    const int32_t number = decode_combined_code_fast(record);
-    if (number >= 0 && number < CODE_NUMBERS && names[static_cast<std::size_t>(number)]) return true;
-  }
-  return note_may_match(pattern, record.note) && text_matches(pattern, record.note, sizeof record.note);
+// Notes repeat: a family writes the same few dozen of them month after
+// month. A note that passed the quick test is folded and compared once,
+// and the verdict kept by its bytes for the rest of the search, so that
+// the scan folds only notes it has not met.
+constexpr int VERDICT_SLOTS_BITS = 12;
+struct NoteVerdicts {
+  struct Slot {
+    char note[sizeof LedgerRecord::note];
+    uint8_t state;  // 0 empty, 1 no match, 2 match
+  };
+  std::array<Slot, std::size_t{1} << VERDICT_SLOTS_BITS> slots;
+};
+
+// The note's 22 bytes as three words, the last overlapping the second
+// (bytes 14..21), so that each is one load.
+std::size_t note_slot(const char* note) {
+  uint64_t a = 0;
+  uint64_t b = 0;
+  uint64_t c = 0;
+  std::memcpy(&a, note, 8);
+  std::memcpy(&b, note + 8, 8);
+  std::memcpy(&c, note + sizeof LedgerRecord::note - 8, 8);
+  const uint64_t mixed = (a * 0x9E3779B97F4A7C15u) ^ (b * 0xC2B2AE3D27D4EB4Fu) ^ (c * 0x165667B19E3779F9u);
+  return static_cast<std::size_t>(mixed >> (64 - VERDICT_SLOTS_BITS));
 }
 
-void search_month(const char* file_name, int32_t month_label, const SearchPattern& pattern, bool names_may_match,
-                  const NameMatches& names, MonthHits& month, SearchResult& result) {
+bool note_matches(const SearchPattern& pattern, const char* note, NoteVerdicts& verdicts) {
+  NoteVerdicts::Slot& slot = verdicts.slots[note_slot(note)];
+  if (slot.state != 0 && std::memcmp(slot.note, note, sizeof slot.note) == 0) return slot.state == 2;
+  const bool match = text_matches(pattern, note, sizeof slot.note);
+  std::memcpy(slot.note, note, sizeof slot.note);
+  slot.state = match ? 2 : 1;
+  return match;
+}
+
+// The quick test of the pattern over a run of entries at once, without a
+// branch per entry: a bit for each entry whose note holds a byte of every
+// key set.
+constexpr std::size_t QUICK_RUN = 32;
+
+#if defined(__SSE2__)
+struct QuickTest {
+  int sets = 0;
+  int counts[SEARCH_KEY_SETS_MAX] = {};
+  __m128i keys[SEARCH_KEY_SETS_MAX][SEARCH_KEY_BYTES_MAX];
+};
+
+QuickTest quick_test_of(const SearchPattern& pattern) {
+  QuickTest test;
+  test.sets = pattern.key_set_count;
+  for (int s = 0; s < test.sets; ++s) {
+    const SearchKeySet& set = pattern.key_sets[s];
+    test.counts[s] = set.count;
+    for (int k = 0; k < set.count; ++k) test.keys[s][k] = _mm_set1_epi8(static_cast<char>(set.bytes[k]));
+  }
+  return test;
+}
+
+uint32_t quick_candidates(const QuickTest& test, const LedgerRecord* records, std::size_t count) {
+  if (test.sets == 0) return count >= 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+  uint32_t bits = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* note = records[i].note;
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(note));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(note + SEARCH_NOTE_BYTES - 16));
+    uint32_t pass = 1;
+    for (int s = 0; s < test.sets; ++s) {
+      __m128i hits = _mm_setzero_si128();
+      for (int k = 0; k < test.counts[s]; ++k) {
+        const __m128i key = test.keys[s][k];
+        hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(low, key), _mm_cmpeq_epi8(high, key)));
+      }
+      pass &= static_cast<uint32_t>(_mm_movemask_epi8(hits) != 0);
+    }
+    bits |= pass << i;
+  }
+  return bits;
+}
+#else
+struct QuickTest {
+  const SearchPattern* pattern;
+};
+
+QuickTest quick_test_of(const SearchPattern& pattern) { return QuickTest{&pattern}; }
+
+uint32_t quick_candidates(const QuickTest& test, const LedgerRecord* records, std::size_t count) {
+  uint32_t bits = 0;
+  for (std::size_t i = 0; i < count; ++i) bits |= static_cast<uint32_t>(note_may_match(*test.pattern, records[i].note)) << i;
+  return bits;
+}
+#endif
+static_assert(QUICK_RUN <= 32);
+
+struct Scan {
+  const SearchPattern& pattern;
+  QuickTest quick;
+  bool names_may_match;
+  const NameMatches& names;
+  NoteVerdicts& verdicts;
+};
+
+// Entries of a run that the quick test passes, or whose names match.
+uint32_t candidates(const Scan& scan, const LedgerRecord* records, std::size_t count) {
+  uint32_t bits = quick_candidates(scan.quick, records, count);
+  if (scan.names_may_match) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const int32_t number = decode_combined_code_fast(records[i]);
+      const bool named = number >= 0 && number < CODE_NUMBERS && scan.names[static_cast<std::size_t>(number)];
+      bits |= static_cast<uint32_t>(named) << i;
+    }
+  }
+  return bits;
+}
+
+bool entry_matches(const Scan& scan, const LedgerRecord& record) {
+  if (scan.names_may_match) {
+    const int32_t number = decode_combined_code_fast(record);
+    if (number >= 0 && number < CODE_NUMBERS && scan.names[static_cast<std::size_t>(number)]) return true;
+  }
+  return note_matches(scan.pattern, record.note, scan.verdicts);
+}
+
+void search_month(const char* file_name, int32_t month_label, const Scan& scan, MonthHits& month,
+                  SearchResult& result) {
   MonthFileReader reader;
   if (file_name[0] == '\0' || !reader.open(file_name)) return;
   const LedgerRecord* records = nullptr;
   uint32_t place = 0;
   while (const std::size_t count = reader.next_entries(records)) {
-    for (std::size_t i = 0; i < count; ++i, ++place) {
-      const LedgerRecord& record = records[i];
-      if (!entry_matches(pattern, record, names_may_match, names)) continue;
-      const int32_t amount = decode_amount_fast(record);
-      ++result.found;
-      add_to(result.total, amount);
-      keep(month, MonthHit{parse_decimal_field(record.entry_day, sizeof record.entry_day), place,
-                           SearchHit{month_label, decode_combined_code_fast(record), amount, record}});
+    for (std::size_t run = 0; run < count; run += QUICK_RUN) {
+      const std::size_t in_run = count - run < QUICK_RUN ? count - run : QUICK_RUN;
+      for (uint32_t bits = candidates(scan, records + run, in_run); bits != 0; bits &= bits - 1) {
+        const std::size_t i = run + static_cast<std::size_t>(__builtin_ctz(bits));
+        const LedgerRecord& record = records[i];
+        if (!entry_matches(scan, record)) continue;
+        const int32_t amount = decode_amount_fast(record);
+        ++result.found;
+        add_to(result.total, amount);
+        if (month.room == 0) continue;
+        keep(month, MonthHit{parse_decimal_field(record.entry_day, sizeof record.entry_day),
+                             place + static_cast<uint32_t>(i),
+                             SearchHit{month_label, decode_combined_code_fast(record), amount, record}});
+      }
     }
+    place += static_cast<uint32_t>(count);
   }
   reader.close();
 }
@@ -105,6 +225,9 @@ void search_entries(const char* file_prefix, HostDate today, const SearchPattern
   result.total = 0;
   static NameMatches name_table;
   const bool names_may_match = match_names(pattern, names, name_table);
+  static NoteVerdicts verdicts;
+  for (NoteVerdicts::Slot& slot : verdicts.slots) slot.state = 0;
+  const Scan scan{pattern, quick_test_of(pattern), names_may_match, name_table, verdicts};
   static MonthHits month;
   PathBuffer file_name;
   int year = today.year_since_1900;
@@ -113,8 +236,7 @@ void search_entries(const char* file_prefix, HostDate today, const SearchPattern
     month.count = 0;
     month.room = SEARCH_MAX_HITS - result.kept;
     form_month_file_name(file_name.data(), file_name.size(), file_prefix, year, month_number);
-    search_month(file_name.data(), (1900 + year) * 100 + month_number, pattern, names_may_match, name_table, month,
-                 result);
+    search_month(file_name.data(), (1900 + year) * 100 + month_number, scan, month, result);
     std::sort_heap(month.heap.begin(), month.heap.begin() + month.count, newer);
     for (int i = 0; i < month.count; ++i) result.hits[static_cast<std::size_t>(result.kept++)] = month.heap[static_cast<std::size_t>(i)].hit;
     if (--month_number == 0) {

@@ -7,10 +7,6 @@
 
 #include "base/sjis.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr uint8_t FIRST_HALF_WIDTH = 0xA1;
@@ -128,13 +124,22 @@ bool make_search_pattern(const char* text, std::size_t length, SearchPattern& pa
       note_form(fold_one(two, 2, 0, used), static_cast<uint8_t>(trail));
     }
   }
-  int best = 0;
-  for (int u = 1; u < pattern.length; ++u) {
-    if (counts[u] < counts[best]) best = u;
-  }
-  if (counts[best] > SEARCH_KEY_BYTES_MAX) return true;  // no quick test
-  for (int byte = 0; byte < 256; ++byte) {
-    if (keys[best][byte] != 0) pattern.key_bytes[pattern.key_count++] = static_cast<uint8_t>(byte);
+  // A set for each of the characters whose forms leave the fewest bytes
+  // (a kanji one, a katakana two, a letter four), at most two of them: two
+  // pass over nearly every note that cannot match, and each set more costs
+  // every entry its compares. A character found twice adds nothing.
+  for (int want = 1; want <= SEARCH_KEY_BYTES_MAX; ++want) {
+    for (int u = 0; u < pattern.length && pattern.key_set_count < SEARCH_KEY_SETS_MAX; ++u) {
+      if (counts[u] != want) continue;
+      bool seen = false;
+      for (int v = 0; v < u; ++v) seen = seen || pattern.units[v] == pattern.units[u];
+      if (seen) continue;
+      SearchKeySet& set = pattern.key_sets[pattern.key_set_count++];
+      set.count = 0;
+      for (int byte = 0; byte < 256; ++byte) {
+        if (keys[u][byte] != 0) set.bytes[set.count++] = static_cast<uint8_t>(byte);
+      }
+    }
   }
   return true;
 }
@@ -149,27 +154,4 @@ bool text_matches(const SearchPattern& pattern, const char* text, std::size_t le
     if (k == pattern.length) return true;
   }
   return false;
-}
-
-bool note_may_match(const SearchPattern& pattern, const char* note) {
-  constexpr int NOTE_BYTES = 22;
-  if (pattern.key_count == 0) return true;
-#if defined(__SSE2__)
-  // Bytes 0..15 and 6..21 of the note.
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(note));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(note + NOTE_BYTES - 16));
-  __m128i hits = _mm_setzero_si128();
-  for (int k = 0; k < pattern.key_count; ++k) {
-    const __m128i key = _mm_set1_epi8(static_cast<char>(pattern.key_bytes[k]));
-    hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(low, key), _mm_cmpeq_epi8(high, key)));
-  }
-  return _mm_movemask_epi8(hits) != 0;
-#else
-  for (int i = 0; i < NOTE_BYTES; ++i) {
-    for (int k = 0; k < pattern.key_count; ++k) {
-      if (static_cast<uint8_t>(note[i]) == pattern.key_bytes[k]) return true;
-    }
-  }
-  return false;
-#endif
 }
