@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/ledger_types.h"
-#include "host/input_file.h"
+#include "files/input_file.h"
 
 inline constexpr std::size_t LEDGER_RECORD_BYTES = 40;
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/category_file.h"
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "startup/category_file.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "ledger/search_text.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"

@@ -10,8 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/encoding.h"
+#include "files/encoding.h"
 #include "ledger/month_file.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 std::atomic<int> directory_number{0};
