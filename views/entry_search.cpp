@@ -14,6 +14,7 @@
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
 #include "views/detail_viewer.h"
+#include "views/help_pages.h"
 #include "views/window_paging.h"
 
 namespace {
@@ -115,6 +116,12 @@ bool edit_prompt(PromptText& prompt) {
       case SCAN_TEXT:
         // A character Shift-JIS lacks has no bytes and is refused.
         add_character(prompt, text, read_key_text(text));
+        break;
+      case SCAN_QUESTION_MARK:
+        add_character(prompt, "?", 1);  // a character here, not the help key
+        break;
+      case SCAN_F1:
+        show_help_window(SEARCH_HELP);
         break;
       default:
         break;
@@ -253,6 +260,10 @@ void show_results(const char* file_prefix, const CategoryInfo& info, const Categ
     const uint8_t shift = read_shift_state();
     flush_key_buffer();
     if (key == SCAN_ESC) return;
+    if (is_help_key(key)) {
+      show_help_window(SEARCH_HELP);
+      continue;
+    }
     if (key == SCAN_RETURN) {
       const SearchHit& hit = result.hits[static_cast<std::size_t>(v.top + v.cursor - 1)];
       run_detail_viewer(hit.month_label, static_cast<int16_t>(hit.number), file_prefix, names,

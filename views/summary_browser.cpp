@@ -18,6 +18,7 @@
 #include "views/category_popup.h"
 #include "views/detail_viewer.h"
 #include "views/entry_search.h"
+#include "views/help_pages.h"
 #include "views/savings_list.h"
 #include "views/window_paging.h"
 #include "views/year_comparison.h"
@@ -270,6 +271,10 @@ int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earli
       case SCAN_LEFT:
       case SCAN_RIGHT:
         move(b, key, shift, ctrl);
+        break;
+      case SCAN_F1:
+      case SCAN_QUESTION_MARK:
+        show_help_window(SUMMARY_HELP);
         break;
       case SCAN_F2:
         open_year_comparison(b);

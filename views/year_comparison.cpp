@@ -13,6 +13,7 @@
 #include "screen/keyboard.h"
 #include "screen/summary_layout.h"
 #include "screen/text_screen.h"
+#include "views/help_pages.h"
 #include "views/window_paging.h"
 
 namespace {
@@ -328,6 +329,10 @@ void run_year_comparison(const ComparisonSetting& setting, ComparisonPlace& plac
         break;
       case SCAN_ROLL_DOWN:
         step_years(c, -1);
+        break;
+      case SCAN_F1:
+      case SCAN_QUESTION_MARK:
+        show_help_window(YEAR_COMPARISON_HELP);
         break;
       default:
         break;

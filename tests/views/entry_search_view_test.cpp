@@ -72,6 +72,18 @@ TEST_F(EntrySearchView, ThePromptHoldsWholeCharactersUpToTwentyTwoBytes) {
   EXPECT_EQ(looks.rfind('R'), 6u + 20u);
 }
 
+TEST_F(EntrySearchView, QuestionMarkIsACharacterAtThePromptAndF1TheHelp) {
+  test_push_text("a");
+  test_push_keys("? F1");
+  EXPECT_THROW(search(), KeyScriptExhausted);
+  EXPECT_NE(test_screen_text().find("ヘルプ: 検索"), std::string::npos) << test_screen_text();
+  reset();
+  test_push_text("a");
+  test_push_keys("? F1 DOWN");
+  EXPECT_THROW(search(), KeyScriptExhausted);
+  EXPECT_EQ(trimmed(25), "検索: a?");
+}
+
 TEST_F(EntrySearchView, EscapeAtThePromptCancelsAndAnEmptyTextSearchesNothing) {
   test_push_text("abc");
   test_push_keys("ESC");

@@ -172,6 +172,20 @@ TEST_F(YearComparisonTest, YearStepsStayInsideTheYearsTheSummaryShowsAndTheEarli
   EXPECT_NE(test_screen_text().find("199704"), std::string::npos);
 }
 
+TEST_F(YearComparisonTest, HelpOpensOverItAndGivesItBackCellForCell) {
+  run("F2");
+  const std::string screen = test_screen_text();
+  test_host_reset();
+  test_set_today(98, 6);
+  run("F2 F1");
+  EXPECT_NE(test_screen_text().find("ヘルプ: 前年比較"), std::string::npos) << test_screen_text();
+  EXPECT_NE(test_screen_text().find("両年度にデータのある月だけを比べる"), std::string::npos);
+  test_host_reset();
+  test_set_today(98, 6);
+  run("F2 ? DOWN");  // the key that closes the help does nothing else
+  EXPECT_EQ(test_screen_text(), screen);
+}
+
 TEST(YearComparisonFigures, ChangeAndPercentHeldToTheirRanges) {
   struct Case {
     int64_t last;
