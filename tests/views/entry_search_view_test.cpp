@@ -2,7 +2,8 @@
 // most 22 bytes, whole characters only, Backspace takes a whole character,
 // a character Shift-JIS lacks is refused; the results list and their
 // header as whole rows; Enter opens the detail viewer and gives the list
-// back; no match leaves the rest of the screen alone.
+// back; no match leaves the rest of the screen alone; Ctrl+C stops the
+// scan.
 #include "views/entry_search.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "host/test/test_host.h"
+#include "screen/console.h"
 #include "screen/text_screen.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
@@ -136,6 +138,22 @@ TEST_F(EntrySearchView, NoMatchWritesRowTwentyFiveOnly) {
   EXPECT_EQ(search(), SearchOutcome::NO_MATCH);
   EXPECT_EQ(trimmed(1), "summary");
   EXPECT_EQ(trimmed(25), "「qq」に合う記入はありません");
+}
+
+TEST_F(EntrySearchView, CtrlCDuringTheScanEndsTheProgram) {
+  console_printf("\x1b[>5h\x1b[>1h");  // full-screen mode, where every read looks at the keyboard
+  ASSERT_TRUE(test_in_fullscreen());
+  test_push_text("a");
+  test_push_keys("RETURN");
+  test_interrupt_read_after_keys(2);  // typed once Enter was taken
+  const long polls = test_poll_count();
+  try {
+    search();
+    FAIL() << "the scan was not stopped";
+  } catch (const HostExit& exit) {
+    EXPECT_EQ(exit.status, 130);
+  }
+  EXPECT_GT(test_poll_count(), polls);
 }
 
 }  // namespace
