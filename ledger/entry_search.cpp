@@ -102,67 +102,12 @@ bool note_matches(const SearchPattern& pattern, const char* note, NoteVerdicts& 
   return match;
 }
 
-// The quick test of the pattern over a run of entries at once, without a
-// branch per entry: a bit for each entry whose note holds a byte of every
-// key set.
+// Entries are given the quick test this many at a time.
 constexpr std::size_t QUICK_RUN = 32;
-
-#if defined(__SSE2__)
-struct QuickTest {
-  int sets = 0;
-  int counts[SEARCH_KEY_SETS_MAX] = {};
-  __m128i keys[SEARCH_KEY_SETS_MAX][SEARCH_KEY_BYTES_MAX];
-};
-
-QuickTest quick_test_of(const SearchPattern& pattern) {
-  QuickTest test;
-  test.sets = pattern.key_set_count;
-  for (int s = 0; s < test.sets; ++s) {
-    const SearchKeySet& set = pattern.key_sets[s];
-    test.counts[s] = set.count;
-    for (int k = 0; k < set.count; ++k) test.keys[s][k] = _mm_set1_epi8(static_cast<char>(set.bytes[k]));
-  }
-  return test;
-}
-
-uint32_t quick_candidates(const QuickTest& test, const LedgerRecord* records, std::size_t count) {
-  if (test.sets == 0) return count >= 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
-  uint32_t bits = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const char* note = records[i].note;
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(note));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(note + SEARCH_NOTE_BYTES - 16));
-    uint32_t pass = 1;
-    for (int s = 0; s < test.sets; ++s) {
-      __m128i hits = _mm_setzero_si128();
-      for (int k = 0; k < test.counts[s]; ++k) {
-        const __m128i key = test.keys[s][k];
-        hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(low, key), _mm_cmpeq_epi8(high, key)));
-      }
-      pass &= static_cast<uint32_t>(_mm_movemask_epi8(hits) != 0);
-    }
-    bits |= pass << i;
-  }
-  return bits;
-}
-#else
-struct QuickTest {
-  const SearchPattern* pattern;
-};
-
-QuickTest quick_test_of(const SearchPattern& pattern) { return QuickTest{&pattern}; }
-
-uint32_t quick_candidates(const QuickTest& test, const LedgerRecord* records, std::size_t count) {
-  uint32_t bits = 0;
-  for (std::size_t i = 0; i < count; ++i) bits |= static_cast<uint32_t>(note_may_match(*test.pattern, records[i].note)) << i;
-  return bits;
-}
-#endif
-static_assert(QUICK_RUN <= 32);
 
 struct Scan {
   const SearchPattern& pattern;
-  QuickTest quick;
+  SearchQuickTest quick;
   bool names_may_match;
   const NameMatches& names;
   NoteVerdicts& verdicts;
@@ -170,7 +115,7 @@ struct Scan {
 
 // Entries of a run that the quick test passes, or whose names match.
 uint32_t candidates(const Scan& scan, const LedgerRecord* records, std::size_t count) {
-  uint32_t bits = quick_candidates(scan.quick, records, count);
+  uint32_t bits = notes_may_match(scan.quick, records[0].note, sizeof(LedgerRecord), count);
   if (scan.names_may_match) {
     for (std::size_t i = 0; i < count; ++i) {
       const int32_t number = decode_combined_code_fast(records[i]);

@@ -155,3 +155,52 @@ bool text_matches(const SearchPattern& pattern, const char* text, std::size_t le
   }
   return false;
 }
+
+SearchQuickTest quick_test_of(const SearchPattern& pattern) {
+  SearchQuickTest test;
+  test.sets = pattern.key_set_count;
+  for (int s = 0; s < test.sets; ++s) {
+    const SearchKeySet& set = pattern.key_sets[s];
+    test.counts[s] = set.count;
+    for (int k = 0; k < set.count; ++k) {
+      test.keys[s][k] = set.bytes[k];
+#if defined(__SSE2__)
+      test.key_vectors[s][k] = _mm_set1_epi8(static_cast<char>(set.bytes[k]));
+#endif
+    }
+  }
+  return test;
+}
+
+uint32_t notes_may_match(const SearchQuickTest& test, const char* first_note, std::size_t stride, std::size_t count) {
+  if (count > 32) count = 32;
+  if (test.sets == 0) return count == 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+  uint32_t bits = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* note = first_note + i * stride;
+    uint32_t pass = 1;
+#if defined(__SSE2__)
+    // Bytes 0..15 and 6..21 of the note.
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(note));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(note + SEARCH_NOTE_BYTES - 16));
+    for (int s = 0; s < test.sets; ++s) {
+      __m128i hits = _mm_setzero_si128();
+      for (int k = 0; k < test.counts[s]; ++k) {
+        const __m128i key = test.key_vectors[s][k];
+        hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(low, key), _mm_cmpeq_epi8(high, key)));
+      }
+      pass &= static_cast<uint32_t>(_mm_movemask_epi8(hits) != 0);
+    }
+#else
+    for (int s = 0; s < test.sets; ++s) {
+      bool hit = false;
+      for (int b = 0; b < SEARCH_NOTE_BYTES; ++b) {
+        for (int k = 0; k < test.counts[s]; ++k) hit = hit || static_cast<uint8_t>(note[b]) == test.keys[s][k];
+      }
+      pass &= static_cast<uint32_t>(hit);
+    }
+#endif
+    bits |= pass << i;
+  }
+  return bits;
+}

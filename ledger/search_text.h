@@ -53,39 +53,22 @@ bool make_search_pattern(const char* text, std::size_t length, SearchPattern& pa
 // The pattern occurs in the folded text.
 bool text_matches(const SearchPattern& pattern, const char* text, std::size_t length);
 
-// The raw bytes of a 22-byte note hold a byte of every key set of the
-// pattern: only then can the note match. Inline, as the scan asks it of
-// every entry.
-inline bool note_may_match(const SearchPattern& pattern, const char* note);
-
 inline constexpr int SEARCH_NOTE_BYTES = 22;
 
+// The pattern's key sets made ready for the quick test, once per search.
+struct SearchQuickTest {
+  int sets = 0;
+  int counts[SEARCH_KEY_SETS_MAX] = {};
+  uint8_t keys[SEARCH_KEY_SETS_MAX][SEARCH_KEY_BYTES_MAX] = {};
 #if defined(__SSE2__)
-inline bool note_may_match(const SearchPattern& pattern, const char* note) {
-  // Bytes 0..15 and 6..21 of the note.
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(note));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(note + SEARCH_NOTE_BYTES - 16));
-  for (int s = 0; s < pattern.key_set_count; ++s) {
-    const SearchKeySet& set = pattern.key_sets[s];
-    __m128i hits = _mm_setzero_si128();
-    for (int k = 0; k < set.count; ++k) {
-      const __m128i key = _mm_set1_epi8(static_cast<char>(set.bytes[k]));
-      hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(low, key), _mm_cmpeq_epi8(high, key)));
-    }
-    if (_mm_movemask_epi8(hits) == 0) return false;
-  }
-  return true;
-}
-#else
-inline bool note_may_match(const SearchPattern& pattern, const char* note) {
-  for (int s = 0; s < pattern.key_set_count; ++s) {
-    const SearchKeySet& set = pattern.key_sets[s];
-    bool hit = false;
-    for (int i = 0; i < SEARCH_NOTE_BYTES && !hit; ++i) {
-      for (int k = 0; k < set.count; ++k) hit = hit || static_cast<uint8_t>(note[i]) == set.bytes[k];
-    }
-    if (!hit) return false;
-  }
-  return true;
-}
+  __m128i key_vectors[SEARCH_KEY_SETS_MAX][SEARCH_KEY_BYTES_MAX];
 #endif
+};
+SearchQuickTest quick_test_of(const SearchPattern& pattern);
+
+// The quick test of `count` notes (at most 32) of 22 bytes each, `stride`
+// bytes apart from `first_note` on (an entry's note every 40 bytes): bit i
+// is set when the i-th note holds a byte of every key set, which every
+// note that matches does. Without a branch per note, so that a month's
+// entries pass it at the speed of a few vector compares each.
+uint32_t notes_may_match(const SearchQuickTest& test, const char* first_note, std::size_t stride, std::size_t count);

@@ -86,7 +86,7 @@ TEST(SearchText, HalfAndFullWidthAndCaseFoldWhileKanaStayApart) {
     // The quick test never drops a note that matches.
     const std::string note = note_of(text);
     if (c.found) {
-      EXPECT_TRUE(note_may_match(p, note.data())) << c.pattern << " in " << c.text;
+      EXPECT_EQ(notes_may_match(quick_test_of(p), note.data(), note.size(), 1), 1u) << c.pattern << " in " << c.text;
     }
   }
 }
@@ -113,9 +113,25 @@ TEST(SearchText, TheQuickTestLetsEveryMatchingNoteThrough) {
     const std::string note = note_of(random_text(12));
     if (!text_matches(pattern, note.data(), note.size())) continue;
     ++matches;
-    EXPECT_TRUE(note_may_match(pattern, note.data()));
+    EXPECT_EQ(notes_may_match(quick_test_of(pattern), note.data(), note.size(), 1), 1u);
   }
   EXPECT_GT(matches, 100);  // the pool is small enough that many notes match
+}
+
+TEST(SearchText, TheQuickTestGivesOneBitPerEntryOfARun) {
+  // 32 entries of 40 bytes, their notes at byte 17; every third holds the
+  // pattern's characters in some form, the others only one of them.
+  std::string records;
+  uint32_t expected = 0;
+  for (int i = 0; i < 32; ++i) {
+    const char* note = i % 3 == 0 ? (i % 2 == 0 ? "ｽｰﾊﾟｰ" : "スーパー") : (i % 2 == 0 ? "ス" : "ー");
+    records += ledger_record(5, 1, 2, 1, -100, sjis(note));
+    if (i % 3 == 0) expected |= uint32_t{1} << i;
+  }
+  const SearchPattern pattern = pattern_of(sjis("スーパー"));
+  const SearchQuickTest test = quick_test_of(pattern);
+  EXPECT_EQ(notes_may_match(test, records.data() + 17, 40, 32), expected);
+  EXPECT_EQ(notes_may_match(test, records.data() + 17, 40, 4), expected & 0xF);
 }
 
 class EntrySearchTest : public ::testing::Test {
