@@ -23,8 +23,15 @@ enum ScanCode : uint8_t {
   SCAN_F1 = 0x62,
   // The terminal's "?" character, the help window's other key. The
   // original keyboard has no key of its own for it (it is SHIFT with "/"
-  // there), so it takes a code above every key of that keyboard.
+  // there), so it takes a code above every key of that keyboard; a text
+  // prompt takes it as the character.
   SCAN_QUESTION_MARK = 0x80,
+  // Keys beyond the original's use: the back space of a text prompt, F2,
+  // and any other typed character (its bytes come with the key, see
+  // KeyEvent).
+  SCAN_BACKSPACE = 0x0E,
+  SCAN_F2 = 0x63,
+  SCAN_TEXT = 0xF0,
 };
 
 // Shift state bits.

@@ -26,12 +26,14 @@
 #include "startup/summary_profile.h"
 #include "host/test/test_host.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/sjis_literal.h"
 #include "tests/support/test_screen.h"
 #include "ledger/accounting_year.h"
 #include "base/ledger_types.h"
 #include "ledger/month_file.h"
 #include "screen/console.h"
 #include "views/detail_viewer.h"
+#include "views/entry_search.h"
 #include "views/savings_list.h"
 
 namespace {
@@ -210,6 +212,25 @@ void BM_SavingsScan_Limit(benchmark::State& state) {
   read_plainly(state, paths);
 }
 BENCHMARK(BM_SavingsScan_Limit)->Unit(benchmark::kMillisecond);
+
+// The search from its prompt's Enter to the first key wait of its results:
+// every entry of the 120 months ending today (the savings scan's files,
+// today being December), a note in half-width kana that finds the
+// full-width one.
+void BM_Search_Ours(benchmark::State& state) {
+  const StressLedger* ledger = prepare(state);
+  if (ledger == nullptr) return;
+  const std::string text = sjis("ｽｰﾊﾟｰ");
+  for (auto _ : state) {
+    test_push_text(text.c_str());
+    test_push_keys("RETURN ESC");
+    if (run_entry_search(ledger->prefix.c_str(), ledger->info, ledger->names) != SearchOutcome::SHOWN) {
+      state.SkipWithError("the search found nothing");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_Search_Ours)->Unit(benchmark::kMillisecond);
 
 // The detail viewer from opening to its first key wait, on the newest month.
 void detail_viewer(benchmark::State& state, int16_t code) {

@@ -30,7 +30,7 @@ bool known_scan(uint8_t scan) {
   switch (scan) {
     case SCAN_ESC: case SCAN_TAB: case SCAN_RETURN: case SCAN_SPACE: case SCAN_ROLL_UP: case SCAN_ROLL_DOWN:
     case SCAN_DEL: case SCAN_UP: case SCAN_LEFT: case SCAN_RIGHT: case SCAN_DOWN: case SCAN_F1:
-    case SCAN_QUESTION_MARK:
+    case SCAN_QUESTION_MARK: case SCAN_F2: case SCAN_BACKSPACE: case SCAN_TEXT:
       return true;
     default:
       return false;
@@ -39,7 +39,12 @@ bool known_scan(uint8_t scan) {
 
 bool same(const DecodedEvent& a, const DecodedEvent& b) {
   if (a.kind != b.kind) return false;
-  return a.kind != DECODED_KEY || (a.key.scan == b.key.scan && a.key.shift == b.key.shift);
+  if (a.kind != DECODED_KEY) return true;
+  if (a.key.scan != b.key.scan || a.key.shift != b.key.shift || a.char_length != b.char_length) return false;
+  for (int i = 0; i < a.char_length; ++i) {
+    if (a.char_bytes[i] != b.char_bytes[i]) return false;
+  }
+  return true;
 }
 
 // The events of one part: at most a full queue and the two that bypass it.
@@ -57,6 +62,9 @@ Events drain(KeyDecoder& decoder) {
     if (event.kind == DECODED_KEY) {
       FUZZ_CHECK(known_scan(event.key.scan));
       FUZZ_CHECK((event.key.shift & ~(SHIFT_BIT | CTRL_BIT)) == 0);
+      // A typed character comes whole with its bytes, every other key without.
+      FUZZ_CHECK(event.key.scan == SCAN_TEXT ? event.char_length >= 1 && event.char_length <= TEXT_CHARACTER_MAX
+                                             : event.char_length == 0);
     }
     FUZZ_CHECK(events.count < KEY_QUEUE_CAPACITY + 2);
     events.list[events.count++] = event;
@@ -95,6 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   key_decoder_reset(bytewise);
   bool fresh_running = false;
   std::size_t at = 0;
+  // The first byte chooses the code set's form of the typed characters.
+  if (size > 0) {
+    const auto form = static_cast<TextForm>(data[at++] % 4);
+    key_decoder_set_text_form(whole, form);
+    key_decoder_set_text_form(bytewise, form);
+    key_decoder_set_text_form(fresh, form);
+  }
   while (at < size) {
     const uint8_t control = data[at++];
     std::size_t length = control & LENGTH_BITS;

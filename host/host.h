@@ -17,9 +17,13 @@ struct HostDate {
 
 // One key as the program sees it: a scan code of base/scan_codes.h and the
 // shift state held with it (SHIFT_BIT, CTRL_BIT).
+// A SCAN_TEXT key carries the typed character in Shift-JIS (one or two
+// bytes); a length of 0 is a character that Shift-JIS lacks.
 struct KeyEvent {
   uint8_t scan;
   uint8_t shift;
+  uint8_t text_length = 0;
+  char text[2] = {};
 };
 
 // Called once at the very start: locale, code set, signal handlers.

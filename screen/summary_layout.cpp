@@ -100,6 +100,11 @@ void draw_summary_frame() {
     put_text(3 + i, 1, heading, i == 0 ? ATTR_YELLOW : ATTR_WHITE);
   }
   for (int column = 1; column <= RULE_COLUMNS; ++column) put_text(6, column, "-", ATTR_WHITE);
+  draw_summary_key_line();
+}
+
+void draw_summary_key_line() {
+  clear_rows(25, 25);
   // 終了_<esc>: ﾋﾞｭﾜｰ_<cr>: 集計変更_<space>: 年度変更_<roll..>: 預貯金_<tab>
   put_text(25, 1,
            "\x8f\x49\x97\xb9_<esc>: \xcb\xde\xad\xdc\xb0_<cr>: \x8f\x57\x8c\x76\x95\xcf\x8d\x58_<space>: "

@@ -21,6 +21,8 @@ inline constexpr std::size_t ROW_HEADING_BYTES = 32;  // room for any int code
 void format_row_heading(int code, const CategoryName& name, char (&heading)[ROW_HEADING_BYTES]);
 
 void draw_summary_frame();
+// Row 25 alone, the keys' line, for a prompt or a message that stood there.
+void draw_summary_key_line();
 void draw_summary_body(int first_month, int top, const MonthLabels& labels, const RowCodes& row_codes,
                        const SummaryMatrix& matrix, const SelectedTotals& totals,
                        const CategoryNames& names);

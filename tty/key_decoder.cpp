@@ -5,6 +5,9 @@
 // ESC [ [ letter, and an X10 mouse report is ESC [ M and three raw values.
 #include "tty/key_decoder.h"
 
+#include <string>
+#include <string_view>
+
 #include "base/scan_codes.h"
 
 namespace {
@@ -12,6 +15,7 @@ namespace {
 constexpr uint8_t ESC = 0x1B;
 constexpr uint8_t BYTE_NUL = 0x00;
 constexpr uint8_t BYTE_CTRL_C = 0x03;
+constexpr uint8_t BYTE_BACKSPACE = 0x08;
 constexpr uint8_t BYTE_TAB = 0x09;
 constexpr uint8_t BYTE_LINE_FEED = 0x0A;
 constexpr uint8_t BYTE_RETURN = 0x0D;
@@ -40,6 +44,7 @@ constexpr unsigned TILDE_PAGE_UP = 5;
 constexpr unsigned TILDE_PAGE_DOWN = 6;
 constexpr unsigned TILDE_F1 = 11;  // VT220 and rxvt
 constexpr unsigned TILDE_MODIFY_OTHER_KEYS = 27;
+constexpr unsigned TILDE_F2 = 12;
 
 // The kitty protocol's event type for a key release (only sent when asked
 // for, but a release is never a key press).
@@ -130,7 +135,16 @@ void push(KeyDecoder& decoder, DecodedEvent event) {
     decoder.suspend_pending = true;
     return;
   }
-  if (decoder.discard_current || decoder.queue_count == KEY_QUEUE_CAPACITY) return;
+  if (decoder.discard_current) return;
+  if (decoder.queue_count == KEY_QUEUE_CAPACITY) {
+    // A paste fills the queue with typed characters, and the rest of it is
+    // dropped; a key after it (Backspace, Enter, ESC) takes the place of
+    // the last character queued, so that a paste never swallows the key
+    // that edits or ends the text.
+    DecodedEvent& last = decoder.queue[(decoder.queue_head + decoder.queue_count - 1) % KEY_QUEUE_CAPACITY];
+    if (event.key.scan != SCAN_TEXT && last.key.scan == SCAN_TEXT) last = event;
+    return;
+  }
   decoder.queue[(decoder.queue_head + decoder.queue_count) % KEY_QUEUE_CAPACITY] = event;
   ++decoder.queue_count;
 }
@@ -218,6 +232,10 @@ void dispatch_csi(KeyDecoder& decoder, uint8_t final) {
     push_f1(decoder, p.value[1]);
   } else if (final == 'Z') {
     push_key(decoder, SCAN_TAB, SHIFT_BIT | shift_state_of(p.value[1]));  // back tab
+  } else if (final == 'Q' && p.value[0] <= 1) {
+    // F2 in xterm's form with modifiers ("CSI 1;2Q") and kitty's ("CSI Q").
+    if (p.count >= 2 && p.sub_value[1] == KITTY_RELEASE) return;
+    push_key(decoder, SCAN_F2, shift_state_of(p.value[1]));
   } else if (final == 'u') {
     if (p.count >= 2 && p.sub_value[1] == KITTY_RELEASE) return;
     push_code_point(decoder, p.value[0], p.value[1]);
@@ -243,6 +261,10 @@ void dispatch_csi(KeyDecoder& decoder, uint8_t final) {
       case TILDE_F1:
         if (p.count >= 2 && p.sub_value[1] == KITTY_RELEASE) break;
         push_key(decoder, SCAN_F1, shift);
+        break;
+      case TILDE_F2:
+        if (p.count >= 2 && p.sub_value[1] == KITTY_RELEASE) break;
+        push_key(decoder, SCAN_F2, shift);
         break;
       case TILDE_MODIFY_OTHER_KEYS:
         if (final == '~' && p.count == 3) push_code_point(decoder, p.value[2], p.value[1]);
@@ -270,6 +292,8 @@ void dispatch_ss3(KeyDecoder& decoder, uint8_t final) {
     push_key(decoder, SCAN_RETURN, shift_state_of(modifiers));  // keypad Enter in application mode
   } else if (final == 'P') {
     push_f1(decoder, modifiers);
+  } else if (final == 'Q') {
+    push_key(decoder, SCAN_F2, shift_state_of(modifiers));
   }
 }
 
@@ -279,6 +303,67 @@ void end_sequence(KeyDecoder& decoder) {
   decoder.sequence_length = 0;
   decoder.sequence_overflow = false;
   decoder.discard_current = false;
+  decoder.char_length = 0;
+  decoder.char_bytes_left = 0;
+}
+
+// How many bytes follow `lead` in a character of the code set: 0 for a
+// character of one byte, -1 for a byte that begins none.
+int bytes_after_lead(TextForm form, uint8_t lead) {
+  switch (form) {
+    case TEXT_UTF8:
+      if (lead < 0x80) return 0;
+      if (lead >= 0xC2 && lead <= 0xDF) return 1;
+      if (lead >= 0xE0 && lead <= 0xEF) return 2;
+      if (lead >= 0xF0 && lead <= 0xF4) return 3;
+      return -1;
+    case TEXT_SHIFT_JIS:
+      if ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) return 1;
+      return lead >= 0x80 && lead <= 0xA0 ? -1 : 0;
+    case TEXT_EUC_JP:
+      if (lead == 0x8F) return 2;
+      if (lead == 0x8E || (lead >= 0xA1 && lead <= 0xFE)) return 1;
+      return lead < 0x80 ? 0 : -1;
+    case TEXT_SINGLE_BYTE:
+      return 0;
+  }
+  return -1;
+}
+
+// Whether `byte` may follow the bytes of the character read so far.
+bool continues_character(TextForm form, uint8_t byte) {
+  switch (form) {
+    case TEXT_UTF8: return byte >= 0x80 && byte <= 0xBF;
+    case TEXT_SHIFT_JIS: return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+    case TEXT_EUC_JP: return byte >= 0xA1 && byte <= 0xFE;
+    case TEXT_SINGLE_BYTE: return false;
+  }
+  return false;
+}
+
+void push_character(KeyDecoder& decoder) {
+  DecodedEvent event{DECODED_KEY, KeyEvent{SCAN_TEXT, 0}};
+  event.char_length = decoder.char_length;
+  for (int i = 0; i < decoder.char_length; ++i) event.char_bytes[i] = decoder.char_bytes[i];
+  settle_escape_prefix(decoder);
+  push(decoder, event);
+  decoder.char_length = 0;
+  decoder.char_bytes_left = 0;
+}
+
+// The first byte of a typed character: one byte is the whole character,
+// a lead byte waits for the rest.
+void start_character(KeyDecoder& decoder, uint8_t byte) {
+  const int after = bytes_after_lead(decoder.text_form, byte);
+  if (after < 0) return;  // no character begins so: dropped
+  decoder.char_bytes[0] = byte;
+  decoder.char_length = 1;
+  decoder.char_bytes_left = static_cast<uint8_t>(after);
+  if (after == 0) {
+    push_character(decoder);
+  } else {
+    decoder.state = DECODER_TEXT;
+  }
 }
 
 void ground_byte(KeyDecoder& decoder, uint8_t byte) {
@@ -292,9 +377,14 @@ void ground_byte(KeyDecoder& decoder, uint8_t byte) {
     case BYTE_QUESTION_MARK: push_key(decoder, SCAN_QUESTION_MARK, 0); break;
     case BYTE_CTRL_C: push_control(decoder, DECODED_INTERRUPT); break;
     case BYTE_CTRL_Z: push_control(decoder, DECODED_SUSPEND); break;
-    // 0x7F is Backspace on every terminal in the table; letters, digits,
-    // other control bytes and non-ASCII text are keys the program lacks.
-    default: break;
+    // 0x7F is Backspace on every terminal in the table, 0x08 on a few.
+    case BYTE_DELETE:
+    case BYTE_BACKSPACE: push_key(decoder, SCAN_BACKSPACE, 0); break;
+    default:
+      // Other control bytes are keys the program lacks; everything else is
+      // a typed character (a paste arrives as the same bytes).
+      if (byte > BYTE_SPACE) start_character(decoder, byte);
+      break;
   }
 }
 
@@ -391,9 +481,24 @@ void feed_byte(KeyDecoder& decoder, uint8_t byte) {
       mouse_byte(decoder, byte);
       return;
 
+    case DECODER_TEXT:
+      if (!continues_character(decoder.text_form, byte)) {
+        // A character cut short is dropped; the byte starts afresh.
+        end_sequence(decoder);
+        ground_byte(decoder, byte);
+        return;
+      }
+      decoder.char_bytes[decoder.char_length++] = byte;
+      if (--decoder.char_bytes_left == 0) {
+        push_character(decoder);
+        end_sequence(decoder);
+      }
+      return;
+
     case DECODER_CSI_BRACKET:
-      // ESC [ [ A .. E: F1..F5 on the Linux console; only F1 is a key here.
+      // ESC [ [ A .. E: F1..F5 on the Linux console; F1 and F2 are keys here.
       if (byte == 'A') push_f1(decoder, 0);
+      if (byte == 'B') push_key(decoder, SCAN_F2, 0);
       end_sequence(decoder);
       if (byte < 0x20) ground_byte(decoder, byte);
       return;
@@ -402,7 +507,29 @@ void feed_byte(KeyDecoder& decoder, uint8_t byte) {
 
 }  // namespace
 
-void key_decoder_reset(KeyDecoder& decoder) { decoder = KeyDecoder{}; }
+void key_decoder_reset(KeyDecoder& decoder) {
+  const TextForm form = decoder.text_form;
+  decoder = KeyDecoder{};
+  decoder.text_form = form;
+}
+
+void key_decoder_set_text_form(KeyDecoder& decoder, TextForm form) { decoder.text_form = form; }
+
+TextForm text_form_of_codeset(const char* codeset) {
+  std::string_view name = codeset == nullptr ? std::string_view() : std::string_view(codeset);
+  // Compared without case and without '-' and '_', as code set names vary.
+  std::string folded;
+  for (const char c : name) {
+    if (c == '-' || c == '_') continue;
+    folded.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  if (folded == "UTF8") return TEXT_UTF8;
+  if (folded == "SHIFTJIS" || folded == "SJIS" || folded == "CP932" || folded == "WINDOWS31J" || folded == "MSKANJI") {
+    return TEXT_SHIFT_JIS;
+  }
+  if (folded == "EUCJP" || folded == "EUCJPMS" || folded == "EUCJISX0213" || folded == "UJIS") return TEXT_EUC_JP;
+  return TEXT_SINGLE_BYTE;
+}
 
 void key_decoder_feed(KeyDecoder& decoder, const uint8_t* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) feed_byte(decoder, bytes[i]);

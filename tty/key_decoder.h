@@ -37,13 +37,34 @@ enum DecodedKind : uint8_t {
   DECODED_SUSPEND,    // Ctrl+Z: the host suspends the program
 };
 
+// A SCAN_TEXT key also carries the character's bytes as the terminal sent
+// them, in its code set; the host converts them to Shift-JIS.
+inline constexpr int TEXT_CHARACTER_MAX = 4;
+
 struct DecodedEvent {
   DecodedKind kind;
   KeyEvent key;
+  uint8_t char_length = 0;
+  uint8_t char_bytes[TEXT_CHARACTER_MAX] = {};
 };
 
+// How the terminal's code set writes one character: which first bytes
+// begin a character of several, and which bytes may follow them.
+enum TextForm : uint8_t {
+  TEXT_UTF8,
+  TEXT_SHIFT_JIS,
+  TEXT_EUC_JP,
+  TEXT_SINGLE_BYTE,  // ASCII and the Latin code sets
+};
+
+// The form of the code set the C library names so ("UTF-8", "EUC-JP",
+// "SHIFT_JIS", "ANSI_X3.4-1968"); anything unknown is read byte by byte.
+TextForm text_form_of_codeset(const char* codeset);
+
 // Keys beyond this many waiting are dropped, as a full type-ahead buffer
-// drops keys; Ctrl+C and Ctrl+Z are never lost to a full queue.
+// drops keys; Ctrl+C and Ctrl+Z are never lost to a full queue, nor is a
+// key that follows a queue full of typed characters (a paste): it takes
+// the last character's place.
 inline constexpr int KEY_QUEUE_CAPACITY = 64;
 
 // Longest sequence whose parameters are kept; longer ones are still consumed
@@ -57,6 +78,7 @@ enum DecoderState : uint8_t {
   DECODER_SS3,          // after ESC O
   DECODER_CSI_BRACKET,  // after ESC [ [ (Linux console function keys)
   DECODER_MOUSE,        // after ESC [ M: the three values of an X10 mouse report
+  DECODER_TEXT,         // inside a typed character of several bytes
 };
 
 // Values of an X10 mouse report: button, column, row.
@@ -80,6 +102,11 @@ struct KeyDecoder {
   bool mouse_utf8_lead = false;
   // The terminal answered the kitty keyboard protocol question.
   bool kitty_confirmed = false;
+  // The typed character being read: its bytes so far and how many more.
+  TextForm text_form = TEXT_UTF8;
+  uint8_t char_bytes[TEXT_CHARACTER_MAX] = {};
+  uint8_t char_length = 0;
+  uint8_t char_bytes_left = 0;
 
   DecodedEvent queue[KEY_QUEUE_CAPACITY] = {};
   int queue_head = 0;
@@ -88,7 +115,11 @@ struct KeyDecoder {
   bool suspend_pending = false;
 };
 
+// Back to the start; the text form is kept.
 void key_decoder_reset(KeyDecoder& decoder);
+
+// The code set's form, for the characters typed from now on.
+void key_decoder_set_text_form(KeyDecoder& decoder, TextForm form);
 
 // Bytes in the order the terminal sent them; a sequence may be split over
 // any number of calls.

@@ -10,3 +10,5 @@ extern const HelpPage SUMMARY_HELP;
 extern const HelpPage DETAIL_VIEWER_HELP;
 extern const HelpPage CATEGORY_POPUP_HELP;
 extern const HelpPage SAVINGS_LIST_HELP;
+extern const HelpPage YEAR_COMPARISON_HELP;
+extern const HelpPage SEARCH_HELP;

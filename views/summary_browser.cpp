@@ -17,9 +17,11 @@
 #include "screen/text_screen.h"
 #include "views/category_popup.h"
 #include "views/detail_viewer.h"
+#include "views/entry_search.h"
 #include "views/help_pages.h"
 #include "views/savings_list.h"
 #include "views/window_paging.h"
+#include "views/year_comparison.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ struct Browser {
   bool reload_pending = true;
   bool redraw_pending = false;
   bool highlight_pending = false;
+  bool key_line_pending = false;  // row 25 holds a message until the next key
 
   int row_count() const { return row_codes[0]; }
 
@@ -108,55 +111,6 @@ void leave_cell(Browser& b) {
   b.previous_column = b.cursor_column;
 }
 
-// One way the highlight moves: over the row list or over the months. The
-// window shows `window` elements of `length` from `start` on, and the
-// highlight stands `cursor` (0..window - 1) below the window's start.
-struct Axis {
-  int start;
-  int cursor;
-  int window;
-  int length;
-};
-
-enum class Step { BLOCKED, HIGHLIGHT, WINDOW };
-
-// CTRL jumps the window to its end, SHIFT pages it by its own size, the
-// plain key moves the highlight and, at the window's edge, scrolls by one.
-// A move past the list's end does nothing at all. Returns what moved, with
-// `a` holding the new start and cursor.
-Step step_back(Axis& a, bool shift, bool ctrl) {
-  if (a.start == 1 && a.cursor == 0) return Step::BLOCKED;
-  if (ctrl) {
-    a.start = 1;
-  } else if (shift) {
-    a.start = page_back(a.start, a.window);
-  } else if (a.cursor > 0) {
-    --a.cursor;
-    return Step::HIGHLIGHT;
-  } else {
-    --a.start;
-  }
-  return Step::WINDOW;
-}
-
-Step step_on(Axis& a, bool shift, bool ctrl) {
-  const int last_start = last_window_start(a.length, a.window);
-  // The highlight may move on while the element after it is on the list.
-  const bool room_ahead = a.cursor < a.window - 1 && a.start + a.cursor < a.length;
-  if (a.start >= last_start && !room_ahead) return Step::BLOCKED;
-  if (ctrl) {
-    a.start = last_start;
-  } else if (shift) {
-    a.start = page_forward(a.start, a.window, last_start);
-  } else if (room_ahead) {
-    ++a.cursor;
-    return Step::HIGHLIGHT;
-  } else {
-    ++a.start;
-  }
-  return Step::WINDOW;
-}
-
 // The movement keys: UP and DOWN over the row list, LEFT and RIGHT over the
 // months of the year.
 void move(Browser& b, ScanCode key, bool shift, bool ctrl) {
@@ -192,6 +146,40 @@ void open_detail_viewer(Browser& b, bool shift, bool ctrl) {
   int64_t header_total = code == 1 ? 0 : b.matrix[code / 100][code % 100][slot];
   run_detail_viewer(b.labels[slot], static_cast<int16_t>(code), b.prefix, b.names, header_total, b.info);
   b.redraw_pending = true;
+}
+
+// F2: the year on show beside the year before. The comparison may step
+// the year and move the highlight over the rows; the summary then shows
+// that year and that row.
+void open_year_comparison(Browser& b) {
+  ComparisonPlace place{b.year_shown, b.top, b.cursor_row};
+  run_year_comparison(ComparisonSetting{b.prefix, b.info, b.names, b.row_codes, b.start_month, b.earliest_year,
+                                        b.latest_year, b.display_mode},
+                      place);
+  b.top = place.top;
+  b.cursor_row = place.cursor_row;
+  if (place.year != b.year_shown) {
+    // Read as a step of the years from the year the tables hold.
+    b.year_step = place.year - b.year_shown;
+    b.reload_pending = true;
+  } else {
+    b.redraw_pending = true;
+  }
+}
+
+// "/": the search. Its prompt and a message that nothing matched stand on
+// row 25 only; the keys' line comes back there with the next key.
+void open_entry_search(Browser& b) {
+  switch (run_entry_search(b.prefix, b.info, b.names)) {
+    case SearchOutcome::CANCELLED: draw_summary_key_line(); break;
+    case SearchOutcome::NO_MATCH: b.key_line_pending = true; break;
+    case SearchOutcome::SHOWN: b.redraw_pending = true; break;
+  }
+}
+
+bool is_search_key() {
+  char text[2];
+  return read_key_text(text) == 1 && text[0] == '/';
 }
 
 // The browser that runs now, for running_summary_browser; cleared on every
@@ -243,6 +231,10 @@ int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earli
     flush_key_buffer();
     bool shift = (shift_state & SHIFT_BIT) != 0;
     bool ctrl = (shift_state & CTRL_BIT) != 0;
+    if (b.key_line_pending) {
+      b.key_line_pending = false;
+      draw_summary_key_line();
+    }
 
     switch (key) {
       case SCAN_ESC:
@@ -283,6 +275,12 @@ int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earli
       case SCAN_F1:
       case SCAN_QUESTION_MARK:
         show_help_window(SUMMARY_HELP);
+        break;
+      case SCAN_F2:
+        open_year_comparison(b);
+        break;
+      case SCAN_TEXT:
+        if (is_search_key()) open_entry_search(b);
         break;
       default:
         break;

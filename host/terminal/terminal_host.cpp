@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/scan_codes.h"
 #include "files/encoding.h"
 #include "host/host.h"
 #include "tty/key_decoder.h"
@@ -285,6 +286,22 @@ int wait_limit() {
   return static_cast<int>(wait - waited);
 }
 
+// A typed character in the locale's code set, as the program takes it: in
+// Shift-JIS, or with no bytes when Shift-JIS has no such character.
+void convert_typed_character(const DecodedEvent& event, KeyEvent& key) {
+  key.text_length = 0;
+  std::string cp932;
+  const std::string_view typed(reinterpret_cast<const char*>(event.char_bytes), event.char_length);
+  if (typed.empty() || !locale_to_cp932(typed, cp932) || cp932.empty() || cp932.size() > sizeof key.text) return;
+  // One character in, one out: a conversion that gives two characters
+  // (some code sets' combined forms) is no character of the prompt.
+  const auto lead = static_cast<uint8_t>(cp932[0]);
+  const bool double_byte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+  if (cp932.size() != (double_byte ? 2u : 1u)) return;
+  key.text_length = static_cast<uint8_t>(cp932.size());
+  for (std::size_t i = 0; i < cp932.size(); ++i) key.text[i] = cp932[i];
+}
+
 // --- output conversion ------------------------------------------------------
 
 // Under a locale that cannot show Japanese every text of the screens is "?";
@@ -331,6 +348,7 @@ void host_enter_fullscreen() {
   read_terminal_caps();
   if (!terminal_enter_fullscreen()) end_for_modes_failed();
   key_decoder_reset(host.decoder);
+  key_decoder_set_text_form(host.decoder, text_form_of_codeset(locale_codeset_name()));
   host.check_size = true;
   host.repaint = false;
   host.small_window = false;
@@ -382,6 +400,7 @@ void host_wait_key(const TextScreen& grid, KeyEvent& key) {
       }
       if (host.small_window) continue;  // typed ahead of the notice: dropped with it
       key = event.key;
+      if (key.scan == SCAN_TEXT) convert_typed_character(event, key);
       return;
     }
     const int limit = wait_limit();

@@ -58,6 +58,7 @@ KeyEvent parse_key(const std::string& word) {
       {"ROLLUP", SCAN_ROLL_UP},  {"ROLLDOWN", SCAN_ROLL_DOWN},                 {"DEL", SCAN_DEL},
       {"UP", SCAN_UP},           {"LEFT", SCAN_LEFT}, {"RIGHT", SCAN_RIGHT},   {"DOWN", SCAN_DOWN},
       {"F1", SCAN_F1},           {"?", SCAN_QUESTION_MARK},
+      {"F2", SCAN_F2},           {"BS", SCAN_BACKSPACE},
   };
   for (const auto& entry : names) {
     if (name == entry.name) return KeyEvent{entry.scan, shift};
@@ -133,6 +134,21 @@ void test_push_keys(const char* script) {
     }
   }
 }
+
+void test_push_text(const char* cp932) {
+  for (const char* p = cp932; *p != '\0';) {
+    KeyEvent key{SCAN_TEXT, 0};
+    const auto lead = static_cast<uint8_t>(*p);
+    const bool double_byte = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && p[1] != '\0';
+    key.text_length = double_byte ? 2 : 1;
+    key.text[0] = p[0];
+    if (double_byte) key.text[1] = p[1];
+    p += key.text_length;
+    host.keys.push_back(key);
+  }
+}
+
+void test_push_refused_character() { host.keys.push_back(KeyEvent{SCAN_TEXT, 0}); }
 
 std::size_t test_pending_keys() { return host.keys.size(); }
 

@@ -29,6 +29,11 @@ void test_set_today(int year_since_1900, int month);
 // ROLLUP ROLLDOWN DEL UP DOWN LEFT RIGHT F1 ?, each optionally prefixed by "S-"
 // (SHIFT), "C-" (CTRL) or "C-S-" (both), e.g. "DOWN S-RIGHT C-RETURN ESC".
 void test_push_keys(const char* script);
+// F2 and BS (the prompt's back space) are keys of the script too. Text
+// typed into a prompt: one SCAN_TEXT key per Shift-JIS character of
+// `cp932`; and one character that Shift-JIS lacks.
+void test_push_text(const char* cp932);
+void test_push_refused_character();
 std::size_t test_pending_keys();
 // Called each time the program waits for a key, before it takes one, with
 // the grid as a terminal would show it at that moment; it may push the next

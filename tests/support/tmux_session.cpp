@@ -167,6 +167,14 @@ bool TmuxSession::send_keys(const std::vector<std::string>& keys) {
 
 bool TmuxSession::send_text(const std::string& text) { return run({"send-keys", "-t", SESSION, "-l", text}); }
 
+bool TmuxSession::paste_text(const std::string& text) {
+  const std::string file = scratch_.file("paste");
+  scratch_.write("paste", text);
+  const bool pasted = run({"load-buffer", "-b", "paste", file}) && run({"paste-buffer", "-r", "-d", "-b", "paste", "-t", SESSION});
+  scratch_.remove("paste");
+  return pasted;
+}
+
 bool TmuxSession::send_bytes(const std::string& bytes) {
   std::vector<std::string> arguments = {"send-keys", "-t", SESSION, "-H"};
   for (unsigned char byte : bytes) {

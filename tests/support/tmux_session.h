@@ -56,6 +56,9 @@ class TmuxSession {
   bool send_keys(const std::vector<std::string>& keys);
   // Text typed as it stands.
   bool send_text(const std::string& text);
+  // Text pasted as a terminal pastes it (tmux's paste buffer, any size,
+  // line feeds sent as they are).
+  bool paste_text(const std::string& text);
   // Bytes exactly as given, as if the terminal had sent them (a mouse
   // report, a key in a form tmux itself would not send).
   bool send_bytes(const std::string& bytes);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +37,18 @@ std::string key_name(const DecodedEvent& event) {
     case SCAN_DOWN: return prefix + "DOWN";
     case SCAN_F1: return prefix + "F1";
     case SCAN_QUESTION_MARK: return prefix + "?";
+    case SCAN_F2: return prefix + "F2";
+    case SCAN_BACKSPACE: return prefix + "BS";
+    case SCAN_TEXT: {
+      // A typed character by its bytes in hex: T(e3,81,82).
+      std::string text = prefix + "T(";
+      for (int i = 0; i < event.char_length; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, i == 0 ? "%02x" : ",%02x", event.char_bytes[i]);
+        text += hex;
+      }
+      return text + ")";
+    }
     default: return prefix + "scan" + std::to_string(event.key.scan);
   }
 }
@@ -416,7 +429,7 @@ TEST(KeyDecoder, MouseReportCutShortGivesTheBytesAfterIt) {
   // A mode-1000 value of 0xC2..0xDF that is not followed by a UTF-8
   // continuation byte is one value; the byte after it is read as itself.
   EXPECT_EQ(decode(CSI + "M" + " !\xc5" + "\r"), "RETURN");
-  EXPECT_EQ(decode(CSI + "M" + " \xc5" + "!!" + CSI + "A"), "UP");
+  EXPECT_EQ(decode(CSI + "M" + " \xc5" + "!!" + CSI + "A"), "T(21) UP");
   // A report the terminal never finished is abandoned at the timeout.
   EXPECT_EQ(decode(CSI + "M" + " "), "");
 }
@@ -425,10 +438,11 @@ TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
   const std::vector<std::string> unknown = {
       CSI + "2~",               // Insert
       CSI + "15;5~",            // Ctrl+F5
-      SS3 + "Q",                // F2
-      CSI + "1;5Q",             // Ctrl+F2
-      CSI + "[B",               // F2 on the Linux console
+      SS3 + "R",                // F3
+      CSI + "1;5R",             // a cursor position report, or Ctrl+F3
+      CSI + "[C",               // F3 on the Linux console
       CSI + "2P",               // no key
+      CSI + "2Q",               // no key either
       CSI + "?1;2c",            // a device attributes report
       CSI + "<0;12;5M",         // an SGR mouse report
       CSI + "M" + " !!",        // an X10 mouse report
@@ -443,7 +457,8 @@ TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
       CSI + "1 q",              // an intermediate byte
       CSI + std::string(200, '1') + "A",  // far longer than any key
       "\x1bx",                  // Alt+x
-      "a",  "Z", "7", "\x7f", "\x08", "\xe3\x81\x82",  // letters, digits, Backspace, text
+      "\x1b\xe3\x81\x82",        // Alt and a character
+      "\x80", "\xff", "\xc0\x80",  // bytes that begin no UTF-8 character
   };
   for (const std::string& bytes : unknown) {
     EXPECT_EQ(decode(bytes + CSI + "B" + "\t"), "DOWN TAB") << printable(bytes);
@@ -463,9 +478,10 @@ TEST(KeyDecoder, UnfinishedSequenceIsAbandonedAtTheTimeout) {
   key_decoder_timeout(decoder);
   EXPECT_EQ(drain(decoder), "");
   EXPECT_FALSE(key_decoder_incomplete(decoder));
-  // Its tail, arriving late, gives no key either.
+  // Its tail, arriving late, is no key of a sequence: its letter is a
+  // typed character (which only the search's prompt takes).
   feed(decoder, "A\r");
-  EXPECT_EQ(drain(decoder), "RETURN");
+  EXPECT_EQ(drain(decoder), "T(41) RETURN");
 }
 
 TEST(KeyDecoder, CtrlCAndCtrlZComeBeforeKeysTypedAhead) {
@@ -507,6 +523,110 @@ TEST(KeyDecoder, FullQueueDropsKeysButNotCtrlC) {
     ++returns;
   }
   EXPECT_EQ(returns, KEY_QUEUE_CAPACITY);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyDecoder, F2InTheFormsTerminalsSend) {
+  const std::vector<Case> cases = {
+      {"xterm", SS3 + "Q", "F2"},
+      {"xterm", CSI + "1;2Q", "S-F2"},
+      {"xterm", CSI + "1;5Q", "C-F2"},
+      {"kitty", CSI + "Q", "F2"},
+      {"vt220, rxvt", CSI + "12~", "F2"},
+      {"rxvt", CSI + "12^", "C-F2"},
+      {"xterm", CSI + "12;6~", "C-S-F2"},
+      {"Linux console", CSI + "[B", "F2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.terminal << " " << printable(c.bytes);
+}
+
+TEST(KeyDecoder, TypedCharactersComeWithTheirBytes) {
+  EXPECT_EQ(decode("a/Z7~"), "T(61) T(2f) T(5a) T(37) T(7e)");
+  EXPECT_EQ(decode("\x7f\x08"), "BS BS");  // Backspace, either byte
+  EXPECT_EQ(decode("\xe3\x81\x82\xef\xbd\xb1"), "T(e3,81,82) T(ef,bd,b1)");  // あ ｱ in UTF-8
+  EXPECT_EQ(decode("\xf0\x9f\x98\x80"), "T(f0,9f,98,80)");  // four bytes, whatever Shift-JIS makes of it
+  // A character cut short by another byte is dropped; the byte is read afresh.
+  EXPECT_EQ(decode("\xe3\x81" "a"), "T(61)");
+  EXPECT_EQ(decode("\xe3\x81" + CSI + "B"), "DOWN");
+  EXPECT_EQ(decode("\xe3\x81\r"), "RETURN");
+  // Cut short by silence: abandoned at the timeout, as a sequence is.
+  KeyDecoder decoder;
+  feed(decoder, "\xe3\x81");
+  EXPECT_TRUE(key_decoder_incomplete(decoder));
+  EXPECT_EQ(key_decoder_wait_ms(decoder), KEY_ESCAPE_TIMEOUT_MS);
+  key_decoder_timeout(decoder);
+  EXPECT_EQ(drain(decoder), "");
+  EXPECT_FALSE(key_decoder_incomplete(decoder));
+}
+
+TEST(KeyDecoder, ACharacterSplitOverReadsIsOneKey) {
+  const std::string bytes = "x\xe3\x81\x82y\xf0\x9f\x98\x80";
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    KeyDecoder decoder;
+    feed(decoder, bytes.substr(0, cut));
+    feed(decoder, bytes.substr(cut));
+    EXPECT_EQ(drain(decoder), "T(78) T(e3,81,82) T(79) T(f0,9f,98,80)") << cut;
+  }
+}
+
+TEST(KeyDecoder, EachCodeSetsCharactersByTheirOwnLengths) {
+  struct FormCase {
+    const char* codeset;
+    TextForm form;
+    std::string bytes;
+    std::string keys;
+  };
+  const std::vector<FormCase> cases = {
+      {"UTF-8", TEXT_UTF8, "\xe3\x81\x82", "T(e3,81,82)"},
+      {"SHIFT_JIS", TEXT_SHIFT_JIS, "\x82\xa0\xb1" "A", "T(82,a0) T(b1) T(41)"},  // あ, ｱ, A
+      {"CP932", TEXT_SHIFT_JIS, "\x83\x41", "T(83,41)"},  // ア: its second byte is no "A"
+      {"EUC-JP", TEXT_EUC_JP, "\xa4\xa2\x8e\xb1\x8f\xb0\xa1", "T(a4,a2) T(8e,b1) T(8f,b0,a1)"},
+      {"ISO-8859-1", TEXT_SINGLE_BYTE, "\xe9" "a", "T(e9) T(61)"},
+      {"ANSI_X3.4-1968", TEXT_SINGLE_BYTE, "z", "T(7a)"},
+  };
+  for (const FormCase& c : cases) {
+    EXPECT_EQ(text_form_of_codeset(c.codeset), c.form) << c.codeset;
+    KeyDecoder decoder;
+    key_decoder_set_text_form(decoder, c.form);
+    key_decoder_reset(decoder);  // keeps the form
+    feed(decoder, c.bytes);
+    key_decoder_timeout(decoder);
+    EXPECT_EQ(drain(decoder), c.keys) << c.codeset;
+  }
+  EXPECT_EQ(text_form_of_codeset("utf8"), TEXT_UTF8);
+  EXPECT_EQ(text_form_of_codeset(nullptr), TEXT_SINGLE_BYTE);
+}
+
+TEST(KeyDecoder, APasteOfTenMegabytesKeepsTheQueueBoundedAndCtrlCFirst) {
+  KeyDecoder decoder;
+  const std::string chunk = std::string(4096 / 3 * 3 / 3, 'a') + std::string("\xe3\x81\x82\xe3\x81\x82");
+  std::size_t fed = 0;
+  while (fed < 10u * 1024 * 1024) {
+    feed(decoder, chunk);
+    fed += chunk.size();
+  }
+  EXPECT_FALSE(key_decoder_incomplete(decoder));
+  EXPECT_EQ(decoder.queue_count, KEY_QUEUE_CAPACITY);
+  feed(decoder, "\x03");
+  DecodedEvent event{};
+  ASSERT_TRUE(key_decoder_next(decoder, event));
+  EXPECT_EQ(event.kind, DECODED_INTERRUPT);
+  // The keys kept are the paste's first ones, whole.
+  ASSERT_TRUE(key_decoder_next(decoder, event));
+  EXPECT_EQ(key_name(event), "T(61)");
+  // A key after the paste is not lost to it: it takes the last
+  // character's place, and the keys before it keep their order.
+  feed(decoder, std::string(100, 'b') + "\x7f");
+  EXPECT_EQ(decoder.queue_count, KEY_QUEUE_CAPACITY);
+  std::string last;
+  while (key_decoder_next(decoder, event)) last = key_name(event);
+  EXPECT_EQ(last, "BS");
+  feed(decoder, std::string(100, 'b') + "\r" + "\x7f");  // a second one is dropped as ever
+  while (key_decoder_next(decoder, event)) last = key_name(event);
+  EXPECT_EQ(last, "RETURN");
 }
 
 }  // namespace

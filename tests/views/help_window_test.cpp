@@ -72,8 +72,8 @@ TEST_F(HelpWindowTest, SummaryPageShowsEveryKeyTheStandInsAndTheManual) {
   draw_help_window(SUMMARY_HELP);
   const int top = help_window_top(SUMMARY_HELP);
   const int rows = help_window_rows(SUMMARY_HELP);
-  EXPECT_EQ(rows, 22);  // 14 keys, the heading and 4 stand-ins, the manual, bar and rule
-  EXPECT_EQ(top, 2);
+  EXPECT_EQ(rows, 24);  // 16 keys, the heading and 4 stand-ins, the manual, bar and rule
+  EXPECT_EQ(top, 1);
   auto line = [](const std::string& keys, const std::string& meaning) {
     return "| " + padded_sjis_width(keys, 19) + " " + padded_sjis_width(meaning, 52) + " |";
   };
@@ -90,6 +90,8 @@ TEST_F(HelpWindowTest, SummaryPageShowsEveryKeyTheStandInsAndTheManual) {
       line("Delete", "全費目の月別表"),
       line("Shift+Ctrl+Delete", "全費目の月別表、支出の多かった月に印"),
       line("Tab", "預貯金の一覧"),
+      line("F2", "前年度との比較"),
+      line("/", "十年分の明細を検索"),
       line("F1, ?", "このヘルプ"),
       line("Esc", "終了"),
       line("Ctrl+C / Ctrl+Z", "終了 / 一時停止（どの画面でも）"),
