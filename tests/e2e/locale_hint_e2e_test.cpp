@@ -6,6 +6,7 @@
 // converter (a preloaded shim takes it away), or no file descriptor left.
 #include <langinfo.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,35 @@ TEST_F(LocaleHintEndToEnd, AgainAfterCtrlC) {
 const std::string NO_CONVERTER = "Shift-JIS cannot be converted: iconv has no CP932 converter\n";
 const std::string INSTALL_MODULES = "install the C library's gconv modules, e.g. glibc-gconv-extra\n";
 
+// LD_PRELOAD splits its value at spaces and colons, which a checkout's path
+// may hold: the shim is named through a link in a directory of its own.
+class PreloadableShim {
+ public:
+  PreloadableShim() {
+    char directory[] = "/tmp/ledgrix-shim-XXXXXX";
+    if (mkdtemp(directory) == nullptr) return;
+    directory_ = directory;
+    const std::string link = directory_ + "/no_cp932_iconv.so";
+    if (symlink(LEDGRIX_NO_CP932_SHIM, link.c_str()) == 0) path_ = link;
+  }
+  ~PreloadableShim() {
+    if (!path_.empty()) unlink(path_.c_str());
+    if (!directory_.empty()) rmdir(directory_.c_str());
+  }
+  PreloadableShim(const PreloadableShim&) = delete;
+  PreloadableShim& operator=(const PreloadableShim&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string directory_;
+  std::string path_;
+};
+
+const std::string& shim_path() {
+  static const PreloadableShim shim;
+  return shim.path();
+}
+
 // The environment of a run in a UTF-8 locale, with the shim that takes the
 // CP932 converter away when `without_converter` (the sanitizers' runtime
 // must then let another library come first).
@@ -115,7 +145,7 @@ std::vector<std::pair<std::string, std::optional<std::string>>> run_environment(
   std::vector<std::pair<std::string, std::optional<std::string>>> environment = {
       {"LC_ALL", utf8_locale_name()}, {"LEDGRIX", std::nullopt}, {"GCONV_PATH", std::nullopt}};
   if (without_converter) {
-    environment.push_back({"LD_PRELOAD", LEDGRIX_NO_CP932_SHIM});
+    environment.push_back({"LD_PRELOAD", shim_path()});
     environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
   }
   return environment;
@@ -123,6 +153,7 @@ std::vector<std::pair<std::string, std::optional<std::string>>> run_environment(
 
 TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheMessageSaysSoAndTheExportWritesNothing) {
   if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+  ASSERT_FALSE(shim_path().empty()) << "no link to the shim could be made in /tmp";
   ProcessCall viewer;
   viewer.argv = {LEDGRIX_EXECUTABLE, "4"};
   viewer.environment = run_environment(true);
@@ -161,18 +192,21 @@ TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheMessageSaysSoAndTheExportWrites
 // as "?"; on leaving, the line below the frame names the cause.
 TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheScreenStillShowsTextAndFigures) {
   if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
-  TmuxSession c_locale(run_in_c_locale() + "; exec sleep 60", ledger_.path());
+  ASSERT_FALSE(shim_path().empty()) << "no link to the shim could be made in /tmp";
+  ViewerPane c_locale(in_c_locale(ledger_.path()));
   ASSERT_TRUE(c_locale.ok()) << c_locale.error();
-  ASSERT_TRUE(c_locale.wait_for_text("code   ??  ??")) << c_locale.last_screen().text;
-  const std::string expected = c_locale.capture().text;
+  ASSERT_TRUE(c_locale.tmux().wait_for_text("code   ??  ??")) << c_locale.tmux().last_screen().text;
+  const std::string expected = c_locale.tmux().capture().text;
   EXPECT_NE(expected.find_first_of("123456789"), std::string::npos) << expected;
 
-  const std::string command = "cd " + shell_quoted(ledger_.path()) + " && unset LEDGRIX LANGUAGE GCONV_PATH && LC_ALL=" +
-                              utf8_locale_name() + " LD_PRELOAD=" + shell_quoted(LEDGRIX_NO_CP932_SHIM) +
-                              " ASAN_OPTIONS=verify_asan_link_order=0 " + shell_quoted(LEDGRIX_EXECUTABLE) +
-                              " 4; exec sleep 60";
-  TmuxSession tmux(command, ledger_.path());
-  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ViewerPaneOptions o;
+  o.data_dir = ledger_.path();
+  o.prelude = "unset LANGUAGE GCONV_PATH; LD_PRELOAD=" + shell_quoted(shim_path()) +
+              "; ASAN_OPTIONS=verify_asan_link_order=0; export LD_PRELOAD ASAN_OPTIONS";
+  o.stderr_to_terminal = true;
+  ViewerPane pane(o);
+  ASSERT_TRUE(pane.ok()) << pane.error();
+  TmuxSession& tmux = pane.tmux();
   ASSERT_TRUE(tmux.wait_for_screen(expected)) << "the terminal shows\n" << tmux.last_screen().text;
   ASSERT_TRUE(tmux.send_keys({"Escape"}));
   ASSERT_TRUE(tmux.wait_for_text("ledgrix-summary: " + NO_CONVERTER.substr(0, NO_CONVERTER.size() - 1)))
@@ -185,6 +219,8 @@ TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheScreenStillShowsTextAndFigures)
                       rows[row + 1] + "\n" == "ledgrix-summary: " + INSTALL_MODULES);
   }
   EXPECT_TRUE(found) << tmux.last_screen().text;
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(terminal_given_back(pane), "");
 }
 
 // Every open fails with EMFILE: the messages say so, and neither the hint

@@ -1,7 +1,7 @@
 // PNG images for the browser tests: the screenshots headless Chromium
 // writes are read into plain RGB pixels (8-bit, truecolour with or without
 // alpha, or grey, not interlaced: what Chromium writes), and a region of one
-// can be written back as a PNG (the README's screenshot).
+// can be written back as a PNG (docs/report.md's screenshot).
 #pragma once
 
 #include <cstdint>
