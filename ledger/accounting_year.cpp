@@ -31,13 +31,6 @@ CalendarMonth month_of_slot(int fiscal_year, int start_month, int slot) {
   return CalendarMonth{fiscal_year + years, k - years * 12 + 1};
 }
 
-// A name that does not fit the buffer names no file, so the month is read
-// as one without data.
-bool slot_file_name(PathBuffer& name, const char* prefix, CalendarMonth month) {
-  return form_month_file_name(name.data(), name.size(), prefix, month.year_since_1900,
-                              month.month);
-}
-
 // Sums stay in 64 bits; a month file would need billions of entries to
 // reach the limit, and then the sum stops there instead of wrapping.
 void add_to(int64_t& sum, int64_t amount) {
@@ -172,7 +165,9 @@ int read_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, con
   int months_read = 0;
   for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
     CalendarMonth month = month_of_slot(fiscal_year, start_month, slot);
-    if (!slot_file_name(name, file_prefix, month) || !reader.open(name.data())) continue;
+    // A name that does not fit names no file, and a month outside the ten
+    // years its name stands for has none: months without data.
+    if (!open_month_file(reader, name, file_prefix, month.year_since_1900, month.month)) continue;
     if (months_read == 0) {
       for (auto& category : matrix) {
         for (AmountRow& row : category) row.fill(0);

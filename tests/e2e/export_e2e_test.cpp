@@ -147,6 +147,8 @@ struct ViewerYear {
 
   ViewerYear(const std::string& data_dir, const std::vector<const char*>& stiff) {
     test_host_reset();
+    // Today as the export runs it, December 1999.
+    test_set_today(99, 12);
     PathBuffer dir{};
     std::memcpy(dir.data(), data_dir.c_str(), data_dir.size() + 1);
     EXPECT_GT(read_category_file(dir, names, info), 0);

@@ -81,6 +81,8 @@ class AccountingYear : public ::testing::Test {
  protected:
   void SetUp() override {
     test_host_reset();
+    // The ledgers below run from 1998 to 2000: their ten years end here.
+    test_set_today(100, 12);
     tables->fill(77);
   }
 
