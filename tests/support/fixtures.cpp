@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "host/encoding.h"
+#include "tests/support/sjis_literal.h"
 #include "ledger/month_file.h"
 
 namespace {
@@ -88,4 +89,19 @@ LocalMonth local_month_now() {
   std::tm local{};
   localtime_r(&now, &local);
   return LocalMonth{local.tm_year, local.tm_mon + 1};
+}
+
+int32_t eleven_year_amount(int year, int month) { return -((year - 2000) * 100 + month); }
+
+void write_eleven_year_ledger(const TempDir& dir) {
+  // "+収入" / "給与" and "-食費" / "主食", each line ended by CR LF, then the
+  // empty line.
+  dir.write("LEDGRIX.DAT", sjis("+収入\r\n給与\r\n-食費\r\n主食\r\n\r\n"));
+  dir.write("HIMOKSUM.PRF", "0,0,");
+  for (int serial = 2016 * 12 + 1; serial <= 2027 * 12; ++serial) {
+    const int year = serial / 12;
+    const int month = serial % 12 + 1;
+    dir.write(month_file_name(year - 1900, month),
+              ledger_record(month, 10, 2, 1, eleven_year_amount(year, month), "Y" + std::to_string(year)));
+  }
 }
