@@ -9,9 +9,10 @@
 #include "ledger/accounting_year.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "ledger/month_file.h"
-#include "screen/console.h"
+#include "screen/progress_line.h"
 
 namespace {
 
@@ -174,7 +175,11 @@ int read_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, con
       }
       for (AmountRow& row : totals) row.fill(0);
     }
-    if (report.show_progress) console_printf("\r%2d/12 Read %s", slot, name.data());
+    if (report.show_progress) {
+      char head[16];
+      std::snprintf(head, sizeof head, "%2d/12 Read ", slot);
+      console_progress_line(head, name.data(), "");
+    }
     if (report.months != nullptr) (*report.months)[slot] = true;
     ++months_read;
     read_month(reader, slot, info, matrix, totals);

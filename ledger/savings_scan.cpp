@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ledger/month_file.h"
-#include "screen/console.h"
+#include "screen/progress_line.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ void scan_savings(const char* file_prefix, int rows, HostDate today, bool show_p
     scan.found = false;
     for (; month >= 1; --month) {
       form_month_file_name(file_name.data(), file_name.size(), file_prefix, year, month);
-      if (show_progress) console_printf("\r Read %s ", file_name.data());
+      if (show_progress) console_progress_line(" Read ", file_name.data(), " ");
       if (read_savings_month(file_prefix, year, month, rows, scan)) {
         missing_months = 0;
       } else {
