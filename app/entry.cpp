@@ -5,10 +5,12 @@
 #include "app/entry.h"
 
 #include <cstdint>
+#include <string>
 
 #include "app/category_file.h"
 #include "app/command_line.h"
 #include "app/data_dir.h"
+#include "app/hints.h"
 #include "app/latest_month.h"
 #include "app/program_name.h"
 #include "app/summary_profile.h"
@@ -45,8 +47,12 @@ int run_program(int argc, char** argv) {
   int16_t latest_month = find_latest_month(data_dir);
   if (latest_month == 0) {
     console_printf("%s", NO_DATA_MESSAGE);
+    hint_after_no_data();
     return 0;
   }
+  // Said at start and again below the last frame, which covers the first.
+  const std::string decade_hint = another_decade_hint(data_dir, latest_month);
+  host_write_stderr(decade_hint.c_str());
   AccountingYears years = accounting_years(latest_month, start_month);
 
   if (!host_has_terminal()) {
@@ -62,5 +68,6 @@ int run_program(int argc, char** argv) {
   console_cursor_to(23, 1);
   console_escape(ESC_SHOW_CURSOR);
   console_escape(ESC_SHOW_FUNCTION_LINE);
+  host_write_stderr(decade_hint.c_str());
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "app/category_file.h"
 #include "app/data_dir.h"
+#include "app/hints.h"
 #include "app/latest_month.h"
 #include "app/program_name.h"
 #include "app/summary_profile.h"
@@ -73,8 +74,10 @@ bool open_ledger(const ExportOptions& options, Ledger& ledger) {
   ledger.latest_month = find_latest_month(ledger.data_dir);
   if (ledger.latest_month == 0) {
     host_write_stderr(NO_DATA_MESSAGE);
+    hint_after_no_data();
     return false;
   }
+  host_write_stderr(another_decade_hint(ledger.data_dir, ledger.latest_month).c_str());
   // The newest-month search formed the same prefix, so it fits.
   form_data_file_name(ledger.file_prefix, ledger.data_dir, MONTH_FILE_STEM);
   build_export_names(ledger.names, ledger.info, ledger.export_names);
