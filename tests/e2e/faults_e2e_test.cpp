@@ -310,8 +310,7 @@ TEST_F(Faults, AStormOfResizesEndsOnTheFrameOfAFreshRun) {
   for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
     for (const char* key : keys) {
       pane.tmux().send_keys({key});
-      ASSERT_TRUE(pane.wait_input_read());
-      std::this_thread::sleep_for(50ms);
+      ASSERT_TRUE(pane.wait_keys_handled());
     }
     shown = pane.tmux().wait_for_screen(run.screens[2], 3s);
   }
@@ -410,8 +409,7 @@ TEST_F(Faults, ClosingTheTerminalEndsTheProgramInEveryView) {
       ASSERT_TRUE(pane.tmux().wait_for_text(SUMMARY_TITLE, 30s)) << describe(pane.tmux().last_screen());
       for (const std::string& key : c.keys) {
         pane.tmux().send_keys({key});
-        ASSERT_TRUE(pane.wait_input_read());
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(pane.wait_keys_handled());
       }
       if (c.small) {
         ASSERT_TRUE(pane.tmux().resize(60, 20));

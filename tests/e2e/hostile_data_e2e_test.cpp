@@ -701,7 +701,8 @@ TEST_P(LongReads, CtrlCEndsTheProgramWhileAMonthOfSeveralGigabytesIsRead) {
     pane.tmux().send_keys({read.key});
     ASSERT_TRUE(pane.wait_input_read());
   }
-  std::this_thread::sleep_for(200ms);
+  // Well into the file of several gigabytes.
+  ASSERT_TRUE(wait_for_reading(pane.program_pid(), 64ll << 20)) << "the read did not begin";
   ASSERT_TRUE(pane.ended() == false) << "the read ended before the test could interrupt it";
   const auto sent = std::chrono::steady_clock::now();
   pane.tmux().send_keys({"C-c"});

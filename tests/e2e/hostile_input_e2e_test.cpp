@@ -50,8 +50,7 @@ class HostileInput : public ::testing::Test {
     for (const std::string& input : inputs) {
       SCOPED_TRACE(testing::PrintToString(input));
       ASSERT_TRUE(pane.tmux().send_bytes(input)) << pane.tmux().error();
-      ASSERT_TRUE(pane.wait_input_read());
-      std::this_thread::sleep_for(50ms);
+      ASSERT_TRUE(pane.wait_keys_handled());
       EXPECT_EQ(describe(pane.tmux().capture()), describe(modes[mode])) << "the input acted as a key";
       pane.tmux().send_keys({"Space"});
       mode = 1 - mode;

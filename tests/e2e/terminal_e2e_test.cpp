@@ -28,6 +28,7 @@
 #include "tests/support/test_screen.h"
 #include "tests/support/viewer_oracle.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/viewer_pane.h"
 
 namespace {
 
@@ -279,8 +280,9 @@ TEST_F(TerminalE2E, HomeEndAltAndMouseGiveTheScreensOfTheirChords) {
       ASSERT_TRUE(tmux.send_keys({sent})) << tmux.error();
     }
     if (host_key.empty()) {
-      // A step that should change nothing; the next one shows whether it did.
-      std::this_thread::sleep_for(100ms);
+      // A step that should change nothing; the next one shows whether it
+      // did, once the program has handled this one.
+      ASSERT_TRUE(wait_for_keys_handled(tmux, program_pid()));
       continue;
     }
     script += (script.empty() ? "" : " ") + host_key;
@@ -379,7 +381,7 @@ TEST_F(TerminalE2E, SmallWindowShowsTheWholeNoticeAndDropsKeysTypedUnderIt) {
 
   // A key typed under the notice is dropped: the frame comes back as it was.
   tmux.send_keys({"Down"});
-  std::this_thread::sleep_for(300ms);  // read while the window is still small
+  ASSERT_TRUE(wait_for_keys_handled(tmux, program_pid()));  // read while the window is still small
   ASSERT_TRUE(tmux.resize(80, 25)) << tmux.error();
   ASSERT_TRUE(tmux.wait_for_screen(expected_screen(""))) << describe(tmux.last_screen());
   tmux.send_keys({"Down"});
@@ -609,10 +611,11 @@ class LongReadE2E : public TerminalE2E {
     } else {
       ASSERT_GT(program_pid(), 0);
     }
-    std::this_thread::sleep_for(100ms);
+    // Into the read: tens of megabytes of the files of 20 GB.
+    ASSERT_TRUE(wait_for_reading(program_pid(), 16ll << 20)) << "the read did not begin";
     const Screen during = tmux.capture();
     if (keys.empty()) ASSERT_EQ(during.text.find(SUMMARY_HEADING), std::string::npos) << "the first read has ended";
-    else if (may_end_first && describe(during) != describe(before)) GTEST_SKIP() << "the read ended within 100 ms";
+    else if (may_end_first && describe(during) != describe(before)) GTEST_SKIP() << "the read ended before Ctrl+C could be sent";
     else ASSERT_EQ(describe(during), describe(before)) << "the read has ended: the test would show nothing";
     const auto sent = std::chrono::steady_clock::now();
     tmux.send_keys({"C-c"});
@@ -657,7 +660,7 @@ TEST_F(LongReadE2E, LosingTheTerminalDuringARead) {
   const pid_t pid = program_pid();
   ASSERT_GT(pid, 0);
   tmux.send_keys({"Tab"});
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(wait_for_reading(pid, 16ll << 20)) << "the scan did not begin";
   ASSERT_TRUE(tmux.kill_pane()) << tmux.error();
   EXPECT_TRUE(wait_until([&] { return !process_running(pid); }, 3s)) << "still reading after the pane closed";
   if (process_running(pid)) kill(pid, SIGKILL);

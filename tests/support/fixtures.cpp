@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
@@ -14,23 +14,19 @@
 #include "tests/support/sjis_literal.h"
 #include "ledger/month_file.h"
 
-namespace {
-std::atomic<int> directory_number{0};
-}
-
 TempDir::TempDir() : TempDir(LEDGRIX_TEST_TMP_DIR) {}
 
+// Every scratch directory's name has the same length ("t" and six letters
+// or digits that mkdtemp makes unique across processes), so that no test's
+// paths are a byte longer on one run than on another.
 TempDir::TempDir(const std::string& base_directory) {
   const std::filesystem::path base(base_directory);
   std::filesystem::create_directories(base);
-  for (;;) {
-    std::filesystem::path candidate =
-        base / ("t" + std::to_string(getpid()) + "-" + std::to_string(directory_number++));
-    if (std::filesystem::create_directory(candidate)) {
-      path_ = std::filesystem::absolute(candidate).string();
-      return;
-    }
+  std::string name_template = (std::filesystem::absolute(base) / "tXXXXXX").string();
+  if (mkdtemp(name_template.data()) == nullptr) {
+    throw std::runtime_error("cannot make a scratch directory in " + base.string());
   }
+  path_ = name_template;
 }
 
 TempDir::~TempDir() {
