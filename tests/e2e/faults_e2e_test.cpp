@@ -26,6 +26,7 @@
 
 #include "tests/support/browse_ledger.h"
 #include "tests/support/build_kind.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/terminal_bytes.h"
 #include "tests/support/tmux_session.h"
@@ -59,7 +60,7 @@ unsigned fault_seed() {
 class Faults : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
     ledger_ = browse_ledger();
     write_browse_ledger(data_, ledger_);
     RecordProperty("fault_seed", static_cast<int>(fault_seed()));

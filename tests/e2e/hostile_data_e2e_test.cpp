@@ -31,6 +31,7 @@
 #include "ledger/month_file.h"
 #include "tests/support/browse_ledger.h"
 #include "tests/support/build_kind.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
@@ -331,7 +332,7 @@ std::vector<HostileSet> hostile_sets() {
 class HostileData : public ::testing::TestWithParam<HostileSet> {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   }
 
   TempDir data_;
@@ -583,7 +584,7 @@ std::ostream& operator<<(std::ostream& out, const FileChange& change) { return o
 class ChangingFiles : public ::testing::TestWithParam<FileChange> {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   }
   TempDir data_;
 };
@@ -672,7 +673,7 @@ std::ostream& operator<<(std::ostream& out, const LongRead& read) { return out <
 class LongReads : public ::testing::TestWithParam<LongRead> {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   }
   TempDir data_;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/browse_ledger.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_oracle.h"
@@ -24,7 +25,7 @@ using namespace std::string_literals;
 class HostileInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
     ledger_ = browse_ledger();
     write_browse_ledger(data_, ledger_);
   }

@@ -276,7 +276,7 @@ class ReportInBrowser : public ::testing::Test {
         FAIL() << "chromium is not installed (tools/install-deps installs it; " << CHROMIUM_VARIABLE
                << " may name another)";
       }
-      GTEST_SKIP() << "no chromium on this machine: install it, or set " << CHROMIUM_VARIABLE;
+      SKIP_FOR_MISSING_TOOL("chromium", "no chromium on this machine: install it, or set " << CHROMIUM_VARIABLE);
     }
     locale_ = utf8_locale_name();
     ASSERT_FALSE(locale_.empty()) << "no UTF-8 locale on this machine";

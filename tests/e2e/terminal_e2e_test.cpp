@@ -396,7 +396,7 @@ TEST_F(TerminalE2E, SmallWindowShowsTheWholeNoticeAndDropsKeysTypedUnderIt) {
 }
 
 TEST_F(TerminalE2E, CtrlZSuspendsWithTheTerminalGivenBackAndResumesTheFrame) {
-  if (!exists("/bin/bash")) GTEST_SKIP() << "needs bash for job control in a script";
+  if (!exists("/bin/bash")) SKIP_FOR_MISSING_TOOL("bash", "needs bash for job control in a script");
   // A shell with job control, as a user's interactive shell has: Ctrl+Z (or
   // SIGTSTP from outside) stops the program, the shell notes the terminal's
   // settings while it is stopped, then continues it in the foreground. A

@@ -100,7 +100,7 @@ TEST(Encoding, TellsWhetherTheLocaleCanShowJapanese) {
   EXPECT_STREQ(locale_codeset_name(), nl_langinfo(CODESET));
 
   const std::string utf8 = utf8_locale_name();
-  if (utf8.empty()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;
+  if (utf8.empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   ASSERT_NE(std::setlocale(LC_ALL, utf8.c_str()), nullptr);
   encoding_init();
   EXPECT_TRUE(locale_shows_japanese());
@@ -121,7 +121,7 @@ class EncodingUnderLocales : public ::testing::Test {
 const char* const UNDEFINED_BYTES[] = {"\x85\x40", "\xfd", "\x80\xa0", "\x82", "\x82 x", "\x1b[2J\x07"};
 
 TEST_F(EncodingUnderLocales, UnderAShiftJisLocaleEveryByteGoesThroughAsItIs) {
-  if (!use_shift_jis_locale()) GTEST_SKIP() << "no Shift-JIS locale, and localedef cannot make one";
+  if (!use_shift_jis_locale()) SKIP_FOR_MISSING_TOOL("locales", "no Shift-JIS locale, and localedef cannot make one");
   std::string texts[] = {"ABC 123", sjis("こもれびやの家計簿"), sjis("ｶﾅ")};
   for (const std::string& text : texts) {
     std::string out = "unchanged?";
@@ -148,7 +148,7 @@ TEST_F(EncodingUnderLocales, UnderAShiftJisLocaleEveryByteGoesThroughAsItIs) {
 }
 
 TEST_F(EncodingUnderLocales, WhatDoesNotConvertShowsAsOneQuestionMarkPerCharacter) {
-  if (!use_utf8_locale()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;
+  if (!use_utf8_locale()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   struct Case {
     std::string cp932;
     std::string shown;
@@ -185,9 +185,9 @@ TEST_F(EncodingUnderLocales, WhatDoesNotConvertShowsAsOneQuestionMarkPerCharacte
 // are), every conversion gives what a fresh one would.
 TEST_F(EncodingUnderLocales, ConvertersAreKeptAcrossFailuresAndFollowTheLocale) {
   if (!use_euc_jp_locale() || !use_shift_jis_locale()) {
-    GTEST_SKIP() << "no EUC-JP or Shift-JIS locale, and localedef cannot make them";
+    SKIP_FOR_MISSING_TOOL("locales", "no EUC-JP or Shift-JIS locale, and localedef cannot make them");
   }
-  if (!use_utf8_locale()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;
+  if (!use_utf8_locale()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   const std::string kakei = sjis("家計");
   ASSERT_EQ(hex(kakei), "89 c6 8c 76");
   for (int round = 0; round < 3; ++round) {
