@@ -310,8 +310,9 @@ TEST_F(Faults, AStormOfResizesEndsOnTheFrameOfAFreshRun) {
   bool shown = false;
   for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
     for (const char* key : keys) {
+      const long long read_calls = pane.read_calls();
       pane.tmux().send_keys({key});
-      ASSERT_TRUE(pane.wait_keys_handled());
+      ASSERT_TRUE(pane.wait_keys_handled(read_calls));
     }
     shown = pane.tmux().wait_for_screen(run.screens[2], 3s);
   }
@@ -409,8 +410,9 @@ TEST_F(Faults, ClosingTheTerminalEndsTheProgramInEveryView) {
       ASSERT_TRUE(pane.ok()) << pane.error();
       ASSERT_TRUE(pane.tmux().wait_for_text(SUMMARY_TITLE, 30s)) << describe(pane.tmux().last_screen());
       for (const std::string& key : c.keys) {
+        const long long read_calls = pane.read_calls();
         pane.tmux().send_keys({key});
-        ASSERT_TRUE(pane.wait_keys_handled());
+        ASSERT_TRUE(pane.wait_keys_handled(read_calls));
       }
       if (c.small) {
         ASSERT_TRUE(pane.tmux().resize(60, 20));

@@ -50,8 +50,9 @@ class HostileInput : public ::testing::Test {
     int mode = 0;
     for (const std::string& input : inputs) {
       SCOPED_TRACE(testing::PrintToString(input));
+      const long long read_calls = pane.read_calls();
       ASSERT_TRUE(pane.tmux().send_bytes(input)) << pane.tmux().error();
-      ASSERT_TRUE(pane.wait_keys_handled());
+      ASSERT_TRUE(pane.wait_keys_handled(read_calls));
       EXPECT_EQ(describe(pane.tmux().capture()), describe(modes[mode])) << "the input acted as a key";
       pane.tmux().send_keys({"Space"});
       mode = 1 - mode;

@@ -274,6 +274,7 @@ TEST_F(TerminalE2E, HomeEndAltAndMouseGiveTheScreensOfTheirChords) {
   ASSERT_TRUE(tmux.wait_for_screen(previous)) << describe(tmux.last_screen());
   for (const auto& [sent, host_key] : steps) {
     SCOPED_TRACE(sent);
+    const long long read_calls = viewer_read_calls(program_pid());
     if (sent.rfind("raw:", 0) == 0) {
       ASSERT_TRUE(tmux.send_bytes(sent.substr(4))) << tmux.error();
     } else {
@@ -282,7 +283,7 @@ TEST_F(TerminalE2E, HomeEndAltAndMouseGiveTheScreensOfTheirChords) {
     if (host_key.empty()) {
       // A step that should change nothing; the next one shows whether it
       // did, once the program has handled this one.
-      ASSERT_TRUE(wait_for_keys_handled(tmux, program_pid()));
+      ASSERT_TRUE(wait_for_keys_handled(tmux, program_pid(), read_calls));
       continue;
     }
     script += (script.empty() ? "" : " ") + host_key;
@@ -380,8 +381,9 @@ TEST_F(TerminalE2E, SmallWindowShowsTheWholeNoticeAndDropsKeysTypedUnderIt) {
   }
 
   // A key typed under the notice is dropped: the frame comes back as it was.
+  const long long read_calls = viewer_read_calls(program_pid());
   tmux.send_keys({"Down"});
-  ASSERT_TRUE(wait_for_keys_handled(tmux, program_pid()));  // read while the window is still small
+  ASSERT_TRUE(wait_for_keys_handled(tmux, program_pid(), read_calls));  // read while the window is still small
   ASSERT_TRUE(tmux.resize(80, 25)) << tmux.error();
   ASSERT_TRUE(tmux.wait_for_screen(expected_screen(""))) << describe(tmux.last_screen());
   tmux.send_keys({"Down"});

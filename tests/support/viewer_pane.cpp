@@ -129,30 +129,38 @@ std::chrono::milliseconds scaled_limit(std::chrono::milliseconds limit) {
   return SANITIZER_BUILD ? limit * 5 : limit;
 }
 
-bool wait_for_key_wait(pid_t pid, std::chrono::milliseconds timeout) {
-  if (viewer_key_wait(pid) == KeyWait::UNKNOWN) {
+long long viewer_read_calls(pid_t pid) {
+  const pid_t viewer = pid > 0 ? find_viewer(pid) : 0;
+  if (viewer == 0) return -1;
+  std::ifstream in("/proc/" + std::to_string(viewer) + "/io");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("syscr:", 0) == 0) return std::atoll(line.c_str() + 6);
+  }
+  return -1;
+}
+
+bool wait_for_key_wait(pid_t pid, long long read_calls_before, std::chrono::milliseconds timeout) {
+  // The terminal hands the bytes on to the program's side a moment after
+  // they were sent, so only a read since then shows that they arrived.
+  if (read_calls_before < 0 || viewer_key_wait(pid) == KeyWait::UNKNOWN) {
     std::this_thread::sleep_for(scaled_limit(std::chrono::milliseconds(100)));
     return true;
   }
-  return wait_until([&] { return viewer_key_wait(pid) == KeyWait::WAITING; }, timeout);
+  return wait_until(
+      [&] { return viewer_read_calls(pid) > read_calls_before && viewer_key_wait(pid) == KeyWait::WAITING; },
+      timeout);
 }
 
-bool ViewerPane::wait_keys_handled(std::chrono::milliseconds timeout) {
-  return wait_input_read(timeout) && wait_for_key_wait(program_pid(), timeout);
+long long ViewerPane::read_calls() { return viewer_read_calls(program_pid()); }
+
+bool ViewerPane::wait_keys_handled(long long read_calls_before, std::chrono::milliseconds timeout) {
+  return wait_input_read(timeout) && wait_for_key_wait(program_pid(), read_calls_before, timeout);
 }
 
-bool wait_for_keys_handled(TmuxSession& tmux, pid_t pid, std::chrono::milliseconds timeout) {
-  // The round trip to the server has the keys written to the terminal.
-  const std::string tty = tmux.query("#{pane_tty}");
-  const auto unread = [&] {
-    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int waiting = 0;
-    const int result = ioctl(fd, FIONREAD, &waiting);
-    close(fd);
-    return result == 0 ? waiting : -1;
-  };
-  return wait_until([&] { return unread() == 0; }, timeout) && wait_for_key_wait(pid, timeout);
+bool wait_for_keys_handled(TmuxSession& tmux, pid_t pid, long long read_calls_before,
+                           std::chrono::milliseconds timeout) {
+  tmux.query("#{pane_pid}");
+  return wait_for_key_wait(pid, read_calls_before, timeout);
 }
 
 bool wait_for_reading(pid_t pid, long long bytes, std::chrono::milliseconds timeout) {

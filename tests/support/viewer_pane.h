@@ -75,9 +75,11 @@ class ViewerPane {
   int unread_input();
   // Waits until the program has read every byte sent so far.
   bool wait_input_read(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  // Waits until it has read them and handled them, and waits for the next
-  // key (see wait_for_key_wait).
-  bool wait_keys_handled(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The viewer's read calls so far, taken before keys that change nothing
+  // are sent; then waits until it has read and handled them and waits for
+  // the next key (see wait_for_key_wait).
+  long long read_calls();
+  bool wait_keys_handled(long long read_calls_before, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
   const std::string& tty() const { return tty_; }
   std::string state_file(const std::string& name) const { return state_.file(name); }
@@ -115,15 +117,23 @@ long process_user(pid_t pid);
 enum class KeyWait { WAITING, BUSY, UNKNOWN };
 KeyWait viewer_key_wait(pid_t pid);
 
-// Waits until the viewer waits for its next key, for a test whose key
-// changes nothing that could be seen. Where /proc cannot tell, a pause of
+// How many read calls the viewer running as `pid` (or below it) has made;
+// -1 where /proc cannot tell.
+long long viewer_read_calls(pid_t pid);
+
+// For a test whose key changes nothing that could be seen, so that the next
+// one is not typed ahead and dropped: waits until the viewer has read since
+// it made `read_calls_before` read calls (taken before the key was sent)
+// and waits for its next key again. Where /proc cannot tell, a pause of
 // 100 ms, five times as long under the sanitizers. False when the deadline
 // passed first.
-bool wait_for_key_wait(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+bool wait_for_key_wait(pid_t pid, long long read_calls_before,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-// The same for a viewer run in a plain tmux session: the keys sent so far
-// read from the pane's terminal, and the viewer back in its key wait.
-bool wait_for_keys_handled(TmuxSession& tmux, pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// The same for a viewer run in a plain tmux session, after a round trip to
+// its server (the keys sent so far are then written to the terminal).
+bool wait_for_keys_handled(TmuxSession& tmux, pid_t pid, long long read_calls_before,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Waits until the viewer running as `pid` (or below it) has read more than
 // `bytes` bytes from its files in all, for a test that must act while a
