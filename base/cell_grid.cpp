@@ -218,12 +218,6 @@ bool grid_same_row(const TextScreen& a, const TextScreen& b, int row) {
          std::memcmp(a.attr[row - 1], b.attr[row - 1], sizeof a.attr[0]) == 0;
 }
 
-uint8_t grid_single_byte(const TextScreen& grid, int row, int column) {
-  if (!inside(row, column)) return 0;
-  const uint16_t code = grid.code[row - 1][column - 1];
-  return (code >> 8) == 0 ? static_cast<uint8_t>(code) : 0;
-}
-
 void view_screen_row(const TextScreen& grid, int row, CellGlyph out[SCREEN_COLUMNS]) {
   if (row < 1 || row > SCREEN_ROWS) {
     for (int c = 0; c < SCREEN_COLUMNS; ++c) out[c] = decoded(GLYPH_BLANK, 0, 0, STORED_BLANK);

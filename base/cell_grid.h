@@ -55,10 +55,6 @@ void grid_copy_row(TextScreen& to, int to_row, const TextScreen& from, int from_
 // Row `row` holds the same cells in both grids (false outside the grid).
 bool grid_same_row(const TextScreen& a, const TextScreen& b, int row);
 
-// The byte of the single-byte character in a cell, whatever its attribute;
-// 0 for half of a double-byte character or a cell outside the grid.
-uint8_t grid_single_byte(const TextScreen& grid, int row, int column);
-
 // What a cell shows, for whoever draws the grid: the glyph that starts in it
 // as Shift-JIS bytes, or nothing, and its look.
 enum GlyphKind : uint8_t {

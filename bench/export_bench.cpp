@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "export/entry.h"
-#include "host/test_host.h"
+#include "host/test/test_host.h"
 #include "ledger/month_file.h"
 #include "tests/support/test_screen.h"
 

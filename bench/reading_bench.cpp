@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "app/category_file.h"
-#include "app/summary_profile.h"
-#include "host/test_host.h"
+#include "startup/category_file.h"
+#include "startup/summary_profile.h"
+#include "host/test/test_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_screen.h"
 #include "ledger/accounting_year.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "host/encoding.h"
-#include "host/render.h"
-#include "host/test_host.h"
+#include "files/encoding.h"
+#include "tty/render.h"
+#include "host/test/test_host.h"
 #include "ledger/display_mode.h"
 #include "base/ledger_types.h"
 #include "tests/support/sjis_literal.h"

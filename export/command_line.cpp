@@ -6,12 +6,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/today.h"
+#include "files/today.h"
 
 const char EXPORT_USAGE[] =
     "usage: ledgrix-export summary [--start-month N] [--year YYYY] [--stiff CODE]... [options]\n"
     "       ledgrix-export entries [--from YYYY-MM] [--to YYYY-MM] [options]\n"
-    "       ledgrix-export journal [--from YYYY-MM] [--to YYYY-MM] [options]\n"
+    "       ledgrix-export journal [--from YYYY-MM] [--to YYYY-MM] [--stiff CODE]... [options]\n"
+    "       ledgrix-export beancount [--from YYYY-MM] [--to YYYY-MM] [--stiff CODE]... [options]\n"
     "       ledgrix-export report [--start-month N] [--stiff CODE]... [options]\n"
     "       ledgrix-export --help\n"
     "Writes the figures of the ledger in the data directory ($LEDGRIX/LEDGRIX.ENV,\n"
@@ -19,17 +20,22 @@ const char EXPORT_USAGE[] =
     "  summary            the summary of one accounting year, as CSV\n"
     "  entries            every entry of the months in the range, as CSV\n"
     "  journal            the same entries as an hledger or ledger journal\n"
+    "  beancount          the same entries as a Beancount ledger (for fava)\n"
     "  report             the accounting years at a glance, as one HTML page\n"
     "  --start-month N    first month of the accounting year, 1..12 (default 1)\n"
     "  --year YYYY        the accounting year that begins in that month of YYYY\n"
     "                     (default: the year the viewer opens on)\n"
     "  --stiff CODE       an expense category 5..20 moved from the selected\n"
-    "                     expenses to the selected income; up to 8 times\n"
+    "                     expenses to the selected income (journal, beancount:\n"
+    "                     booked as income); up to 8 times\n"
     "  --from YYYY-MM     first month (default: 119 months before --to)\n"
     "  --to YYYY-MM       last month (default: today's month); at most 120 months\n"
     "  -o, --output FILE  write FILE instead of standard output\n"
     "  --force            replace FILE if it exists\n"
     "  --bom              begin the CSV with a UTF-8 byte-order mark\n"
+    "  --raw-text         write names and notes that begin with = + - @ as they\n"
+    "                     stand, without the apostrophe that keeps a spreadsheet\n"
+    "                     from reading them as formulas\n"
     "  -h, --help         show this text\n";
 
 namespace {
@@ -42,6 +48,7 @@ enum LongOnly : int {
   OPTION_STIFF,
   OPTION_FROM,
   OPTION_TO,
+  OPTION_RAW_TEXT,
 };
 
 const option LONG_OPTIONS[] = {
@@ -53,6 +60,7 @@ const option LONG_OPTIONS[] = {
     {"stiff", required_argument, nullptr, OPTION_STIFF},
     {"from", required_argument, nullptr, OPTION_FROM},
     {"to", required_argument, nullptr, OPTION_TO},
+    {"raw-text", no_argument, nullptr, OPTION_RAW_TEXT},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
@@ -96,7 +104,8 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
   options = ExportOptions{};
   reset_getopt();
   bool help = false;
-  bool summary_option = false;  // --start-month or --stiff: the summary's and the report's
+  bool summary_option = false;  // --start-month: the summary's and the report's
+  bool stiff_option = false;    // --stiff: all but the entries
   bool year_option = false;     // --year: the summary's alone
   bool range_option = false;
   std::string summary_option_name;
@@ -114,6 +123,9 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
         break;
       case OPTION_BOM:
         options.bom = true;
+        break;
+      case OPTION_RAW_TEXT:
+        options.raw_text = true;
         break;
       case 'h':
         help = true;
@@ -139,8 +151,7 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
           return CommandLine::WRONG;
         }
         options.stiff_codes[options.stiff_count++] = optarg;
-        summary_option = true;
-        summary_option_name = "--stiff";
+        stiff_option = true;
         break;
       case OPTION_FROM:
       case OPTION_TO: {
@@ -174,6 +185,7 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
   else if (command == "entries") options.command = ExportCommand::ENTRIES;
   else if (command == "journal") options.command = ExportCommand::JOURNAL;
   else if (command == "report") options.command = ExportCommand::REPORT;
+  else if (command == "beancount") options.command = ExportCommand::BEANCOUNT;
   else {
     problem = "unknown command \"" + std::string(command) + "\"";
     return CommandLine::WRONG;
@@ -185,7 +197,7 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
 
   const bool yearly = options.command == ExportCommand::SUMMARY || options.command == ExportCommand::REPORT;
   if (yearly && range_option) {
-    problem = range_option_name + " is for entries and journal";
+    problem = range_option_name + " is for entries, journal and beancount";
     return CommandLine::WRONG;
   }
   if (options.command != ExportCommand::SUMMARY && year_option) {
@@ -196,8 +208,17 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
     problem = summary_option_name + " is for summary and report";
     return CommandLine::WRONG;
   }
-  if ((options.command == ExportCommand::JOURNAL || options.command == ExportCommand::REPORT) && options.bom) {
+  if (options.command == ExportCommand::ENTRIES && stiff_option) {
+    problem = "--stiff is for summary, report, journal and beancount";
+    return CommandLine::WRONG;
+  }
+  const bool csv = options.command == ExportCommand::SUMMARY || options.command == ExportCommand::ENTRIES;
+  if (!csv && options.bom) {
     problem = "--bom is for the CSV outputs";
+    return CommandLine::WRONG;
+  }
+  if (!csv && options.raw_text) {
+    problem = "--raw-text is for the CSV outputs";
     return CommandLine::WRONG;
   }
   if (options.force && options.output_path == nullptr) {

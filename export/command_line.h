@@ -1,5 +1,5 @@
 // The export's command line: one command (summary, entries, journal,
-// report) and its options, parsed with getopt_long, and the usage text.
+// beancount, report) and its options, parsed with getopt_long, and the usage text.
 #pragma once
 
 #include <optional>
@@ -8,21 +8,22 @@
 #include "base/ledger_types.h"
 #include "host/host.h"
 
-enum class ExportCommand { SUMMARY, ENTRIES, JOURNAL, REPORT };
+enum class ExportCommand { SUMMARY, ENTRIES, JOURNAL, REPORT, BEANCOUNT };
 
 struct ExportOptions {
   ExportCommand command = ExportCommand::SUMMARY;
   const char* output_path = nullptr;  // -o FILE; null for standard output
   bool force = false;                 // --force: an existing FILE is replaced
   bool bom = false;                   // --bom: the CSV begins with U+FEFF
+  bool raw_text = false;              // --raw-text: ledger texts unguarded in the CSV
 
-  // summary and report
+  // summary and report (--stiff also journal and beancount)
   int start_month = 1;  // --start-month, 1..12
   int year = 0;         // --year YYYY (summary); 0 for the year the viewer opens on
   const char* stiff_codes[MAX_SELECTED_CODES] = {};  // --stiff, as typed
   int stiff_count = 0;
 
-  // entries, journal: --from and --to as given
+  // entries, journal, beancount: --from and --to as given
   std::optional<HostDate> from;
   std::optional<HostDate> to;
 };

@@ -30,3 +30,17 @@ void append_csv_field(std::string& out, std::string_view field) {
   char* end = put_csv_field(out.data() + start, field);
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
+
+char* put_csv_text(char* out, std::string_view text, CsvText form) {
+  if (form == CsvText::RAW || !csv_text_needs_guard(text)) return put_csv_field(out, text);
+  // The apostrophe belongs to the field's text: inside the quotes, if any.
+  const bool quoted = csv_needs_quotes(text);
+  if (quoted) *out++ = '"';
+  *out++ = '\'';
+  for (char c : text) {
+    if (quoted && c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  if (quoted) *out++ = '"';
+  return out;
+}

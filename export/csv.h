@@ -16,6 +16,23 @@ inline constexpr char UTF8_BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
 
 bool csv_needs_quotes(std::string_view field);
 
+// How a name or a note taken from the ledger is written: a text that a
+// spreadsheet would read as a formula (one that begins with "=", "+", "-",
+// "@", a tab or a carriage return) gets a leading apostrophe, which the
+// spreadsheet shows as text and hides; RAW (--raw-text) keeps the text as
+// it stands, for programs that read the CSV.
+enum class CsvText { GUARDED, RAW };
+
+inline bool csv_text_needs_guard(std::string_view text) {
+  if (text.empty()) return false;
+  const char c = text[0];
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// A ledger text as one field: guarded as asked, then quoted where needed;
+// needs room for 2 * size + 4 bytes.
+char* put_csv_text(char* out, std::string_view text, CsvText form);
+
 // The field as it stands in a record; needs room for 2 * size + 2 bytes.
 // Returns the end of what was written.
 char* put_csv_field(char* out, std::string_view field);
@@ -58,6 +75,22 @@ inline char* put_decimal(char* out, int64_t value) {
     *--at = static_cast<char>('0' + magnitude);
   }
   return end;
+}
+
+// A signed integer with a comma between each three digits ("-1,234,567"),
+// as the journal writes amounts; needs room for 27 bytes.
+inline char* put_grouped_decimal(char* out, int64_t value) {
+  char digits[24];
+  char* const digits_end = put_decimal(digits, value);
+  const char* at = digits;
+  if (*at == '-') *out++ = *at++;
+  auto left = static_cast<std::size_t>(digits_end - at);
+  while (left > 0) {
+    *out++ = *at++;
+    --left;
+    if (left > 0 && left % 3 == 0) *out++ = ',';
+  }
+  return out;
 }
 
 // A date as YYYY-MM-DD (10 bytes), the form both exports date entries in.

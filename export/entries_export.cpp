@@ -19,7 +19,7 @@ char* put_entry_row(char* out, const WalkedEntry& entry, const ExportNames& name
     std::memcpy(out, stored.bytes, sizeof stored.bytes);
     out += sizeof stored.bytes;
   } else {
-    out = put_csv_text_field(out, stored.bytes, sizeof stored.bytes, TrailingSpaces::KEPT);
+    out = put_csv_text_field(out, stored.bytes, sizeof stored.bytes, TrailingSpaces::KEPT, CsvText::RAW);
   }
   *out++ = ',';
 
@@ -35,7 +35,7 @@ char* put_entry_row(char* out, const WalkedEntry& entry, const ExportNames& name
   *out++ = ',';
   out = put_decimal(out, entry.codes.amount);
   *out++ = ',';
-  out = put_csv_text_field(out, record.note, sizeof record.note, TrailingSpaces::REMOVED);
+  out = put_csv_text_field(out, record.note, sizeof record.note, TrailingSpaces::REMOVED, names.csv_text);
   *out++ = ',';
   std::memcpy(out, entry.file_name, FILE_NAME_BYTES);  // the whole block: a fixed copy
   out += entry.file_name_length;

@@ -5,7 +5,7 @@
 
 #include "export/entry_walk.h"
 #include "export/export_names.h"
-#include "host/output_file.h"
+#include "files/output_file.h"
 
 inline constexpr char ENTRIES_CSV_HEADER[] =
     "date,stored_date,category_code,category,subcategory_code,subcategory,amount,note,file,record\r\n";

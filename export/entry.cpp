@@ -9,18 +9,20 @@
 #include <memory>
 #include <string>
 
-#include "app/category_file.h"
-#include "app/data_dir.h"
-#include "app/hints.h"
-#include "app/latest_month.h"
-#include "app/program_name.h"
-#include "app/summary_profile.h"
-#include "app/today_variable.h"
+#include "startup/category_file.h"
+#include "startup/data_dir.h"
+#include "startup/hints.h"
+#include "startup/latest_month.h"
+#include "startup/program_name.h"
+#include "startup/summary_profile.h"
+#include "startup/today_variable.h"
 #include "base/ledger_types.h"
 #include "export/command_line.h"
 #include "export/csv.h"
 #include "export/entries_export.h"
 #include "export/entry_walk.h"
+#include "export/beancount_export.h"
+#include "export/dated_walk.h"
 #include "export/export_names.h"
 #include "export/html_text.h"
 #include "export/journal_export.h"
@@ -29,10 +31,10 @@
 #include "export/summary_export.h"
 #include "export/ten_years.h"
 #include "host/host.h"
-#include "host/output_file.h"
-#include "host/paths.h"
-#include "host/today.h"
-#include "host/utf8_text.h"
+#include "files/output_file.h"
+#include "files/paths.h"
+#include "files/today.h"
+#include "files/utf8_text.h"
 #include "ledger/month_file.h"
 
 namespace {
@@ -80,7 +82,8 @@ bool open_ledger(const ExportOptions& options, Ledger& ledger) {
   host_write_stderr(another_decade_hint(ledger.data_dir, ledger.latest_month).c_str());
   // The newest-month search formed the same prefix, so it fits.
   form_data_file_name(ledger.file_prefix, ledger.data_dir, MONTH_FILE_STEM);
-  build_export_names(ledger.names, ledger.info, ledger.export_names);
+  build_export_names(ledger.names, ledger.info, options.raw_text ? CsvText::RAW : CsvText::GUARDED,
+                     ledger.export_names);
   return true;
 }
 
@@ -202,7 +205,8 @@ int run_export(int argc, char** argv) {
   if (!accept_today_variable()) return STATUS_FAILED;
 
   MonthRange range{};
-  const bool ranged = options.command == ExportCommand::ENTRIES || options.command == ExportCommand::JOURNAL;
+  const bool ranged = options.command == ExportCommand::ENTRIES || options.command == ExportCommand::JOURNAL ||
+                      options.command == ExportCommand::BEANCOUNT;
   if (ranged && !resolve_month_range(options.from, options.to, host_today(), range, problem)) {
     return wrong_command_line(problem);
   }
@@ -224,8 +228,18 @@ int run_export(int argc, char** argv) {
       break;
     }
     case ExportCommand::JOURNAL: {
+      // Names two categories would share are kept apart in the journal
+      // (Beancount's carry their codes); the user hears which.
+      for (const std::string& line : ledger->export_names.shared_names) say(line);
       EntryWalk walk(ledger->file_prefix.data(), range);
-      write_journal(walk, ledger->export_names, out);
+      DatedWalk dated(walk, ledger->file_prefix.data());
+      write_journal(dated, ledger->export_names, ledger->info, out);
+      break;
+    }
+    case ExportCommand::BEANCOUNT: {
+      EntryWalk walk(ledger->file_prefix.data(), range);
+      DatedWalk dated(walk, ledger->file_prefix.data());
+      write_beancount(dated, ledger->export_names, out);
       break;
     }
     case ExportCommand::REPORT:

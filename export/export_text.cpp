@@ -7,7 +7,7 @@
 #include <string>
 
 #include "export/csv.h"
-#include "host/utf8_text.h"
+#include "files/utf8_text.h"
 
 namespace {
 
@@ -81,18 +81,19 @@ std::size_t put_text_field(const char* cp932, std::size_t length, char* out) {
   return size;
 }
 
-char* put_csv_text_field(char* out, const char* cp932, std::size_t length, TrailingSpaces trailing) {
-  // Converted in place; only a text with a comma or a quote is written
-  // again, quoted.
+char* put_csv_text_field(char* out, const char* cp932, std::size_t length, TrailingSpaces trailing, CsvText form) {
+  // Converted in place; only a text with a comma or a quote, or one to
+  // guard, is written again.
   if (trailing == TrailingSpaces::REMOVED) length = without_trailing_blanks(cp932, length);
   const std::size_t size = trailing == TrailingSpaces::REMOVED ? put_text_field(cp932, length, out)
                                                                : cp932_to_utf8_text(cp932, length, out);
+  const bool guard = form == CsvText::GUARDED && csv_text_needs_guard(std::string_view(out, size));
   // The UTF-8 has a comma or a quote exactly where the Shift-JIS has that
   // byte (no double-byte character holds one in its UTF-8, and CR and LF
   // have become spaces), so the shorter text is the one looked through.
-  if (!has_comma_or_quote(cp932, length)) return out + size;
+  if (!guard && !has_comma_or_quote(cp932, length)) return out + size;
   const std::string copy(out, size);
-  return put_csv_field(out, copy);
+  return put_csv_text(out, copy, form);
 }
 
 std::string name_text(const CategoryName& name) {
@@ -150,4 +151,74 @@ std::size_t put_description(const LedgerRecord& record, char* out) {
     }
   }
   return static_cast<std::size_t>(end - out);
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at the start of text and its length
+// (the converter writes only whole, valid sequences).
+char32_t code_point_at(std::string_view text, std::size_t& length) {
+  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(text[i])); };
+  const char32_t lead = byte(0);
+  if (lead < 0x80 || text.size() < 2) {
+    length = 1;
+    return lead;
+  }
+  if (lead < 0xE0 || text.size() < 3) {
+    length = 2;
+    return (lead & 0x1F) << 6 | (byte(1) & 0x3F);
+  }
+  if (lead < 0xF0 || text.size() < 4) {
+    length = 3;
+    return (lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+  }
+  length = 4;
+  return (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+}
+
+// The letters and digits among the characters Shift-JIS can hold, as
+// Unicode classes them (L*, Nd): what a Beancount component may hold.
+bool is_letter_or_digit(char32_t c) {
+  struct Range {
+    char32_t first;
+    char32_t last;
+  };
+  static constexpr Range LETTERS_AND_DIGITS[] = {
+      {U'0', U'9'},         {U'A', U'Z'},         {U'a', U'z'},
+      {0x0391, 0x03A9},     {0x03B1, 0x03C9},     // Greek
+      {0x0401, 0x0401},     {0x0410, 0x044F},     {0x0451, 0x0451},  // Cyrillic
+      {0x3005, 0x3006},     // 々 〆
+      {0x3041, 0x3096},     {0x309D, 0x309E},     // hiragana, ゝ ゞ
+      {0x30A1, 0x30FA},     {0x30FC, 0x30FE},     // katakana, ー ヽ ヾ
+      {0x3400, 0x4DBF},     {0x4E00, 0x9FFF},     {0xF900, 0xFAFF},  // kanji
+      {0xFF10, 0xFF19},     {0xFF21, 0xFF3A},     {0xFF41, 0xFF5A},  // full-width
+      {0xFF66, 0xFF9F},     // half-width katakana
+  };
+  for (const Range& range : LETTERS_AND_DIGITS) {
+    if (c >= range.first && c <= range.last) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string bean_component_text(std::string_view utf8_name) {
+  std::string text;
+  while (!utf8_name.empty()) {
+    std::size_t length = 0;
+    const char32_t c = code_point_at(utf8_name, length);
+    if (is_letter_or_digit(c)) text.append(utf8_name.substr(0, length));
+    else text.push_back('-');
+    utf8_name.remove_prefix(length);
+  }
+  return text;
+}
+
+std::string bean_string_text(std::string_view utf8_text) {
+  std::string text;
+  for (char c : utf8_text) {
+    if (c == '"' || c == '\\') text.push_back('\\');
+    text.push_back(c);
+  }
+  return text;
 }

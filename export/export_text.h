@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/ledger_types.h"
+#include "export/csv.h"
 #include "ledger/month_file.h"
 
 // Room put_text_field and put_description need per Shift-JIS byte.
@@ -18,11 +19,12 @@ inline constexpr std::size_t EXPORT_TEXT_BYTES_PER_BYTE = 3;
 // fields with them). Needs room for 3 * length bytes.
 std::size_t put_text_field(const char* cp932, std::size_t length, char* out);
 
-// The text in UTF-8 as one CSV field, quoted where needed: with its
-// trailing spaces removed as put_text_field does, or kept (the stored date
-// bytes, "as they are"). Needs room for 6 * length + 2 bytes.
+// The text in UTF-8 as one CSV field, guarded as `form` asks (see CsvText)
+// and quoted where needed: with its trailing spaces removed as
+// put_text_field does, or kept (the stored date bytes, "as they are").
+// Needs room for 6 * length + 3 bytes.
 enum class TrailingSpaces { REMOVED, KEPT };
-char* put_csv_text_field(char* out, const char* cp932, std::size_t length, TrailingSpaces trailing);
+char* put_csv_text_field(char* out, const char* cp932, std::size_t length, TrailingSpaces trailing, CsvText form);
 
 // A name as the category reader stored it (up to its NUL), as put_text_field
 // writes it.
@@ -43,3 +45,13 @@ inline constexpr std::size_t DESCRIPTION_BYTES = EXPORT_TEXT_BYTES_PER_BYTE * si
 // "*", "!" or "(" (a status mark or the start of a code) as "＊", "！" or
 // "（". Needs room for DESCRIPTION_BYTES.
 std::size_t put_description(const LedgerRecord& record, char* out);
+
+// A name in UTF-8 as the text of a Beancount account component, after the
+// code that begins it: letters and digits (ASCII, kana, kanji, the
+// full-width and half-width forms, Greek and Cyrillic) kept, each other
+// character (spaces, punctuation, symbols, circled numbers) written as "-",
+// the one character besides them that a component may hold.
+std::string bean_component_text(std::string_view utf8_name);
+
+// A text as the inside of a Beancount string: '"' and '\\' escaped.
+std::string bean_string_text(std::string_view utf8_text);

@@ -1,7 +1,7 @@
 // Reading the report's figures.
 #include "export/report_figures.h"
 
-#include "app/latest_month.h"
+#include "startup/latest_month.h"
 
 namespace {
 

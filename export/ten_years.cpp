@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/today.h"
+#include "files/today.h"
 #include "ledger/month_file.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // check them again) and every name inside its slot.
 #include <cstring>
 
-#include "app/category_file.h"
+#include "startup/category_file.h"
 #include "fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

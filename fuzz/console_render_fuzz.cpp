@@ -17,9 +17,9 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "host/encoding.h"
-#include "host/render.h"
-#include "host/test_host.h"
+#include "files/encoding.h"
+#include "tty/render.h"
+#include "host/test/test_host.h"
 #include "screen/console.h"
 #include "screen/text_screen.h"
 #include "tests/support/terminal_bytes.h"

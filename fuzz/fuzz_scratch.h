@@ -14,7 +14,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "host/test_host.h"
+#include "host/test/test_host.h"
 #include "base/ledger_types.h"
 
 namespace fuzz_scratch {

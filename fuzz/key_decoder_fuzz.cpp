@@ -18,7 +18,7 @@
 
 #include "base/scan_codes.h"
 #include "fuzz/fuzz_check.h"
-#include "host/key_decoder.h"
+#include "tty/key_decoder.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/data_dir.h"
-#include "host/paths.h"
+#include "startup/data_dir.h"
+#include "files/paths.h"
 #include "fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/summary_profile.h"
+#include "startup/summary_profile.h"
 #include "fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "base/ledger_types.h"
+#include "files/input_file.h"
 #include "host/host.h"
-#include "host/input_file.h"
 
 inline constexpr std::size_t LEDGER_RECORD_BYTES = 40;
 

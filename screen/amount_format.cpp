@@ -7,7 +7,6 @@
 // is the same text, replaced by stars where it would not fit.
 #include "screen/amount_format.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -15,10 +14,6 @@
 #include "screen/console.h"
 
 namespace {
-
-// The formatters' field widths.
-constexpr int CONSOLE_WIDTH = 11;
-constexpr int BUFFER_WIDTH = 12;
 
 // All ones for a negative value, else 0: arithmetic, not a branch, since
 // the signs of a list's figures follow no pattern.
@@ -197,16 +192,6 @@ __attribute__((noinline)) void place_any_figure(int64_t value, FigureSign sign, 
   write_any_figure(text, static_cast<std::size_t>(field.width), out);
 }
 
-// The text of value right-aligned in `width` columns, or longer, and its
-// NUL; returns its length.
-std::size_t render(int64_t value, bool with_sign, int width, char (&out)[AMOUNT_TEXT_BYTES]) {
-  const FigureText text = figure_text(value, with_sign);
-  const std::size_t length = std::max(text.length, static_cast<std::size_t>(width));
-  write_any_figure(text, length, out);
-  out[length] = '\0';
-  return length;
-}
-
 }  // namespace
 
 // The widest text, "-9223372036854,775,808" for INT64_MIN, has 22 characters.
@@ -214,20 +199,6 @@ static_assert(AMOUNT_TEXT_BYTES >= 23);
 // A field's stars and NUL fit the text buffer.
 static_assert(ADJOINING_FIELD.width < static_cast<int>(AMOUNT_TEXT_BYTES));
 static_assert(SPACED_FIELD.width < static_cast<int>(AMOUNT_TEXT_BYTES));
-
-void print_amount(int64_t value) {
-  char text[AMOUNT_TEXT_BYTES];
-  console_write(text, render(value, true, CONSOLE_WIDTH, text));
-}
-
-void print_amount_magnitude(int64_t value) {
-  char text[AMOUNT_TEXT_BYTES];
-  console_write(text, render(value, false, CONSOLE_WIDTH, text));
-}
-
-void format_amount(int64_t value, char (&buffer)[AMOUNT_TEXT_BYTES]) {
-  render(value, true, BUFFER_WIDTH, buffer);
-}
 
 void place_figure(int64_t value, FigureSign sign, FigureField field, char* out) {
   // The text is padded to the field's width: it fits when it is no longer,

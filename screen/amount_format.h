@@ -1,9 +1,8 @@
 // Amounts of money with thousands separators, right-aligned in fixed fields
 // so that they line up in columns. Values are 64-bit sums.
 //
-// The three formatters widen their text for a value too long for their
-// field, and no digit is ever cut. The views place every figure with
-// format_figure or print_figure instead, which hold it to its field.
+// Every view places its figures with place_figure, format_figure or
+// print_figure, which hold a figure to its field.
 #pragma once
 
 #include <cstddef>
@@ -11,13 +10,6 @@
 
 // Room for the widest 64-bit result and its NUL.
 inline constexpr std::size_t AMOUNT_TEXT_BYTES = 24;
-
-// Signed, 11 columns, to the console.
-void print_amount(int64_t value);
-// Without sign, 11 columns, to the console.
-void print_amount_magnitude(int64_t value);
-// Signed, 12 columns, into buffer.
-void format_amount(int64_t value, char (&buffer)[AMOUNT_TEXT_BYTES]);
 
 // --- figures in their fields --------------------------------------------------
 //

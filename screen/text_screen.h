@@ -21,7 +21,6 @@ void reset_text_screen();
 
 // Direct cell writes: they never move the console cursor, never scroll and
 // never change the console's colour. Cells outside the grid are ignored.
-void put_attribute(int row, int column, int attr);
 void fill_attributes(int row, int column, int count, int attr);
 void put_text(int row, int column, const char* text, int attr);
 void clear_rows(int first, int last);

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "host/encoding.h"
+#include "files/encoding.h"
 #include "ledger/month_file.h"
 #include "tests/support/sjis_literal.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/encoding.h"
-#include "host/fd_write.h"
+#include "files/encoding.h"
+#include "files/fd_write.h"
 #include "host/host.h"
-#include "host/today.h"
+#include "files/today.h"
 
 namespace {
 

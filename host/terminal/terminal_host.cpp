@@ -19,14 +19,15 @@
 #include <string>
 #include <string_view>
 
-#include "host/encoding.h"
+#include "files/encoding.h"
 #include "host/host.h"
-#include "host/key_decoder.h"
-#include "host/render.h"
-#include "host/terminal/signals.h"
-#include "host/terminal/terminal_mode.h"
-#include "host/today.h"
-#include "host/window_notice.h"
+#include "tty/key_decoder.h"
+#include "tty/render.h"
+#include "tty/signals.h"
+#include "tty/terminal_caps.h"
+#include "tty/terminal_mode.h"
+#include "files/today.h"
+#include "tty/window_notice.h"
 
 namespace {
 
@@ -38,6 +39,12 @@ constexpr int ERROR_FD = STDERR_FILENO;
 constexpr int INTERRUPTED_EXIT_STATUS = 130;
 constexpr int MODES_FAILED_EXIT_STATUS = 1;
 constexpr char MODES_FAILED_MESSAGE[] = "ledgrix-summary: cannot set the terminal's modes\n";
+constexpr int NO_CURSOR_ADDRESSING_EXIT_STATUS = 1;
+
+// Colours back to the terminal's own, then rows 24 and 25 erased in them:
+// what the shell's prompt comes on takes the user's theme, not black.
+constexpr char COLOURS_RESET[] = "\x1b[0m";
+constexpr int FIRST_KEY_HELP_ROW = 24;
 
 using Clock = std::chrono::steady_clock;
 
@@ -54,6 +61,7 @@ struct TerminalHost {
   bool check_size = true;     // the window size has to be looked at before drawing
   bool repaint = false;       // the next frame is a full repaint, the modes sent again first
   bool small_window = false;  // the notice stands where the frame would be
+  bool caps_read = false;     // the terminfo entry is looked up once, on first entering full-screen mode
 };
 
 // Static storage: the render state holds the conversion cache (tens of KB).
@@ -104,6 +112,33 @@ void hint_if_locale_cannot_show_japanese();
 [[noreturn]] void end_for_modes_failed() {
   host_write_stderr(MODES_FAILED_MESSAGE);
   std::exit(MODES_FAILED_EXIT_STATUS);
+}
+
+// --- the terminal's capabilities -------------------------------------------
+
+// Once, before full-screen mode is first entered: what the terminfo entry
+// says the renderer may rely on. A terminal that cannot place the cursor
+// cannot show the grid at all; one without an entry here (a new terminal
+// reached over ssh) gets the sequences every xterm-like terminal knows,
+// without back-colour erase, and a line that says so.
+void read_terminal_caps() {
+  if (host.caps_read) return;
+  host.caps_read = true;
+  const TerminalCaps caps = terminal_read_caps();
+  if (!caps.cursor_addressing) {
+    const std::string message = "ledgrix-summary: TERM=" + caps.term_name +
+                                " cannot place the cursor; the viewer needs a terminal that can\n";
+    write_fully(ERROR_FD, message.data(), message.size());
+    std::exit(NO_CURSOR_ADDRESSING_EXIT_STATUS);
+  }
+  if (!caps.entry_found) {
+    const std::string message = caps.term_name.empty()
+                                    ? std::string("ledgrix-summary: TERM is not set; using xterm's sequences\n")
+                                    : "ledgrix-summary: no terminfo entry for TERM=" + caps.term_name +
+                                          "; using xterm's sequences\n";
+    write_fully(ERROR_FD, message.data(), message.size());
+  }
+  render_use_terminal(host.render, caps.back_colour_erase, caps.block_moves);
 }
 
 // --- suspending -------------------------------------------------------------
@@ -271,6 +306,7 @@ bool host_has_terminal() { return isatty(INPUT_FD) == 1 && isatty(OUTPUT_FD) == 
 
 void host_enter_fullscreen() {
   if (terminal_in_fullscreen()) return;
+  read_terminal_caps();
   if (!terminal_enter_fullscreen()) end_for_modes_failed();
   key_decoder_reset(host.decoder);
   host.check_size = true;
@@ -290,6 +326,14 @@ void host_leave_fullscreen(const TextScreen& grid, int cursor_row, int) {
     // The frame cannot be shown in the window; leave it clean.
     host.out += "\x1b[0m\x1b[H\x1b[2J";
   } else {
+    // The key help rows, blank in the last frame, are erased again in the
+    // terminal's own colours (a message left there stays).
+    const int first_blank = render_blank_rows_from(host.render, grid, FIRST_KEY_HELP_ROW);
+    if (first_blank <= SCREEN_ROWS) {
+      char erase[32];
+      const int length = std::snprintf(erase, sizeof erase, "%s\x1b[%d;1H\x1b[0J", COLOURS_RESET, first_blank);
+      host.out.append(erase, static_cast<std::size_t>(length));
+    }
     // The shell's prompt comes on the row below the console's cursor: after
     // the normal exit that is row 24, the first of the erased rows, so the
     // prompt overwrites nothing of the last frame.

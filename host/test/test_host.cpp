@@ -12,8 +12,8 @@
 
 #include "base/scan_codes.h"
 #include "host/host.h"
-#include "host/test_host.h"
-#include "host/today.h"
+#include "host/test/test_host.h"
+#include "files/today.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/category_file.h"
-#include "app/summary_profile.h"
-#include "host/test_host.h"
+#include "startup/category_file.h"
+#include "startup/summary_profile.h"
+#include "host/test/test_host.h"
 #include "ledger/accounting_year.h"
 #include "ledger/month_file.h"
 #include "tests/support/csv_reader.h"
@@ -52,16 +52,16 @@ const Kind KINDS[] = {
     {2, 9, "expenses:食費:09"},    // beyond the category's list: no name, so its code
     {3, 1, "expenses:住居費:家賃"},
     {3, 2, "expenses:住居費:修繕"},
-    {4, 1, "expenses:預金:普通"},
-    {4, 2, "expenses:預金:定期"},
+    {4, 1, "assets:預金:普通"}  /* left out of the selected rows */,
+    {4, 2, "assets:預金:定期"},
     {5, 1, "expenses:光熱 水道:電気"},  // two spaces folded: they would end the account name
     {5, 2, "expenses:光熱 水道:ガス"},
     {6, 1, "expenses:趣味,\"本\":a：b"},  // ":" would open a level
     {6, 2, "expenses:趣味,\"本\":c"},
     {7, 1, "expenses:雑費:01"},  // an empty name is its code
     {7, 2, "expenses:雑費:その他"},
-    {9, 1, "income:09:01"},  // a category beyond the file reads as income
-    {25, 1, "unknown:2501"},  // no slot in the tables
+    {9, 1, "assets:09:01"},  // a category beyond the file is never counted
+    {25, 1, "assets:unknown:2501"},  // no slot in the tables
 };
 
 const CategoryLines CATEGORIES = {
@@ -272,9 +272,15 @@ TEST_F(ExportEndToEnd, LedgerThreeReadsTheJournalToHledgersTotals) {
   const ProcessResult hledger = run_client("hledger", {"-f", journal, "balance", "-O", "csv", "--no-total"});
   ASSERT_EQ(hledger.status, 0) << hledger.err;
 
+  // hledger's CSV leaves out the thousands separators that its text shows
+  // and ledger's does: compared without them.
+  const auto without_separators = [](std::string amount) {
+    std::erase(amount, ',');
+    return amount;
+  };
   std::map<std::string, std::string> from_hledger;
   for (const CsvRecord& row : client_csv(hledger.out)) {
-    if (row[0] != "account") from_hledger[row[0]] = row[1];
+    if (row[0] != "account") from_hledger[row[0]] = without_separators(row[1]);
   }
   std::map<std::string, std::string> from_ledger;
   std::size_t start = 0;
@@ -282,7 +288,7 @@ TEST_F(ExportEndToEnd, LedgerThreeReadsTheJournalToHledgersTotals) {
     const std::size_t end = ledger.out.find('\n', start);
     const std::string line = ledger.out.substr(start, end - start);
     const std::size_t tab = line.find('\t');
-    if (tab != std::string::npos) from_ledger[line.substr(0, tab)] = line.substr(tab + 1);
+    if (tab != std::string::npos) from_ledger[line.substr(0, tab)] = without_separators(line.substr(tab + 1));
     start = end == std::string::npos ? ledger.out.size() : end + 1;
   }
   EXPECT_EQ(from_ledger, from_hledger);
@@ -494,8 +500,11 @@ TEST_F(ExportEndToEnd, ADamagedLedgerLosesNoEntryAndLeaksNoControlByte) {
     if (text.find('\n', at) == std::string::npos) break;
   }
   EXPECT_EQ(transactions, whole_records);
-  const ProcessResult check = run_client("hledger", {"-f", journal, "check"});
+  const ProcessResult check = run_client("hledger", {"-f", journal, "check", "--strict", "ordereddates"});
   EXPECT_EQ(check.status, 0) << check.err;
+  const ProcessResult pedantic = run_client("ledger", {"--pedantic", "-f", journal, "balance"});
+  EXPECT_EQ(pedantic.status, 0) << pedantic.err;
+  EXPECT_EQ(pedantic.err, "");
 
   // No control byte in either output but the line ends.
   for (const std::string* output : {&entries.out, &text}) {
@@ -618,7 +627,7 @@ TEST(ExportManPage, NamesEveryCommandOptionAndVariable) {
     }
   }
   for (const char* word : {"SYNOPSIS", "COMMANDS", "OPTIONS", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "summary",
-                           "entries", "journal", "--start-month", "--year", "--stiff", "--from", "--to", "--output",
+                           "entries", "journal", "beancount", "--raw-text", "bean-check", "--pedantic", "--start-month", "--year", "--stiff", "--from", "--to", "--output",
                            "--force", "--bom", "--help", "LEDGRIX_TODAY", "LEDGRIX_DRIVE_", "hledger -f"}) {
     EXPECT_NE(text.find(word), std::string::npos) << word;
   }

@@ -164,6 +164,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignals,
 // --- stopped and continued -----------------------------------------------------------
 
 // Into each view, and into the read of millions of entries.
+// The signals of a fault and the real-time ones, whose numbers and ways of
+// ending the shell reports differently (a sanitizer reports a fault its own
+// way): the program ends with the terminal given back first.
+TEST_F(Faults, FaultAndRealTimeSignalsGiveTheTerminalBackFirst) {
+  const OracleRun run = oracle({});
+  std::vector<int> signals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+#ifdef SIGRTMIN
+  signals.push_back(SIGRTMIN);
+#endif
+  for (const int number : signals) {
+    SCOPED_TRACE(strsignal(number));
+    ViewerPane pane(options());
+    expect_summary(pane, run);
+    ASSERT_EQ(kill(pane.program_pid(), number), 0);
+    EXPECT_GT(pane.exit_status(), 0) << pane.standard_error();
+    EXPECT_EQ(terminal_given_back(pane), "");
+  }
+}
+
 struct ViewKeys {
   const char* name;
   std::vector<KeyStep> steps;

@@ -245,9 +245,8 @@ std::vector<HostileSet> hostile_sets() {
                     // sub-category lines of 100 KB.
                     std::string thirty;
                     for (int s = 1; s <= 30; ++s) {
-                      char name[8];
-                      std::snprintf(name, sizeof name, "sub%02d", s);
-                      thirty += (s > 1 ? "," : "") + std::string(name) + std::string(35, 'x');
+                      const std::string name = (s < 10 ? "sub0" : "sub") + std::to_string(s);
+                      thirty += (s > 1 ? "," : "") + name + std::string(35, 'x');
                     }
                     std::string many;
                     for (int s = 1; many.size() < 100'000; ++s) many += (s > 1 ? "," : "") + std::string(18, 'n') + "9";

@@ -12,6 +12,7 @@
 
 #include "tests/support/fixtures.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/viewer_pane.h"
 
 namespace {
 
@@ -55,9 +56,20 @@ TEST_F(LocaleHintEndToEnd, AtStartBeforeTheStartUpMessages) {
   EXPECT_EQ(read_text_file(output_.file("out")).rfind("\rDATA DIR : ", 0), 0u) << read_text_file(output_.file("out"));
 }
 
+// The program in a pane, its standard error on the terminal as a user has
+// it, under the C locale.
+ViewerPaneOptions in_c_locale(const std::string& directory) {
+  ViewerPaneOptions o;
+  o.data_dir = directory;
+  o.prelude = "unset LANGUAGE; LC_ALL=C; LANG=C; export LC_ALL LANG";
+  o.stderr_to_terminal = true;
+  return o;
+}
+
 TEST_F(LocaleHintEndToEnd, AgainBelowTheLastFrame) {
-  TmuxSession tmux(run_in_c_locale() + "; exec sleep 60", ledger_.path());
-  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ViewerPane pane(in_c_locale(ledger_.path()));
+  ASSERT_TRUE(pane.ok()) << pane.error();
+  TmuxSession& tmux = pane.tmux();
   // The summary runs, its Japanese shown as "?".
   ASSERT_TRUE(tmux.wait_for_text("code   ??  ??")) << tmux.last_screen().text;
   EXPECT_EQ(tmux.last_screen().text.find(HINT), std::string::npos) << "the frame covers the first hint";
@@ -68,14 +80,19 @@ TEST_F(LocaleHintEndToEnd, AgainBelowTheLastFrame) {
   const std::vector<std::string> rows = screen_rows(tmux.last_screen().text);
   EXPECT_EQ(rows[1].rfind("code   ??  ??", 0), 0u) << rows[1];
   EXPECT_EQ(rows[23], HINT) << tmux.last_screen().text;
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(terminal_given_back(pane), "");
 }
 
 TEST_F(LocaleHintEndToEnd, AgainAfterCtrlC) {
-  TmuxSession tmux(run_in_c_locale() + "; exec sleep 60", ledger_.path());
-  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ViewerPane pane(in_c_locale(ledger_.path()));
+  ASSERT_TRUE(pane.ok()) << pane.error();
+  TmuxSession& tmux = pane.tmux();
   ASSERT_TRUE(tmux.wait_for_text("code   ??  ??")) << tmux.last_screen().text;
   ASSERT_TRUE(tmux.send_keys({"C-c"}));
   ASSERT_TRUE(tmux.wait_for_text(HINT)) << tmux.last_screen().text;
+  EXPECT_EQ(pane.exit_status(), 130);
+  EXPECT_EQ(terminal_given_back(pane), "");
 }
 
 }  // namespace

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "host/encoding.h"
+#include "files/encoding.h"
 #include "ledger/month_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/viewer_pane.h"
 
 namespace {
 
@@ -42,9 +43,11 @@ class SubviewsEndToEnd : public ::testing::Test {
   }
 
   // The summary on the accounting year that starts with this month.
-  std::string command() const {
-    return "unset LEDGRIX; LC_ALL=" + locale_ + " exec " + shell_quoted(LEDGRIX_EXECUTABLE) + " " +
-           std::to_string(month_);
+  ViewerPaneOptions options() const {
+    ViewerPaneOptions o;
+    o.data_dir = ledger_.path();
+    o.arguments = {std::to_string(month_)};
+    return o;
   }
 
   std::string locale_;
@@ -54,8 +57,9 @@ class SubviewsEndToEnd : public ::testing::Test {
 };
 
 TEST_F(SubviewsEndToEnd, EachSubViewOpensAndGivesTheSummaryBack) {
-  TmuxSession tmux(command(), ledger_.path());
-  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ViewerPane pane(options());
+  ASSERT_TRUE(pane.ok()) << pane.error();
+  TmuxSession& tmux = pane.tmux();
   ASSERT_TRUE(tmux.wait_for_text(SUMMARY_TITLE)) << tmux.last_screen().text;
 
   // The highlight to the row of category 1, in this month's column; every
@@ -130,8 +134,8 @@ TEST_F(SubviewsEndToEnd, EachSubViewOpensAndGivesTheSummaryBack) {
   EXPECT_TRUE(tmux.wait_for_screen(summary)) << tmux.last_screen().text;
 
   ASSERT_TRUE(tmux.send_keys({"Escape"}));
-  // ESC in the summary ends the program, and with it the pane.
-  EXPECT_TRUE(wait_until([&] { return tmux.query("#{pane_pid}").empty(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(terminal_given_back(pane), "");
 }
 
 }  // namespace

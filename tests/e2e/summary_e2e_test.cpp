@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "host/encoding.h"
+#include "files/encoding.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/viewer_pane.h"
 
 namespace {
 
@@ -71,19 +72,13 @@ class SummaryEndToEnd : public ::testing::Test {
     return row + "    " + mode;
   }
 
-  // The pane's script: the terminal's settings before and after one run of
-  // the program, its exit status, then a quiet wait that leaves the screen
-  // as the program left it.
-  std::string pane_command() const {
-    const std::string s = state_.path() + "/";
-    state_.write("run.sh", "stty -g > " + shell_quoted(s + "before") + "\n" + "LC_ALL=" + locale_ +
-                               "; export LC_ALL; unset LEDGRIX\n" + (no_color_ ? "NO_COLOR=1; export NO_COLOR\n" : "") +
-                               shell_quoted(LEDGRIX_EXECUTABLE) + " " +
-                               std::to_string(month_) + "\n" + "status=$?\n" + "stty -g > " +
-                               shell_quoted(s + "after") + "\n" + "echo $status > " + shell_quoted(s + "status.tmp") +
-                               " && mv " + shell_quoted(s + "status.tmp") + " " + shell_quoted(s + "status") + "\n" +
-                               "exec sleep 60\n");
-    return "sh " + shell_quoted(state_.file("run.sh"));
+  // The program in the ledger's directory, started with this month.
+  ViewerPaneOptions options() const {
+    ViewerPaneOptions o;
+    o.data_dir = ledger_.path();
+    o.arguments = {std::to_string(month_)};
+    if (no_color_) o.prelude = "NO_COLOR=1; export NO_COLOR";
+    return o;
   }
 
   std::string locale_;
@@ -91,7 +86,6 @@ class SummaryEndToEnd : public ::testing::Test {
   int year_ = 0;
   int month_ = 0;
   TempDir ledger_;
-  TempDir state_;
 };
 
 // Waits until the pane shows `text` and `looks_ok` holds for its looks.
@@ -158,8 +152,9 @@ TEST_F(SummaryEndToEnd, KeysMoveThroughTheSummaryAndEscGivesTheTerminalBack) {
     return joined_rows(rows);
   };
 
-  TmuxSession tmux(pane_command(), ledger_.path());
-  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ViewerPane pane(options());
+  ASSERT_TRUE(pane.ok()) << pane.error();
+  TmuxSession& tmux = pane.tmux();
 
   // At start: the highlight on the first separator, slot 1.
   const std::string start = screen(this_year_top, this_year_window);
@@ -259,21 +254,18 @@ TEST_F(SummaryEndToEnd, KeysMoveThroughTheSummaryAndEscGivesTheTerminalBack) {
   // ESC: rows 1..23 of the last frame stay, rows 24 and 25 are erased, and
   // the terminal is back in the mode it was found in.
   ASSERT_TRUE(tmux.send_keys({"Escape"}));
-  ASSERT_TRUE(wait_until([&] { return !read_text_file(state_.file("status")).empty(); }, 10s));
-  EXPECT_EQ(read_text_file(state_.file("status")), "0\n");
+  EXPECT_EQ(pane.exit_status(), 0);
   std::vector<std::string> left = screen_rows(bottom);
   left[24] = "";
   EXPECT_EQ(tmux.screen(), joined_rows(left));
-  const std::string before = read_text_file(state_.file("before"));
-  EXPECT_FALSE(before.empty());
-  EXPECT_EQ(read_text_file(state_.file("after")), before) << "stty settings differ after the program";
-  EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "the cursor is shown again";
+  EXPECT_EQ(terminal_given_back(pane), "");
 }
 
 TEST_F(SummaryEndToEnd, WithNoColorNothingIsColouredAndBarsAndHighlightStayReverse) {
   no_color_ = true;
-  TmuxSession tmux(pane_command(), ledger_.path());
-  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ViewerPane pane(options());
+  ASSERT_TRUE(pane.ok()) << pane.error();
+  TmuxSession& tmux = pane.tmux();
   // The highlight on the first separator, the category rows as bars: all in
   // reverse video of the terminal's own colours, the text in its colours.
   auto shown = [&] {
@@ -306,6 +298,8 @@ TEST_F(SummaryEndToEnd, WithNoColorNothingIsColouredAndBarsAndHighlightStayRever
   }
   EXPECT_NE(raw.find("\x1b[7m"), std::string::npos) << raw;
   ASSERT_TRUE(tmux.send_keys({"Escape"}));
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(terminal_given_back(pane), "");
 }
 
 }  // namespace

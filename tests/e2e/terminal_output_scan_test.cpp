@@ -17,7 +17,7 @@ TEST(TerminalOutputScan, PassesTheRenderersOwnSequencesAndText) {
   const std::string accepted[] = {
       "\x1b[0;37;40m\x1b[H\x1b[2J"s,
       "\x1b[?7l\x1b[?25l\x1b[>1u\x1b[>4;2m"s,
-      "\x1b[0m\x1b[?25h\x1b[?7h\x1b[<u\x1b[>4;0m"s,
+      "\x1b[0m\x1b[?25h\x1b[?7h\x1b[<u\x1b[>4m"s,
       "\x1b[?u"s,
       "\x1b[?2026h\x1b[3;16H\x1b[0;33;40m    -12,345\x1b[4C\x1b[0;36;40;7m 0100\x1b[?2026l"s,
       "\x1b" "8\x1b[27m    318,000 \x1b" "8\x1b" "D\x1b" "7          0 \x1b" "8\x1b" "M"s,

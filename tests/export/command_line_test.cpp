@@ -69,6 +69,22 @@ TEST(ExportCommandLine, EachCommandWithItsOptions) {
   EXPECT_EQ(o.command, ExportCommand::JOURNAL);
   EXPECT_FALSE(o.from);
   EXPECT_STREQ(o.output_path, "j.journal");
+  EXPECT_EQ(o.stiff_count, 0);
+
+  // The booking takes the stiff codes; the CSV outputs take --raw-text.
+  ASSERT_EQ(parse({"beancount", "--stiff", "6", "--from", "1998-04", "--stiff=7"}, o, problem), CommandLine::RUN)
+      << problem;
+  EXPECT_EQ(o.command, ExportCommand::BEANCOUNT);
+  ASSERT_EQ(o.stiff_count, 2);
+  EXPECT_STREQ(o.stiff_codes[1], "7");
+  ASSERT_TRUE(o.from);
+  ASSERT_EQ(parse({"journal", "--stiff", "6"}, o, problem), CommandLine::RUN) << problem;
+  EXPECT_EQ(o.stiff_count, 1);
+  EXPECT_FALSE(o.raw_text);
+  ASSERT_EQ(parse({"entries", "--raw-text"}, o, problem), CommandLine::RUN) << problem;
+  EXPECT_TRUE(o.raw_text);
+  ASSERT_EQ(parse({"summary", "--raw-text", "--bom"}, o, problem), CommandLine::RUN) << problem;
+  EXPECT_TRUE(o.raw_text);
 
   EXPECT_EQ(parse({"--help"}, o, problem), CommandLine::HELP);
   EXPECT_EQ(parse({"journal", "-h"}, o, problem), CommandLine::HELP);
@@ -95,12 +111,16 @@ TEST(ExportCommandLine, WrongCommandLinesSayWhatIsWrong) {
       {{"summary", "--stiff", "5", "--stiff", "6", "--stiff", "7", "--stiff", "8", "--stiff", "9", "--stiff", "10",
         "--stiff", "11", "--stiff", "12", "--stiff", "13"},
        "at most 8 --stiff codes"},
-      {{"summary", "--from", "1998-04"}, "--from is for entries and journal"},
+      {{"summary", "--from", "1998-04"}, "--from is for entries, journal and beancount"},
       {{"entries", "--year", "1998"}, "--year is for summary"},
-      {{"journal", "--stiff", "16"}, "--stiff is for summary and report"},
+      {{"entries", "--stiff", "16"}, "--stiff is for summary, report, journal and beancount"},
+      {{"beancount", "--start-month", "4"}, "--start-month is for summary and report"},
+      {{"beancount", "--bom"}, "--bom is for the CSV outputs"},
+      {{"journal", "--raw-text"}, "--raw-text is for the CSV outputs"},
+      {{"report", "--raw-text"}, "--raw-text is for the CSV outputs"},
       {{"entries", "--start-month", "4"}, "--start-month is for summary and report"},
       {{"report", "--year", "1998"}, "--year is for summary"},
-      {{"report", "--to", "1999-12"}, "--to is for entries and journal"},
+      {{"report", "--to", "1999-12"}, "--to is for entries, journal and beancount"},
       {{"report", "--bom"}, "--bom is for the CSV outputs"},
       {{"report", "--force"}, "--force needs -o FILE"},
       {{"entries", "--from", "12-1999"}, "--from must be a month such as 1999-12, not \"12-1999\""},

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/summary_profile.h"
-#include "host/test_host.h"
+#include "startup/summary_profile.h"
+#include "host/test/test_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_screen.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/test_host.h"
+#include "host/test/test_host.h"
 #include "tests/support/test_screen.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The amount formatters: field widths, thousands groups, the sign on
-// the leading group only, and values too long for their field.
+// The figure formatter: field widths, thousands groups, the sign on the
+// leading group only, and values too long for their field.
 #include "screen/amount_format.h"
 
 #include <gtest/gtest.h>
@@ -9,71 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.h"
+#include "host/test/test_host.h"
 #include "tests/support/test_screen.h"
 
 namespace {
-
-struct Case {
-  int64_t value;
-  const char* signed_11;     // print_amount
-  const char* magnitude_11;  // print_amount_magnitude
-  const char* signed_12;     // format_amount
-};
-
-const Case CASES[] = {
-    {0, "          0", "          0", "           0"},
-    {999, "        999", "        999", "         999"},
-    {-999, "       -999", "        999", "        -999"},
-    {500, "        500", "        500", "         500"},
-    {-500, "       -500", "        500", "        -500"},
-    {1000, "      1,000", "      1,000", "       1,000"},
-    {-1000, "     -1,000", "      1,000", "      -1,000"},
-    {-1234, "     -1,234", "      1,234", "      -1,234"},
-    {999999, "    999,999", "    999,999", "     999,999"},
-    {1000000, "  1,000,000", "  1,000,000", "   1,000,000"},
-    {-1000000, " -1,000,000", "  1,000,000", "  -1,000,000"},
-    {1234567, "  1,234,567", "  1,234,567", "   1,234,567"},
-    {-1234567, " -1,234,567", "  1,234,567", "  -1,234,567"},
-    {123456789, "123,456,789", "123,456,789", " 123,456,789"},
-    {-123456789, "-123,456,789", "123,456,789", "-123,456,789"},
-    {-999999999, "-999,999,999", "999,999,999", "-999,999,999"},
-    {1000000000, "1000,000,000", "1000,000,000", "1000,000,000"},
-    {1234567890, "1234,567,890", "1234,567,890", "1234,567,890"},
-    {-1234567890, "-1234,567,890", "1234,567,890", "-1234,567,890"},
-    {INT32_MAX, "2147,483,647", "2147,483,647", "2147,483,647"},
-    {INT32_MIN, "-2147,483,648", "2147,483,648", "-2147,483,648"},
-    // Sums of a year can leave the 32-bit range; the leading group takes
-    // every high digit.
-    {int64_t{INT32_MAX} + 1, "2147,483,648", "2147,483,648", "2147,483,648"},
-    {-10000000000, "-10000,000,000", "10000,000,000", "-10000,000,000"},
-    {1002003004005, "1002003,004,005", "1002003,004,005", "1002003,004,005"},
-    {INT64_MAX, "9223372036854,775,807", "9223372036854,775,807", "9223372036854,775,807"},
-    {INT64_MIN, "-9223372036854,775,808", "9223372036854,775,808", "-9223372036854,775,808"},
-    {INT64_MIN + 1, "-9223372036854,775,807", "9223372036854,775,807",
-     "-9223372036854,775,807"},
-};
-
-std::string printed(void (*print)(int64_t), int64_t value) {
-  test_clear_output();
-  print(value);
-  return test_stdout();
-}
 
 class AmountFormat : public ::testing::Test {
  protected:
   void SetUp() override { test_host_reset(); }
 };
-
-TEST_F(AmountFormat, EveryFormatterMatchesTheTable) {
-  for (const Case& c : CASES) {
-    char buffer[AMOUNT_TEXT_BYTES];
-    format_amount(c.value, buffer);
-    EXPECT_EQ(std::string(buffer), c.signed_12) << c.value;
-    EXPECT_EQ(printed(print_amount, c.value), c.signed_11) << c.value;
-    EXPECT_EQ(printed(print_amount_magnitude, c.value), c.magnitude_11) << c.value;
-  }
-}
 
 // What every formatter must print, built the plain way from the decimal
 // digits of the magnitude: at most two lower groups of three, the sign and
@@ -128,13 +72,6 @@ std::vector<int64_t> values_to_check() {
 TEST_F(AmountFormat, EveryFormatterAgreesWithThePlainModel) {
   const FigureField fields[] = {ADJOINING_FIELD, SPACED_FIELD, {11, true}, {12, false}, {13, true}, {1, false}, {1, true}, {10, false}, {23, false}};
   for (int64_t value : values_to_check()) {
-    char buffer[AMOUNT_TEXT_BYTES];
-    format_amount(value, buffer);
-    ASSERT_EQ(std::string(buffer), model_text(value, true, 12)) << value;
-    test_clear_output();
-    print_amount(value);
-    print_amount_magnitude(value);
-    ASSERT_EQ(test_stdout(), model_text(value, true, 11) + model_text(value, false, 11)) << value;
     for (const FigureField& field : fields) {
       for (FigureSign sign : {FigureSign::SIGNED, FigureSign::MAGNITUDE}) {
         char text[AMOUNT_TEXT_BYTES];
@@ -148,14 +85,6 @@ TEST_F(AmountFormat, EveryFormatterAgreesWithThePlainModel) {
       }
     }
   }
-}
-
-TEST_F(AmountFormat, ALongAmountPushesTheNextOneRight) {
-  test_clear_output();
-  print_amount(-1234567890);
-  print_amount_magnitude(-7);
-  print_amount(12);
-  EXPECT_EQ(test_stdout(), "-1234,567,890          7         12");
 }
 
 // A figure in a view's field: right-aligned, a blank column on its left
@@ -200,9 +129,9 @@ TEST_F(AmountFormat, APrintedFigureNeverPushesTheNextOne) {
   EXPECT_EQ(test_stdout(), "***********          7");
 }
 
-TEST_F(AmountFormat, PrintedAmountsLandAtTheConsoleCursor) {
-  print_amount(-1234);
-  print_amount_magnitude(-1234567);
+TEST_F(AmountFormat, PrintedFiguresLandAtTheConsoleCursor) {
+  print_figure(-1234, FigureSign::SIGNED, SPACED_FIELD);
+  print_figure(-1234567, FigureSign::MAGNITUDE, SPACED_FIELD);
   EXPECT_EQ(test_screen_row(1), std::string("     -1,234  1,234,567") + std::string(58, ' '));
 }
 

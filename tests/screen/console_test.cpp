@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "screen/text_screen.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/test_screen.h"

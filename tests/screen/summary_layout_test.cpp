@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "screen/text_screen.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/sjis_literal.h"

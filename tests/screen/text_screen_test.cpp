@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/sjis.h"
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/test_screen.h"
 

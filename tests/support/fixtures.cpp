@@ -10,9 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/encoding.h"
-#include "tests/support/sjis_literal.h"
+#include "files/encoding.h"
 #include "ledger/month_file.h"
+#include "tests/support/sjis_literal.h"
 
 TempDir::TempDir() : TempDir(LEDGRIX_TEST_TMP_DIR) {}
 

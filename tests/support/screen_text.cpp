@@ -1,7 +1,7 @@
 #include "tests/support/screen_text.h"
 
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "screen/text_screen.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/test_screen.h"
@@ -27,9 +27,14 @@ std::string padded(const char* utf8, std::size_t cells) {
 }
 
 std::string cells(int row, int column, int count) {
+  // The byte of each single-byte character, whatever its attribute; 0 for
+  // half of a double-byte character or a cell outside the grid.
+  const TextScreen& grid = text_screen();
   std::string text;
   for (int c = column; c < column + count; ++c) {
-    text += static_cast<char>(grid_single_byte(text_screen(), row, c));
+    const bool inside = row >= 1 && row <= SCREEN_ROWS && c >= 1 && c <= SCREEN_COLUMNS;
+    const uint16_t code = inside ? grid.code[row - 1][c - 1] : 0;
+    text += static_cast<char>((code >> 8) == 0 ? code : 0);
   }
   return text;
 }

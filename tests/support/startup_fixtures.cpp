@@ -1,8 +1,8 @@
 #include "tests/support/startup_fixtures.h"
 
-#include "app/entry.h"
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "viewer/entry.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "tests/support/sjis_literal.h"
 
 int run_viewer(const std::vector<std::string>& args) {

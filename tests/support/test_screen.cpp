@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/cell_grid.h"
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "screen/console.h"
 #include "screen/text_screen.h"
 
@@ -77,3 +77,5 @@ std::string test_screen_text() {
   }
   return all;
 }
+
+void put_attribute(int row, int column, int attr) { grid_put_attribute(text_screen(), row, column, attr); }

@@ -19,3 +19,7 @@ std::string test_screen_row(int row);
 std::string test_screen_attrs(int row);
 // All 25 rows of test_screen_row joined by "\n", trailing spaces removed.
 std::string test_screen_text();
+
+// Sets one cell's attribute in the program's grid, as the views' own writes
+// would, for tests that build a screen cell by cell.
+void put_attribute(int row, int column, int attr);

@@ -77,7 +77,8 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
   }
 }
 
-TmuxSession::TmuxSession(const std::string& shell_command, const std::string& directory, int columns, int rows)
+TmuxSession::TmuxSession(const std::string& shell_command, const std::string& directory, int columns, int rows,
+                         const std::string& term)
     : columns_(columns), rows_(rows) {
   // The scratch directory's name is unique among all processes and of one
   // length: so is the server's socket.
@@ -89,6 +90,7 @@ TmuxSession::TmuxSession(const std::string& shell_command, const std::string& di
   scratch_.write("tmux.conf",
                  "set -g default-shell /bin/sh\n"
                  "set -g status off\n"
+                 "set -g default-terminal " + shell_quoted(term) + "\n"
                  "set -g extended-keys on\n"
                  "set -g default-size " + size + "\n"
                  "set -g remain-on-exit off\n"
@@ -195,6 +197,7 @@ char look_of(bool space, int foreground, bool reverse) {
 // the cells after them are drawn in, carried from row to row.
 struct Pen {
   int foreground = -1;
+  int background = -1;
   bool reverse = false;
 
   void apply(const std::string& parameters) {
@@ -212,6 +215,7 @@ struct Pen {
       const int v = values[i];
       if (v == 0) {
         foreground = -1;
+        background = -1;
         reverse = false;
       } else if (v == 7) {
         reverse = true;
@@ -221,9 +225,14 @@ struct Pen {
         foreground = v - 30;
       } else if (v == 39 || (v >= 90 && v <= 97)) {
         foreground = v == 39 ? -1 : 100 + v;
+      } else if (v >= 40 && v <= 47) {
+        background = v - 40;
+      } else if (v == 49 || (v >= 100 && v <= 107)) {
+        background = v == 49 ? -1 : 100 + v;
       } else if ((v == 38 || v == 48) && i + 1 < values.size()) {
         const std::size_t skip = values[i + 1] == 5 ? 2 : values[i + 1] == 2 ? 4 : 1;
         if (v == 38) foreground = 1000;
+        if (v == 48) background = 1000;
         i += skip;
       }
     }
@@ -236,6 +245,47 @@ std::string TmuxSession::capture_with_escapes() {
   std::string raw;
   if (!run({"capture-pane", "-p", "-e", "-N", "-t", SESSION}, &raw)) return "";
   return raw;
+}
+
+std::string TmuxSession::capture_backgrounds() {
+  static const bool wide_aware = [] {
+    const std::string name = utf8_locale_name();
+    return !name.empty() && std::setlocale(LC_CTYPE, name.c_str()) != nullptr;
+  }();
+  (void)wide_aware;
+  std::string raw;
+  if (!run({"capture-pane", "-p", "-e", "-N", "-t", SESSION}, &raw)) return "";
+  std::string letters;
+  Pen pen;
+  std::size_t at = 0;
+  for (int row = 0; row < rows_; ++row) {
+    std::string line;
+    while (at < raw.size() && raw[at] != '\n') {
+      if (raw[at] == '\x1b' && at + 1 < raw.size() && raw[at + 1] == '[') {
+        std::size_t end = at + 2;
+        while (end < raw.size() && !(raw[end] >= 0x40 && raw[end] <= 0x7e)) ++end;
+        if (end < raw.size() && raw[end] == 'm') pen.apply(raw.substr(at + 2, end - at - 2));
+        at = end + 1;
+        continue;
+      }
+      const auto lead = static_cast<unsigned char>(raw[at]);
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      const std::string character = raw.substr(at, length);
+      at += length;
+      wchar_t wide = 0;
+      std::mbstate_t state{};
+      int width = 1;
+      if (std::mbrtowc(&wide, character.data(), character.size(), &state) == character.size()) {
+        width = wcwidth(wide) == 2 ? 2 : 1;
+      }
+      const char letter = pen.background == 0 ? 'k' : pen.background == -1 ? ' ' : '?';
+      line.append(static_cast<std::size_t>(width), letter);
+    }
+    ++at;
+    line.resize(static_cast<std::size_t>(columns_), ' ');
+    letters += (row > 0 ? "\n" : "") + line;
+  }
+  return letters;
 }
 
 TmuxSession::Screen TmuxSession::capture() {

@@ -4,6 +4,11 @@
 // names and reads the screen back as text, the way a user would see it.
 // The server is killed when the object goes, also when the test fails.
 //
+// The pane's TERM is set by the test, never taken from where the tests run:
+// tmux's own entry by default, which lacks back-colour erase (tmux itself
+// erases in the current colours), so the viewer draws every blank cell;
+// "xterm-256color" for a test that wants the erasing path.
+//
 // Needs tmux on the PATH; no terminal on standard input is needed (tmux
 // provides the pseudo-terminal), so the tests run in CI as well. Reading the
 // screen sets the test process's LC_CTYPE to a UTF-8 locale, to tell the
@@ -30,10 +35,14 @@ std::vector<std::string> screen_rows(const std::string& screen);
 // The rows joined again by "\n".
 std::string joined_rows(const std::vector<std::string>& rows);
 
+inline constexpr const char* TMUX_TERM = "tmux-256color";
+
 class TmuxSession {
  public:
-  // Starts the server and runs `shell_command` with /bin/sh in `directory`.
-  TmuxSession(const std::string& shell_command, const std::string& directory, int columns = 80, int rows = 25);
+  // Starts the server and runs `shell_command` with /bin/sh in `directory`,
+  // with TERM set to `term`.
+  TmuxSession(const std::string& shell_command, const std::string& directory, int columns = 80, int rows = 25,
+              const std::string& term = TMUX_TERM);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -66,6 +75,13 @@ class TmuxSession {
   // The pane as tmux holds it: text with the SGR sequences of every cell's
   // attributes (capture-pane -e).
   std::string capture_with_escapes();
+  // The background of every cell, one letter each, rows joined by "\n":
+  // 'k' black (SGR 40), ' ' the terminal's own, '?' any other colour. A
+  // cell that the pane holds as erased and unwritten at a row's end counts
+  // as the terminal's own (tmux leaves such cells out of its capture), so
+  // the letters tell the truth for a program that, like GNU screen on a
+  // terminal without back-colour erase, writes every cell it wants black.
+  std::string capture_backgrounds();
   std::string screen() { return capture().text; }
 
   // Waits until the screen contains `text`, or equals `expected` (text

@@ -4,14 +4,15 @@
 #include <cwchar>
 #include <thread>
 
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "screen/text_screen.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/test_screen.h"
 #include "tests/support/viewer_pane.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 

@@ -184,7 +184,7 @@ ViewerPane::ViewerPane(ViewerPaneOptions options) : options_(std::move(options))
   state_.write("run.sh", script());
   const std::string shell = options_.job_control ? "bash" : "sh";
   tmux_ = std::make_unique<TmuxSession>(shell + " " + shell_quoted(state_.file("run.sh")), options_.data_dir,
-                                        options_.columns, options_.rows);
+                                        options_.columns, options_.rows, options_.term);
   if (!tmux_->ok()) return;
   tty_ = tmux_->query("#{pane_tty}");
   title_at_start_ = tmux_->query("#{pane_title}");
@@ -219,7 +219,7 @@ std::string ViewerPane::script() const {
                      // error goes to the file (bash's job control needs its
                      // own on the terminal).
                      "sh -c 'echo $$ > \"$1\"; shift; exec \"$@\"' sh " + shell_quoted(s + "pid") + " " + run +
-                     " 2>> " + shell_quoted(s + "stderr") + "\n" +
+                     (options_.stderr_to_terminal ? "" : " 2>> " + shell_quoted(s + "stderr")) + "\n" +
                      "status=$?\n";
   if (options_.job_control) {
     // Stopped (128 + SIGTSTP): note the terminal's settings, wait for the

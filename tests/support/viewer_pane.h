@@ -26,8 +26,10 @@ struct ViewerPaneOptions {
   std::string executable = LEDGRIX_EXECUTABLE;         // the program itself
   std::string prelude;                                 // shell lines before the run (traps, ulimit)
   bool job_control = false;  // bash with job control: Ctrl+Z stops the program and the shell waits for resume()
+  bool stderr_to_terminal = false;  // the program's standard error on the terminal, not in standard_error()
   int columns = 80;
   int rows = 25;
+  std::string term = TMUX_TERM;  // the pane's TERM (see tmux_session.h)
 };
 
 class ViewerPane {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/category_file.h"
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "startup/category_file.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "screen/console.h"
 #include "screen/text_screen.h"
 #include "tests/support/fixtures.h"

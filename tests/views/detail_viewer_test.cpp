@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "ledger/month_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/sjis_literal.h"

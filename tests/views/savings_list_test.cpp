@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/category_file.h"
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "startup/category_file.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "ledger/month_file.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"

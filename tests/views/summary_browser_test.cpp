@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/category_file.h"
-#include "host/encoding.h"
-#include "host/test_host.h"
+#include "startup/category_file.h"
+#include "files/encoding.h"
+#include "host/test/test_host.h"
 #include "screen/text_screen.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
@@ -345,9 +345,8 @@ class LongList : public SummaryBrowser {
   void SetUp() override {
     SummaryBrowser::SetUp();
     for (int j = 1; j <= 20; ++j) {
-      char name[NAME_BYTES];
-      std::snprintf(name, sizeof name, "Cat%d", j);
-      add_category(j, 1, name, {"a", "b", "c"});
+      const std::string name = "Cat" + std::to_string(j);
+      add_category(j, 1, name.c_str(), {"a", "b", "c"});
     }
     write_month("048", {ledger_record(4, 1, 5, 2, -500)});
   }
@@ -364,7 +363,7 @@ class LongList : public SummaryBrowser {
       bool fits = true;
       for (int i = 0; i < 17 && fits; ++i) {
         int code = code_at(top + i);
-        char expected[8];
+        char expected[16];
         std::snprintf(expected, sizeof expected, "%04d ", code);
         fits = code == 0 ? cells(7 + i, 1, 5) == "     " : cells(7 + i, 1, 5) == expected;
       }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/cell_grid.h"
-#include "host/test_host.h"
+#include "host/test/test_host.h"
 #include "ledger/display_mode.h"
 #include "screen/summary_layout.h"
 #include "screen/text_screen.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.h"
+#include "host/test/test_host.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/sjis_literal.h"

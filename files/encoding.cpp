@@ -1,0 +1,135 @@
+// iconv between CP932 and the locale's code set (or UTF-8). Each of the four
+// directions keeps one conversion descriptor, opened on first use, reset
+// before every use and opened again only when the locale's code set changes.
+#include "files/encoding.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <strings.h>
+
+#include <cstdint>
+
+#include "base/sjis.h"
+
+namespace {
+
+const iconv_t NO_DESCRIPTOR = reinterpret_cast<iconv_t>(-1);
+
+std::string locale_codeset = "UTF-8";
+bool codeset_is_cp932 = false;
+
+struct Converter {
+  std::string to;  // the code set names it was opened for
+  std::string from;
+  iconv_t descriptor = NO_DESCRIPTOR;
+  bool opened = false;  // iconv_open was tried (it may have failed)
+};
+
+Converter to_locale;
+Converter from_locale;
+Converter to_utf8;
+
+void close_converter(Converter& c) {
+  if (c.opened && c.descriptor != NO_DESCRIPTOR) iconv_close(c.descriptor);
+  c.descriptor = NO_DESCRIPTOR;
+  c.opened = false;
+}
+
+// The direction's descriptor for `to` from `from`, opened once; NO_DESCRIPTOR
+// when iconv does not know the pair.
+iconv_t descriptor_of(Converter& c, const std::string& to, const std::string& from) {
+  if (c.opened && (c.to != to || c.from != from)) close_converter(c);
+  if (!c.opened) {
+    c.to = to;
+    c.from = from;
+    c.descriptor = iconv_open(to.c_str(), from.c_str());
+    c.opened = true;
+  }
+  return c.descriptor;
+}
+
+bool convert(Converter& c, const std::string& to, const std::string& from, std::string_view in,
+             std::string& out) {
+  iconv_t descriptor = descriptor_of(c, to, from);
+  if (descriptor == NO_DESCRIPTOR) {
+    out.assign(in);
+    return false;
+  }
+  // A conversion that failed part-way may have left a shift state behind.
+  iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+  std::string result(in.size() * 4 + 16, '\0');
+  char* in_pointer = const_cast<char*>(in.data());
+  std::size_t in_left = in.size();
+  char* out_pointer = result.data();
+  std::size_t out_left = result.size();
+  std::size_t converted = iconv(descriptor, &in_pointer, &in_left, &out_pointer, &out_left);
+  if (converted == static_cast<std::size_t>(-1) || in_left != 0 ||
+      iconv(descriptor, nullptr, nullptr, &out_pointer, &out_left) == static_cast<std::size_t>(-1)) {
+    out.assign(in);
+    return false;
+  }
+  result.resize(result.size() - out_left);
+  out = std::move(result);
+  return true;
+}
+
+const std::string CP932 = "CP932";
+const std::string UTF8 = "UTF-8";
+
+bool names_cp932(const char* codeset) {
+  return strcasecmp(codeset, "CP932") == 0 || strcasecmp(codeset, "SHIFT_JIS") == 0 ||
+         strcasecmp(codeset, "SJIS") == 0 || strcasecmp(codeset, "SHIFT-JIS") == 0 ||
+         strcasecmp(codeset, "WINDOWS-31J") == 0;
+}
+
+}  // namespace
+
+void encoding_init() {
+  const char* codeset = nl_langinfo(CODESET);
+  locale_codeset = (codeset != nullptr && codeset[0] != '\0') ? codeset : "UTF-8";
+  codeset_is_cp932 = names_cp932(locale_codeset.c_str());
+}
+
+bool locale_shows_japanese() {
+  // "漢字かなカナｶﾅ" in Shift-JIS: one of each kind of character the screens use.
+  static constexpr char PROBE[] = "\x8a\xbf\x8e\x9a\x82\xa9\x82\xc8\x83\x4a\x83\x69\xb6\xc5";
+  std::string converted;
+  return cp932_to_locale(PROBE, converted);
+}
+
+const char* locale_codeset_name() { return locale_codeset.c_str(); }
+
+bool cp932_to_locale(std::string_view cp932, std::string& out) {
+  if (codeset_is_cp932) {
+    out.assign(cp932);
+    return true;
+  }
+  return convert(to_locale, locale_codeset, CP932, cp932, out);
+}
+
+bool locale_to_cp932(std::string_view text, std::string& out) {
+  if (codeset_is_cp932) {
+    out.assign(text);
+    return true;
+  }
+  return convert(from_locale, CP932, locale_codeset, text, out);
+}
+
+std::string cp932_to_locale_marked(std::string_view cp932) {
+  std::string text;
+  if (cp932_to_locale(cp932, text)) return text;
+  text.clear();
+  std::string piece;
+  for (std::size_t i = 0; i < cp932.size();) {
+    const bool pair = is_lead_byte(static_cast<uint8_t>(cp932[i])) && i + 1 < cp932.size() &&
+                      is_trail_byte(static_cast<uint8_t>(cp932[i + 1]));
+    const std::size_t length = pair ? 2 : 1;
+    if (cp932_to_locale(cp932.substr(i, length), piece)) text += piece;
+    else text += '?';
+    i += length;
+  }
+  return text;
+}
+
+bool cp932_to_utf8(std::string_view cp932, std::string& out) { return convert(to_utf8, UTF8, CP932, cp932, out); }
+

@@ -1,0 +1,113 @@
+// Buffered, read-only input from regular files only, by the names the host
+// ledger uses (see host/paths.h).
+#include "files/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "host/host.h"
+#include "files/paths.h"
+
+namespace {
+
+// Only a regular file opens. stat() first keeps devices from being opened at
+// all; O_NONBLOCK keeps a FIFO that appears in between from blocking the
+// open, and fstat() then judges the file actually opened.
+int open_regular_file(const std::string& path) {
+  struct stat status;
+  if (path.empty() || stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  // O_NONBLOCK was the only status flag of the open: clearing them all
+  // clears it, without asking for the flags first.
+  fcntl(fd, F_SETFL, 0);
+  return fd;
+}
+
+}  // namespace
+
+bool InputFile::open(const char* cp932_name) {
+  close();
+  HostName name;
+  if (!split_host_name(cp932_name, name)) return false;
+  std::string as_written = host_path_as_written(name);
+  int fd = open_regular_file(as_written);
+  if (fd < 0) {
+    // DOS names ignore case; copies of DOS disks keep whatever case they had.
+    std::string found;
+    if (find_host_path(name, found) && found != as_written) fd = open_regular_file(found);
+  }
+  if (fd < 0) return false;
+  fd_ = fd;
+  failed_ = false;
+  at_end_ = false;
+  position_ = 0;
+  filled_ = 0;
+  return true;
+}
+
+bool InputFile::modification_month(HostDate& month) const {
+  struct stat status;
+  if (fd_ < 0 || fstat(fd_, &status) != 0) return false;
+  std::tm local{};
+  if (localtime_r(&status.st_mtime, &local) == nullptr) return false;
+  month = HostDate{local.tm_year, local.tm_mon + 1};
+  return true;
+}
+
+void InputFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  // Nothing buffered from the closed file may be read afterwards.
+  position_ = 0;
+  filled_ = 0;
+}
+
+bool InputFile::fill() {
+  if (fd_ < 0 || at_end_ || failed_) return false;
+  const std::size_t kept = filled_ - position_;
+  if (kept > 0 && position_ > 0) std::memmove(buffer_, buffer_ + position_, kept);
+  position_ = 0;
+  filled_ = kept;
+  for (;;) {
+    host_poll_interrupt();
+    ssize_t got = ::read(fd_, buffer_ + kept, sizeof buffer_ - kept);
+    if (got > 0) {
+      filled_ = kept + static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failed_ = true;
+    else at_end_ = true;
+    return false;
+  }
+}
+
+int InputFile::get_byte() {
+  if (position_ >= filled_ && !fill()) return INPUT_END;
+  return buffer_[position_++];
+}
+
+std::size_t InputFile::read(void* destination, std::size_t length) {
+  auto* out = static_cast<unsigned char*>(destination);
+  std::size_t done = 0;
+  while (done < length) {
+    if (position_ >= filled_ && !fill()) break;
+    std::size_t take = filled_ - position_;
+    if (take > length - done) take = length - done;
+    std::memcpy(out + done, buffer_ + position_, take);
+    position_ += take;
+    done += take;
+  }
+  return done;
+}

@@ -1,0 +1,17 @@
+// Refusing a LEDGRIX_TODAY that is not a month.
+#include "startup/today_variable.h"
+
+#include <string>
+
+#include "startup/program_name.h"
+#include "host/host.h"
+#include "files/today.h"
+
+bool accept_today_variable() {
+  HostDate month{};
+  if (read_today_variable(month) != TodayVariable::INVALID) return true;
+  const std::string message =
+      std::string(program_name()) + ": " + TODAY_VARIABLE + " must be a month such as 1999-12\n";
+  host_write_stderr(message.c_str());
+  return false;
+}

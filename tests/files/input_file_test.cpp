@@ -1,0 +1,244 @@
+// Opening the host ledger's files by their Shift-JIS, DOS-style names, and
+// reading them: only regular files, case-insensitive names, buffered reads.
+#include "files/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "files/encoding.h"
+#include "host/test/test_host.h"
+#include "tests/support/environment.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/sjis_literal.h"
+
+namespace {
+
+// The whole content of the named file, or "<closed>" when it does not open.
+std::string content_of(const std::string& cp932_name) {
+  InputFile file;
+  if (!file.open(cp932_name.c_str())) return "<closed>";
+  std::string bytes;
+  for (int byte; (byte = file.get_byte()) != INPUT_END;) bytes += static_cast<char>(byte);
+  EXPECT_FALSE(file.failed());
+  return bytes;
+}
+
+TEST(InputFileOpen, DosNamesThroughADriveVariable) {
+  TempDir dir;
+  dir.make_directory("dos/KAKEI");
+  dir.write("dos/KAKEI/LEDGRIX.DAT", "categories");
+  ScopedVariable drive("LEDGRIX_DRIVE_C", dir.file("dos").c_str());
+  EXPECT_EQ(content_of("C:\\KAKEI\\LEDGRIX.DAT"), "categories");
+  EXPECT_EQ(content_of("c:\\KAKEI\\LEDGRIX.DAT"), "categories");
+  EXPECT_EQ(content_of("C:/KAKEI/LEDGRIX.DAT"), "categories");
+  EXPECT_EQ(content_of("C:KAKEI\\LEDGRIX.DAT"), "categories");
+  {
+    ScopedVariable other("LEDGRIX_DRIVE_D", nullptr);
+    EXPECT_EQ(content_of("D:\\KAKEI\\LEDGRIX.DAT"), "<closed>");
+  }
+  // A backslash in an absolute name of this machine is a separator as well.
+  EXPECT_EQ(content_of(dir.path() + "\\dos\\KAKEI\\LEDGRIX.DAT"), "categories");
+}
+
+TEST(InputFileOpen, ShiftJisNamesWithBackslashTrailBytes) {
+  TempDir dir;
+  // "表" and "ソ" end in 0x5C; on disk the names are in the locale's UTF-8.
+  dir.make_directory("表/ソフト");
+  dir.write("表/ソフト/LEDGRIX.DAT", "found");
+  EXPECT_EQ(content_of(dir.path() + "/" + sjis("表") + "\\" + sjis("ソフト") + "\\LEDGRIX.DAT"), "found");
+  ScopedVariable drive("LEDGRIX_DRIVE_X", dir.path().c_str());
+  EXPECT_EQ(content_of("X:\\" + sjis("表") + "\\" + sjis("ソフト") + "\\LEDGRIX.DAT"), "found");
+}
+
+TEST(InputFileOpen, NamesMatchIgnoringTheCaseOfAsciiLetters) {
+  TempDir dir;
+  dir.make_directory("Kakei");
+  dir.write("Kakei/ledgrix.dat", "lower");
+  dir.write("Kakei/Ledgrix.048", "mixed");
+  dir.write("Kakei/" + std::string("家計.prf"), "kanji");
+  dir.write("Kakei/ア.txt", "a-kana");
+  EXPECT_EQ(content_of(dir.path() + "/KAKEI/LEDGRIX.DAT"), "lower");
+  EXPECT_EQ(content_of(dir.path() + "/kakei/LEDGRIX.048"), "mixed");
+  EXPECT_EQ(content_of(dir.path() + "/KAKEI/" + sjis("家計") + ".PRF"), "kanji");
+  // "ヂ" differs from "ア" only in a trail byte that reads as "a" against "A".
+  EXPECT_EQ(content_of(dir.path() + "/KAKEI/" + sjis("ヂ") + ".TXT"), "<closed>");
+  EXPECT_EQ(content_of(dir.path() + "/KAKEI/LEDGRIX.038"), "<closed>");
+}
+
+TEST(InputFileOpen, TwoMatchesAreAsGoodAsNone) {
+  TempDir dir;
+  dir.write("ledgrix.dat", "one");
+  dir.write("Ledgrix.dat", "two");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.DAT"), "<closed>");
+  // The name as written wins over its case-insensitive relatives.
+  EXPECT_EQ(content_of(dir.path() + "/ledgrix.dat"), "one");
+  dir.write("LEDGRIX.DAT", "exact");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.DAT"), "exact");
+
+  dir.make_directory("data");
+  dir.make_directory("DATA");
+  dir.write("data/LEDGRIX.048", "lower directory");
+  EXPECT_EQ(content_of(dir.path() + "/Data/LEDGRIX.048"), "<closed>");
+  EXPECT_EQ(content_of(dir.path() + "/data/LEDGRIX.048"), "lower directory");
+}
+
+// Sets the directory's modification time back an hour, so that a listing
+// read now is one the matching may keep.
+void settle_directory(const std::string& path) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const timespec times[2] = {now, {now.tv_sec - 3600, now.tv_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(InputFileOpen, ChangesToADirectoryAreSeenThoughItsListingIsKept) {
+  TempDir dir;
+  dir.write("ledgrix.048", "april");
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.048"), "april");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "<closed>");
+
+  // The host ledger adds a month while the viewer runs.
+  dir.write("Ledgrix.058", "may");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "may");
+
+  // A second name of other case makes the match ambiguous; renaming the
+  // first away makes it single again. Each change is seen at once, also
+  // after the directory's time is set back to what it was.
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "may");
+  dir.write("LEDGRIX.058x", "");  // a name that matches nothing asked for
+  dir.write("ledgrix.058", "may again");
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "<closed>");
+  ASSERT_EQ(std::rename(dir.file("Ledgrix.058").c_str(), dir.file("old.058").c_str()), 0);
+  settle_directory(dir.path());
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.058"), "may again");
+  dir.remove("ledgrix.048");
+  EXPECT_EQ(content_of(dir.path() + "/LEDGRIX.048"), "<closed>");
+}
+
+TEST(InputFileOpen, OnlyRegularFilesOpen) {
+  TempDir dir;
+  dir.make_directory("LEDGRIX.048");
+  ASSERT_EQ(mkfifo(dir.file("LEDGRIX.058").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.file("ledgrix.068").c_str(), 0600), 0);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(content_of(dir.file("LEDGRIX.048")), "<closed>");
+  // A FIFO without a writer would block an ordinary open for ever.
+  EXPECT_EQ(content_of(dir.file("LEDGRIX.058")), "<closed>");
+  EXPECT_EQ(content_of(dir.file("LEDGRIX.068")), "<closed>");
+  EXPECT_EQ(content_of("/dev/null"), "<closed>");
+  EXPECT_EQ(content_of(dir.path()), "<closed>");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+  // Nothing is created by trying, and a read-only file opens.
+  EXPECT_EQ(content_of(dir.file("LEDGRIX.078")), "<closed>");
+  EXPECT_NE(access(dir.file("LEDGRIX.078").c_str(), F_OK), 0);
+  dir.write("LEDGRIX.088", "kept");
+  ASSERT_EQ(chmod(dir.file("LEDGRIX.088").c_str(), 0444), 0);
+  EXPECT_EQ(content_of(dir.file("LEDGRIX.088")), "kept");
+}
+
+TEST(InputFileRead, BytesAndBlocksAcrossTheBuffer) {
+  TempDir dir;
+  std::string bytes;
+  // Two and a half buffers, so that blocks straddle both refills.
+  for (std::size_t i = 0; i < INPUT_BUFFER_BYTES * 5 / 2; ++i) bytes += static_cast<char>((i * 7 + i / 256) & 0xFF);
+  dir.write("big", bytes);
+
+  InputFile file;
+  ASSERT_TRUE(file.open(dir.file("big").c_str()));
+  std::string back;
+  // Mixed single bytes and blocks, with blocks that straddle the buffer.
+  for (int round = 0; back.size() < bytes.size(); ++round) {
+    if (round % 3 == 0) {
+      int byte = file.get_byte();
+      ASSERT_NE(byte, INPUT_END);
+      back += static_cast<char>(byte);
+    } else {
+      char block[5000];
+      std::size_t got = file.read(block, sizeof block);
+      back.append(block, got);
+      if (got < sizeof block) break;
+    }
+  }
+  EXPECT_EQ(back, bytes);
+  EXPECT_EQ(file.get_byte(), INPUT_END);
+  char rest[8];
+  EXPECT_EQ(file.read(rest, sizeof rest), 0u);
+  EXPECT_FALSE(file.failed());
+
+  // Nothing buffered from a closed file is read afterwards.
+  ASSERT_TRUE(file.open(dir.file("big").c_str()));
+  EXPECT_EQ(file.get_byte(), static_cast<unsigned char>(bytes[0]));
+  file.close();
+  EXPECT_FALSE(file.is_open());
+  EXPECT_EQ(file.get_byte(), INPUT_END);
+}
+
+TEST(InputFileRead, BlocksInPlaceAcrossRefills) {
+  // 37-byte blocks never end where a buffer ends; the fragment after the
+  // last whole block is never handed out.
+  constexpr std::size_t BLOCK = 37;
+  TempDir dir;
+  std::string bytes;
+  for (std::size_t i = 0; i < INPUT_BUFFER_BYTES * 3 + 20; ++i) bytes += static_cast<char>((i * 13 + i / 999) & 0xFF);
+  dir.write("blocks", bytes);
+
+  for (bool in_runs : {false, true}) {
+    InputFile file;
+    ASSERT_TRUE(file.open(dir.file("blocks").c_str()));
+    std::string back;
+    for (;;) {
+      std::size_t count = 1;
+      const unsigned char* block = in_runs ? file.next_blocks(BLOCK, count) : file.next_block(BLOCK);
+      if (block == nullptr) break;
+      ASSERT_GE(count, 1u);
+      back.append(reinterpret_cast<const char*>(block), count * BLOCK);
+    }
+    EXPECT_EQ(back, bytes.substr(0, bytes.size() / BLOCK * BLOCK)) << (in_runs ? "runs" : "one by one");
+    EXPECT_FALSE(file.failed());
+    EXPECT_EQ(file.next_block(BLOCK), nullptr);  // and stays at the end
+  }
+
+  // A block larger than the buffer is never handed out, not even in part.
+  InputFile file;
+  ASSERT_TRUE(file.open(dir.file("blocks").c_str()));
+  EXPECT_EQ(file.next_block(INPUT_BLOCK_MAX + 1), nullptr);
+}
+
+TEST(InputFileRead, TheHostIsAskedBeforeEveryBuffer) {
+  // So that Ctrl+C can stop a read of a huge file: at least one look per
+  // 64 KiB read.
+  TempDir dir;
+  const std::size_t size = 1 << 20;
+  dir.write("big", std::string(size, 'x'));
+  InputFile file;
+  ASSERT_TRUE(file.open(dir.file("big").c_str()));
+  const long before = test_poll_count();
+  std::size_t total = 0;
+  char block[40];
+  while (file.read(block, sizeof block) == sizeof block) total += sizeof block;
+  EXPECT_EQ(total, size / sizeof block * sizeof block);
+  EXPECT_GE(test_poll_count() - before, static_cast<long>(size / 65536));
+}
+
+TEST(InputFileRead, AReadErrorIsNotTheEnd) {
+  // Linux's /proc/self/mem is a regular file whose first bytes (address 0)
+  // cannot be read.
+  InputFile file;
+  if (!file.open("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
+  EXPECT_EQ(file.get_byte(), INPUT_END);
+  EXPECT_TRUE(file.failed());
+}
+
+}  // namespace

@@ -1,0 +1,440 @@
+// The key decoder against what real terminals send: every key the program
+// knows in the forms of xterm, tmux with extended-keys on, kitty, rxvt and
+// the Linux console, with SHIFT, CTRL and both; sequences split anywhere;
+// the lone Escape; unknown sequences; the flush of typed-ahead keys.
+#include "tty/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/scan_codes.h"
+
+namespace {
+
+std::string key_name(const DecodedEvent& event) {
+  if (event.kind == DECODED_INTERRUPT) return "^C";
+  if (event.kind == DECODED_SUSPEND) return "^Z";
+  std::string prefix;
+  if ((event.key.shift & CTRL_BIT) && (event.key.shift & SHIFT_BIT)) prefix = "C-S-";
+  else if (event.key.shift & CTRL_BIT) prefix = "C-";
+  else if (event.key.shift & SHIFT_BIT) prefix = "S-";
+  if (event.key.shift & ~(CTRL_BIT | SHIFT_BIT)) prefix = "?" + prefix;
+  switch (event.key.scan) {
+    case SCAN_ESC: return prefix + "ESC";
+    case SCAN_TAB: return prefix + "TAB";
+    case SCAN_RETURN: return prefix + "RETURN";
+    case SCAN_SPACE: return prefix + "SPACE";
+    case SCAN_ROLL_UP: return prefix + "ROLLUP";
+    case SCAN_ROLL_DOWN: return prefix + "ROLLDOWN";
+    case SCAN_DEL: return prefix + "DEL";
+    case SCAN_UP: return prefix + "UP";
+    case SCAN_LEFT: return prefix + "LEFT";
+    case SCAN_RIGHT: return prefix + "RIGHT";
+    case SCAN_DOWN: return prefix + "DOWN";
+    default: return prefix + "scan" + std::to_string(event.key.scan);
+  }
+}
+
+std::string drain(KeyDecoder& decoder) {
+  std::string names;
+  DecodedEvent event{};
+  while (key_decoder_next(decoder, event)) {
+    if (!names.empty()) names += ' ';
+    names += key_name(event);
+  }
+  return names;
+}
+
+void feed(KeyDecoder& decoder, const std::string& bytes) {
+  key_decoder_feed(decoder, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The keys `bytes` give when they arrive in one read and the terminal then
+// stays silent.
+std::string decode(const std::string& bytes) {
+  KeyDecoder decoder;
+  feed(decoder, bytes);
+  key_decoder_timeout(decoder);
+  return drain(decoder);
+}
+
+struct Case {
+  const char* terminal;
+  std::string bytes;
+  std::string keys;
+};
+
+const std::string CSI = "\x1b[";
+const std::string SS3 = "\x1bO";
+
+std::vector<Case> terminal_cases() {
+  std::vector<Case> cases = {
+      // Page Up is ROLL DOWN and Page Down is ROLL UP (the PC-98 keys scroll the text).
+      {"all", CSI + "5~", "ROLLDOWN"},
+      {"all", CSI + "6~", "ROLLUP"},
+      {"xterm", CSI + "5;2~", "S-ROLLDOWN"},
+      {"xterm", CSI + "5;5~", "C-ROLLDOWN"},
+      {"xterm", CSI + "5;6~", "C-S-ROLLDOWN"},
+      {"xterm", CSI + "6;2~", "S-ROLLUP"},
+      {"xterm", CSI + "6;5~", "C-ROLLUP"},
+      {"xterm", CSI + "6;6~", "C-S-ROLLUP"},
+      {"rxvt", CSI + "5^", "C-ROLLDOWN"},
+      {"rxvt", CSI + "6^", "C-ROLLUP"},
+      {"rxvt", CSI + "5$", "S-ROLLDOWN"},
+      {"rxvt", CSI + "6@", "C-S-ROLLUP"},
+
+      {"all", CSI + "3~", "DEL"},
+      {"xterm", CSI + "3;2~", "S-DEL"},
+      {"xterm", CSI + "3;5~", "C-DEL"},
+      {"xterm, tmux", CSI + "3;6~", "C-S-DEL"},
+      {"rxvt", CSI + "3$", "S-DEL"},
+      {"rxvt", CSI + "3^", "C-DEL"},
+      {"rxvt", CSI + "3@", "C-S-DEL"},
+
+      {"all", "\r", "RETURN"},
+      {"Ctrl+J, or Ctrl+Enter without a protocol", "\n", "C-RETURN"},
+      {"xterm modifyOtherKeys", CSI + "27;5;13~", "C-RETURN"},
+      {"xterm modifyOtherKeys", CSI + "27;2;13~", "S-RETURN"},
+      {"xterm modifyOtherKeys", CSI + "27;6;13~", "C-S-RETURN"},
+      {"tmux, kitty", CSI + "13;5u", "C-RETURN"},
+      {"tmux, kitty", CSI + "13;2u", "S-RETURN"},
+      {"tmux, kitty", CSI + "13;6u", "C-S-RETURN"},
+      {"kitty Ctrl+J", CSI + "106;5u", "C-RETURN"},
+      {"xterm modifyOtherKeys Ctrl+J", CSI + "27;5;106~", "C-RETURN"},
+      {"application keypad Enter", SS3 + "M", "RETURN"},
+
+      {"all", "\t", "TAB"},
+      {"xterm, tmux, rxvt", CSI + "Z", "S-TAB"},
+      {"kitty", CSI + "9;2u", "S-TAB"},
+      {"tmux", CSI + "9;5u", "C-TAB"},
+      {"kitty", CSI + "9;6u", "C-S-TAB"},
+      {"xterm modifyOtherKeys", CSI + "27;5;9~", "C-TAB"},
+      {"xterm modifyOtherKeys", CSI + "27;2;9~", "S-TAB"},
+
+      {"all but kitty", "\x1b", "ESC"},
+      {"kitty", CSI + "27u", "ESC"},
+      {"kitty", CSI + "27;2u", "S-ESC"},
+      {"kitty", CSI + "27;5u", "C-ESC"},
+      {"xterm modifyOtherKeys", CSI + "27;5;27~", "C-ESC"},
+
+      {"all", " ", "SPACE"},
+      {"xterm, tmux: Ctrl+Space", std::string(1, '\0'), "C-SPACE"},
+      {"kitty", CSI + "32;2u", "S-SPACE"},
+      {"kitty", CSI + "32;5u", "C-SPACE"},
+      {"xterm modifyOtherKeys", CSI + "27;6;32~", "C-S-SPACE"},
+
+      {"all", "\x03", "^C"},
+      {"kitty", CSI + "99;5u", "^C"},
+      {"xterm modifyOtherKeys", CSI + "27;5;99~", "^C"},
+      {"tmux: Ctrl+Shift+C", CSI + "67;6u", "^C"},
+      {"all", "\x1a", "^Z"},
+      {"kitty", CSI + "122;5u", "^Z"},
+      {"xterm modifyOtherKeys", CSI + "27;5;122~", "^Z"},
+
+      // Modifier bits the program has no use for are ignored: Alt (2), and
+      // kitty's Caps Lock (64) and Num Lock (128).
+      {"xterm Alt+Up", CSI + "1;3A", "UP"},
+      {"xterm Ctrl+Alt+Up", CSI + "1;7A", "C-UP"},
+      {"xterm Ctrl+Alt+Shift+Up", CSI + "1;8A", "C-S-UP"},
+      {"kitty Ctrl+Enter with Caps Lock", CSI + "13;69u", "C-RETURN"},
+      {"kitty Shift+Tab with Num Lock", CSI + "9;130u", "S-TAB"},
+      // kitty event types: press and repeat are keys, a release is not.
+      {"kitty press", CSI + "13;5:1u", "C-RETURN"},
+      {"kitty repeat", CSI + "13;5:2u", "C-RETURN"},
+      {"kitty release", CSI + "13;5:3u", ""},
+      {"old SS3 with modifier", SS3 + "5A", "C-UP"},
+
+      // Home and End are CTRL+UP and CTRL+DOWN, whatever modifier comes with them.
+      {"xterm, VTE, kitty Home", CSI + "H", "C-UP"},
+      {"xterm, VTE, kitty End", CSI + "F", "C-DOWN"},
+      {"xterm application cursor mode Home", SS3 + "H", "C-UP"},
+      {"xterm application cursor mode End", SS3 + "F", "C-DOWN"},
+      {"tmux, Linux console Home", CSI + "1~", "C-UP"},
+      {"tmux, Linux console End", CSI + "4~", "C-DOWN"},
+      {"rxvt Home", CSI + "7~", "C-UP"},
+      {"rxvt End", CSI + "8~", "C-DOWN"},
+      {"xterm Ctrl+Home", CSI + "1;5H", "C-UP"},
+      {"xterm Shift+End", CSI + "1;2F", "C-DOWN"},
+      {"xterm Ctrl+Shift+Home", CSI + "1;6H", "C-UP"},
+      {"old SS3 Ctrl+End", SS3 + "5F", "C-DOWN"},
+      {"vt220 keyboard Ctrl+Home", CSI + "1;5~", "C-UP"},
+      {"vt220 keyboard Shift+End", CSI + "4;2~", "C-DOWN"},
+      {"rxvt Ctrl+Home", CSI + "7^", "C-UP"},
+      {"rxvt Shift+End", CSI + "8$", "C-DOWN"},
+      {"rxvt Ctrl+Shift+Home", CSI + "7@", "C-UP"},
+
+      // Alt+Enter is SHIFT+RETURN and Alt+Delete is SHIFT+CTRL+DEL.
+      {"xterm, VTE, rxvt Alt+Enter", "\x1b\r", "S-RETURN"},
+      {"kitty, tmux Alt+Enter", CSI + "13;3u", "S-RETURN"},
+      {"xterm modifyOtherKeys Alt+Enter", CSI + "27;3;13~", "S-RETURN"},
+      {"kitty Ctrl+Alt+Enter", CSI + "13;7u", "C-S-RETURN"},
+      {"xterm, kitty, tmux Alt+Delete", CSI + "3;3~", "C-S-DEL"},
+      {"rxvt Alt+Delete", "\x1b" + CSI + "3~", "C-S-DEL"},
+      {"rxvt Alt+Ctrl+Delete", "\x1b" + CSI + "3^", "C-S-DEL"},
+
+      // Mouse reports are dropped whole: a click is no key.
+      {"X10 mouse (mode 1000), button 1 press at 1,1", CSI + "M" + " !!", ""},
+      {"X10 mouse, release far right", CSI + "M" + "#\xff\xf0", ""},
+      {"UTF-8 mouse (mode 1005) at column 160", CSI + "M" + " " + "\xc3\x80" + "!", ""},
+      {"UTF-8 mouse, both values beyond 95", CSI + "M" + "`" + "\xc2\xa0" + "\xdf\xbf", ""},
+      {"SGR mouse (mode 1006) press", CSI + "<0;12;5M", ""},
+      {"SGR mouse release", CSI + "<0;12;5m", ""},
+      {"SGR mouse wheel", CSI + "<64;200;100M", ""},
+      {"urxvt mouse (mode 1015)", CSI + "32;12;5M", ""},
+
+      // The kitty keyboard protocol's answer to the question on entry.
+      {"kitty flags report", CSI + "?1u", ""},
+      {"kitty flags report, none pushed", CSI + "?0u", ""},
+  };
+  const struct {
+    char final;
+    const char* name;
+  } cursors[] = {{'A', "UP"}, {'B', "DOWN"}, {'C', "RIGHT"}, {'D', "LEFT"}};
+  for (const auto& cursor : cursors) {
+    const std::string name = cursor.name;
+    const char lower = static_cast<char>(cursor.final - 'A' + 'a');
+    cases.push_back({"all", CSI + cursor.final, cursor.name});
+    cases.push_back({"xterm application cursor mode", SS3 + cursor.final, cursor.name});
+    cases.push_back({"xterm, tmux, kitty", CSI + "1;2" + cursor.final, "S-" + name});
+    cases.push_back({"xterm, tmux, kitty", CSI + "1;5" + cursor.final, "C-" + name});
+    cases.push_back({"xterm, tmux, kitty", CSI + "1;6" + cursor.final, "C-S-" + name});
+    cases.push_back({"rxvt Shift", CSI + lower, "S-" + name});
+    cases.push_back({"rxvt Ctrl", SS3 + lower, "C-" + name});
+  }
+  return cases;
+}
+
+std::string printable(const std::string& bytes) {
+  std::string text;
+  for (unsigned char b : bytes) {
+    if (b == 0x1b) text += "ESC ";
+    else if (b < 0x20 || b >= 0x7f) text += "\\x" + std::to_string(b) + " ";
+    else text += static_cast<char>(b);
+  }
+  return text;
+}
+
+TEST(KeyDecoder, DecodesWhatTerminalsSendForEveryKey) {
+  for (const Case& c : terminal_cases()) {
+    EXPECT_EQ(decode(c.bytes), c.keys) << c.terminal << ": " << printable(c.bytes);
+  }
+}
+
+TEST(KeyDecoder, SequenceSplitAnywhereIsStillOneKey) {
+  for (const Case& c : terminal_cases()) {
+    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+      KeyDecoder decoder;
+      feed(decoder, c.bytes.substr(0, split));
+      EXPECT_EQ(drain(decoder), "") << "early key from " << printable(c.bytes.substr(0, split));
+      EXPECT_TRUE(key_decoder_incomplete(decoder)) << printable(c.bytes.substr(0, split));
+      feed(decoder, c.bytes.substr(split));
+      key_decoder_timeout(decoder);
+      EXPECT_EQ(drain(decoder), c.keys) << printable(c.bytes) << " split after " << split;
+    }
+  }
+}
+
+TEST(KeyDecoder, WhereTheReadsSplitTheBytesNeverMatters) {
+  // Random streams of the bytes keys and reports are made of, fed whole and
+  // fed in random pieces: the same keys, and the same state at the end.
+  const std::string alphabet = std::string("\x1b[O;:0123456789<?>~^$@ABCDFHMmuZ \r\n\t\x03\x1a\x7f") +
+                               "\xc2\xc3\xdf\x80\xbf\xff";
+  std::mt19937 random(12345);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+    KeyDecoder whole;
+    feed(whole, bytes);
+    KeyDecoder pieces;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t piece = 1 + random() % 5;
+      feed(pieces, bytes.substr(at, piece));
+      at += piece;
+    }
+    EXPECT_EQ(key_decoder_wait_ms(pieces), key_decoder_wait_ms(whole)) << printable(bytes);
+    key_decoder_timeout(whole);
+    key_decoder_timeout(pieces);
+    EXPECT_EQ(drain(pieces), drain(whole)) << printable(bytes);
+    EXPECT_FALSE(key_decoder_incomplete(whole));
+  }
+}
+
+TEST(KeyDecoder, KeysInOneReadComeOutInOrder) {
+  EXPECT_EQ(decode(CSI + "B" + "\r" + CSI + "1;2C" + " " + CSI + "6~" + "\t" + CSI + "3;6~"),
+            "DOWN RETURN S-RIGHT SPACE ROLLUP TAB C-S-DEL");
+}
+
+TEST(KeyDecoder, LoneEscapeIsTheEscKeyOnlyAfterTheTimeout) {
+  KeyDecoder decoder;
+  feed(decoder, "\x1b");
+  EXPECT_EQ(drain(decoder), "");
+  EXPECT_TRUE(key_decoder_incomplete(decoder));
+  key_decoder_timeout(decoder);
+  EXPECT_EQ(drain(decoder), "ESC");
+  EXPECT_FALSE(key_decoder_incomplete(decoder));
+
+  // More bytes within the timeout make it the start of a sequence.
+  feed(decoder, "\x1b");
+  feed(decoder, "[A");
+  EXPECT_EQ(drain(decoder), "UP");
+  EXPECT_FALSE(key_decoder_incomplete(decoder));
+}
+
+TEST(KeyDecoder, EscapeBeforeAnotherEscapeIsAKey) {
+  EXPECT_EQ(decode("\x1b\x1b"), "ESC ESC");
+  EXPECT_EQ(decode("\x1b\x1b[B"), "ESC DOWN");
+  // Only Enter and Delete take an Escape before them as Alt.
+  EXPECT_EQ(decode("\x1b\x1b\x1b[3~"), "ESC C-S-DEL");
+  EXPECT_EQ(decode("\x1b\x1b\r"), "ESC S-RETURN");
+  EXPECT_EQ(decode("\x1b\x1b[2~" + CSI + "A"), "ESC UP");
+  EXPECT_EQ(decode("\x1b\x1bOA"), "ESC UP");
+}
+
+TEST(KeyDecoder, CtrlCAndCtrlZAfterAnEscapeStillAct) {
+  EXPECT_EQ(decode("\x1b\x03"), "^C");
+  EXPECT_EQ(decode("\x1b\x1a"), "^Z");
+}
+
+TEST(KeyDecoder, KittyAnswerMakesALoneEscapeTheEscKeyAtOnce) {
+  KeyDecoder decoder;
+  EXPECT_EQ(key_decoder_wait_ms(decoder), -1);
+  feed(decoder, "\x1b");
+  EXPECT_EQ(key_decoder_wait_ms(decoder), KEY_ESCAPE_TIMEOUT_MS) << "no answer yet: the lone Escape waits";
+  key_decoder_timeout(decoder);
+  EXPECT_EQ(drain(decoder), "ESC");
+
+  feed(decoder, "\r" + CSI + "?1u" + "\t");
+  EXPECT_EQ(drain(decoder), "RETURN TAB") << "the answer is no key";
+  EXPECT_EQ(key_decoder_wait_ms(decoder), -1);
+  feed(decoder, "\x1b");
+  EXPECT_EQ(key_decoder_wait_ms(decoder), 0);
+  key_decoder_timeout(decoder);
+  EXPECT_EQ(drain(decoder), "ESC");
+  // Any other unfinished sequence still waits for its end.
+  feed(decoder, CSI + "1;");
+  EXPECT_EQ(key_decoder_wait_ms(decoder), KEY_ESCAPE_TIMEOUT_MS);
+  feed(decoder, "5A" + CSI + "27u");
+  EXPECT_EQ(drain(decoder), "C-UP ESC");
+
+  // The answer confirms even when it came in a flush.
+  KeyDecoder flushed;
+  feed(flushed, CSI + "?");
+  key_decoder_drop_keys(flushed);
+  feed(flushed, "1u\x1b");
+  EXPECT_EQ(key_decoder_wait_ms(flushed), 0);
+}
+
+TEST(KeyDecoder, ControlKeysCanBeTakenLeavingKeysQueued) {
+  KeyDecoder decoder;
+  DecodedEvent event{};
+  feed(decoder, "\r" + CSI + "B");
+  EXPECT_FALSE(key_decoder_next_control(decoder, event));
+  feed(decoder, "\x1a\x03\t");
+  ASSERT_TRUE(key_decoder_next_control(decoder, event));
+  EXPECT_EQ(key_name(event), "^C");
+  ASSERT_TRUE(key_decoder_next_control(decoder, event));
+  EXPECT_EQ(key_name(event), "^Z");
+  EXPECT_FALSE(key_decoder_next_control(decoder, event));
+  EXPECT_EQ(drain(decoder), "RETURN DOWN TAB");
+}
+
+TEST(KeyDecoder, MouseReportCutShortGivesTheBytesAfterIt) {
+  // A mode-1000 value of 0xC2..0xDF that is not followed by a UTF-8
+  // continuation byte is one value; the byte after it is read as itself.
+  EXPECT_EQ(decode(CSI + "M" + " !\xc5" + "\r"), "RETURN");
+  EXPECT_EQ(decode(CSI + "M" + " \xc5" + "!!" + CSI + "A"), "UP");
+  // A report the terminal never finished is abandoned at the timeout.
+  EXPECT_EQ(decode(CSI + "M" + " "), "");
+}
+
+TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
+  const std::vector<std::string> unknown = {
+      CSI + "2~",               // Insert
+      CSI + "15;5~",            // Ctrl+F5
+      SS3 + "P",                // F1
+      CSI + "[A",               // F1 on the Linux console
+      CSI + "?1;2c",            // a device attributes report
+      CSI + "<0;12;5M",         // an SGR mouse report
+      CSI + "M" + " !!",        // an X10 mouse report
+      CSI + "M" + " \xc3\x80!", // a UTF-8 mouse report
+      CSI + "32;12;5M",         // an urxvt mouse report
+      CSI + "?1u",              // the kitty protocol's answer
+      CSI + "200~",             // bracketed paste start
+      CSI + "97;5u",            // kitty Ctrl+A
+      CSI + "99u",              // kitty c without Ctrl
+      CSI + "27;5;97~",         // modifyOtherKeys Ctrl+A
+      CSI + "127;5u",           // kitty Ctrl+Backspace
+      CSI + "1 q",              // an intermediate byte
+      CSI + std::string(200, '1') + "A",  // far longer than any key
+      "\x1bx",                  // Alt+x
+      "a",  "Z", "7", "\x7f", "\x08", "\xe3\x81\x82",  // letters, digits, Backspace, text
+  };
+  for (const std::string& bytes : unknown) {
+    EXPECT_EQ(decode(bytes + CSI + "B" + "\t"), "DOWN TAB") << printable(bytes);
+  }
+}
+
+TEST(KeyDecoder, SequenceCutShortByAControlByteOrEscape) {
+  // The cut sequence is dropped; the byte that cut it is read as itself.
+  EXPECT_EQ(decode(CSI + "1;\r"), "RETURN");
+  EXPECT_EQ(decode(CSI + "1;" + CSI + "A"), "UP");
+  EXPECT_EQ(decode(SS3 + "\x03"), "^C");
+}
+
+TEST(KeyDecoder, UnfinishedSequenceIsAbandonedAtTheTimeout) {
+  KeyDecoder decoder;
+  feed(decoder, CSI + "1;5");
+  key_decoder_timeout(decoder);
+  EXPECT_EQ(drain(decoder), "");
+  EXPECT_FALSE(key_decoder_incomplete(decoder));
+  // Its tail, arriving late, gives no key either.
+  feed(decoder, "A\r");
+  EXPECT_EQ(drain(decoder), "RETURN");
+}
+
+TEST(KeyDecoder, CtrlCAndCtrlZComeBeforeKeysTypedAhead) {
+  EXPECT_EQ(decode("\r\r\x1a" + CSI + "A\x03"), "^C ^Z RETURN RETURN UP");
+}
+
+TEST(KeyDecoder, DroppingKeysTypedAhead) {
+  KeyDecoder decoder;
+  feed(decoder, "\r" + CSI + "B" + CSI + "1;");  // two keys and the head of a third
+  key_decoder_drop_keys(decoder);
+  EXPECT_EQ(drain(decoder), "");
+  feed(decoder, "5A");  // the rest of the third key: dropped with it
+  EXPECT_EQ(drain(decoder), "");
+  feed(decoder, CSI + "C");
+  EXPECT_EQ(drain(decoder), "RIGHT");
+
+  // A lone Escape typed ahead goes too.
+  feed(decoder, "\x1b");
+  key_decoder_drop_keys(decoder);
+  key_decoder_timeout(decoder);
+  EXPECT_EQ(drain(decoder), "");
+
+  // Ctrl+C is never dropped, even when it is still arriving.
+  feed(decoder, "\x03\r" + CSI + "99;");
+  key_decoder_drop_keys(decoder);
+  feed(decoder, "5u");
+  EXPECT_EQ(drain(decoder), "^C");
+}
+
+TEST(KeyDecoder, FullQueueDropsKeysButNotCtrlC) {
+  KeyDecoder decoder;
+  feed(decoder, std::string(KEY_QUEUE_CAPACITY + 10, '\r') + CSI + "A" + "\x03");
+  DecodedEvent event{};
+  ASSERT_TRUE(key_decoder_next(decoder, event));
+  EXPECT_EQ(event.kind, DECODED_INTERRUPT);
+  int returns = 0;
+  while (key_decoder_next(decoder, event)) {
+    EXPECT_EQ(key_name(event), "RETURN");
+    ++returns;
+  }
+  EXPECT_EQ(returns, KEY_QUEUE_CAPACITY);
+}
+
+}  // namespace

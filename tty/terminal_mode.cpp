@@ -1,0 +1,177 @@
+// Raw mode and the full-screen sequences, kept in plain globals so that a
+// signal handler can undo them with nothing but tcsetattr and write.
+#include "tty/terminal_mode.h"
+
+#include "files/fd_write.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr int INPUT_FD = STDIN_FILENO;
+constexpr int OUTPUT_FD = STDOUT_FILENO;
+
+// The full-screen sequences, each named.
+#define AUTO_WRAP_OFF "\x1b[?7l"  // the bottom-right cell must not scroll
+#define AUTO_WRAP_ON "\x1b[?7h"
+#define CURSOR_HIDE "\x1b[?25l"
+#define CURSOR_SHOW "\x1b[?25h"
+// kitty keyboard protocol: push the "disambiguate" flag, pop it, ask for the
+// flags in force (the answer is "CSI ? flags u").
+#define KITTY_PUSH "\x1b[>1u"
+#define KITTY_POP "\x1b[<u"
+#define KITTY_QUERY "\x1b[?u"
+// xterm's modifyOtherKeys level 2, and the terminal's own setting back (no
+// value: its resource, which may be on).
+#define MODIFY_OTHER_KEYS_ON "\x1b[>4;2m"
+#define MODIFY_OTHER_KEYS_RESET "\x1b[>4m"
+#define COLOURS_RESET "\x1b[0m"
+#define SYNCHRONIZED_UPDATE_END "\x1b[?2026l"
+#define ERASE_KEY_HELP "\x1b[24;1H\x1b[0J"  // rows 24 and 25; the cursor stays at row 24, column 1
+
+// Ctrl+Enter and Shift+Enter are told apart from Enter by either protocol;
+// terminals without them ignore the requests. No alternate screen: the last
+// frame stays on the terminal afterwards.
+constexpr char ENTER_SEQUENCE[] = AUTO_WRAP_OFF CURSOR_HIDE KITTY_PUSH MODIFY_OTHER_KEYS_ON KITTY_QUERY;
+// The kitty flags are popped before they are pushed again: after a reset the
+// pop finds nothing and does no harm, otherwise the stack keeps one entry of
+// ours, which the pop on leaving takes off.
+constexpr char REASSERT_SEQUENCE[] = AUTO_WRAP_OFF CURSOR_HIDE KITTY_POP KITTY_PUSH MODIFY_OTHER_KEYS_ON;
+constexpr char LEAVE_SEQUENCE[] = COLOURS_RESET CURSOR_SHOW AUTO_WRAP_ON KITTY_POP MODIFY_OTHER_KEYS_RESET;
+// Before an emergency leave: end a synchronized update that a cut-off frame
+// may have left open, then erase the key help.
+constexpr char EMERGENCY_PREFIX[] = SYNCHRONIZED_UPDATE_END COLOURS_RESET ERASE_KEY_HELP;
+
+struct termios saved_modes;
+struct termios raw_modes;
+volatile sig_atomic_t modes_saved = 0;
+// Set before the terminal is changed and cleared after it is given back, so
+// that a signal in between restores too much rather than too little.
+volatile sig_atomic_t raw_on = 0;
+volatile sig_atomic_t fullscreen_on = 0;
+
+// The flags make_raw clears, and the checks that they stay cleared.
+constexpr tcflag_t RAW_INPUT_OFF = BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | PARMRK | IXON;
+constexpr tcflag_t RAW_LOCAL_OFF = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
+
+bool set_modes(const struct termios& modes, int when) {
+  for (;;) {
+    if (tcsetattr(INPUT_FD, when, &modes) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// The line discipline for key input, every flag stated.
+struct termios make_raw(const struct termios& original) {
+  struct termios raw = original;
+  // Input: no break-to-signal (BRKINT), CR stays CR and LF stays LF (ICRNL,
+  // INLCR, IGNCR: Enter and Ctrl+J are different keys), no parity check or
+  // eighth-bit strip (INPCK, ISTRIP, PARMRK), no XON/XOFF flow control
+  // (IXON: Ctrl+S and Ctrl+Q are keys, and output can never be stopped).
+  raw.c_iflag &= static_cast<tcflag_t>(~RAW_INPUT_OFF);
+  // Output: no post-processing (OPOST); the renderer places the cursor
+  // itself and never sends a line feed.
+  raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
+  // Control: eight-bit characters, no parity.
+  raw.c_cflag &= static_cast<tcflag_t>(~(CSIZE | PARENB));
+  raw.c_cflag |= CS8;
+  // Local: no echo (ECHO, ECHONL), bytes as they come instead of lines
+  // (ICANON), Ctrl+C and Ctrl+Z as bytes instead of signals (ISIG; the host
+  // acts on them itself, after giving the terminal back), no Ctrl+V literal
+  // next (IEXTEN).
+  raw.c_lflag &= static_cast<tcflag_t>(~RAW_LOCAL_OFF);
+  // A read returns at once with whatever has arrived, possibly nothing; the
+  // host waits in poll, never in read.
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// tcsetattr succeeds when any one of the changes could be made, so the
+// modes are read back: raw mode is on only when every flag took.
+bool raw_mode_in_force() {
+  struct termios now {};
+  if (tcgetattr(INPUT_FD, &now) != 0) return false;
+  return (now.c_iflag & RAW_INPUT_OFF) == 0 && (now.c_oflag & OPOST) == 0 && (now.c_lflag & RAW_LOCAL_OFF) == 0 &&
+         (now.c_cflag & (CSIZE | PARENB)) == CS8 && now.c_cc[VMIN] == 0 && now.c_cc[VTIME] == 0;
+}
+
+bool set_raw_modes(int when) { return set_modes(raw_modes, when) && raw_mode_in_force(); }
+
+void give_back_line_discipline(int when) {
+  // A terminal that cannot wait for its output to drain (it is gone, or
+  // takes nothing) still gets its modes back at once, if it can.
+  if (raw_on && modes_saved && !set_modes(saved_modes, when) && when != TCSANOW) set_modes(saved_modes, TCSANOW);
+  raw_on = 0;
+}
+
+}  // namespace
+
+void write_fully(int fd, const char* bytes, std::size_t length) {
+  // A descriptor someone made non-blocking gets a second to take more; a
+  // terminal that is gone can be shown nothing more.
+  static_cast<void>(write_all(fd, bytes, length, -1, 1000));
+}
+
+bool terminal_save_modes() {
+  if (modes_saved) return true;
+  if (!isatty(INPUT_FD) || tcgetattr(INPUT_FD, &saved_modes) != 0) return false;
+  raw_modes = make_raw(saved_modes);
+  modes_saved = 1;
+  return true;
+}
+
+bool terminal_enter_fullscreen() {
+  if (!terminal_save_modes()) return false;
+  raw_on = 1;
+  // Keys typed before the program was ready (a second Enter at the shell
+  // prompt) must not act on the first screen.
+  if (!set_raw_modes(TCSAFLUSH)) {
+    give_back_line_discipline(TCSANOW);
+    return false;
+  }
+  fullscreen_on = 1;
+  write_fully(OUTPUT_FD, ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
+  return true;
+}
+
+bool terminal_reassert_fullscreen() {
+  if (!fullscreen_on) return true;
+  if (!set_raw_modes(TCSANOW)) return false;
+  write_fully(OUTPUT_FD, REASSERT_SEQUENCE, sizeof REASSERT_SEQUENCE - 1);
+  return true;
+}
+
+void terminal_leave_fullscreen(const char* tail, std::size_t tail_length) {
+  if (!fullscreen_on) return;
+  write_fully(OUTPUT_FD, tail, tail_length);
+  write_fully(OUTPUT_FD, LEAVE_SEQUENCE, sizeof LEAVE_SEQUENCE - 1);
+  fullscreen_on = 0;
+  give_back_line_discipline(TCSADRAIN);
+}
+
+void terminal_emergency_restore() {
+  const int saved_errno = errno;
+  if (fullscreen_on) {
+    write_fully(OUTPUT_FD, EMERGENCY_PREFIX, sizeof EMERGENCY_PREFIX - 1);
+    write_fully(OUTPUT_FD, LEAVE_SEQUENCE, sizeof LEAVE_SEQUENCE - 1);
+    fullscreen_on = 0;
+  }
+  // Not TCSADRAIN: a handler must not wait on a terminal that may be gone.
+  give_back_line_discipline(TCSANOW);
+  errno = saved_errno;
+}
+
+void terminal_give_back_line_discipline() {
+  const int saved_errno = errno;
+  give_back_line_discipline(TCSANOW);
+  errno = saved_errno;
+}
+
+bool terminal_in_fullscreen() { return fullscreen_on != 0; }
+
+bool terminal_is_ours() { return raw_on != 0 || fullscreen_on != 0; }

@@ -1,0 +1,3 @@
+#include "viewer/entry.h"
+
+int main(int argc, char** argv) { return run_program(argc, argv); }
