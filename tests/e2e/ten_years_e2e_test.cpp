@@ -125,6 +125,13 @@ TEST_F(TenYearsExport, MonthsOfARangeOutsideTheTenYearsAreLeftOutWithOneLine) {
     for (const std::string& date : c.dates) EXPECT_NE(journal.out.find(date), std::string::npos) << date;
     EXPECT_EQ(journal.out.find("2027-02"), std::string::npos);
     EXPECT_EQ(journal.out.find("2016-"), std::string::npos);
+
+    std::vector<std::string> beancount_args = c.args;
+    beancount_args[0] = "beancount";
+    const ProcessResult beancount = run_export(beancount_args);
+    ASSERT_EQ(beancount.status, 0) << beancount.err;
+    EXPECT_EQ(beancount.err, exported.err);
+    EXPECT_EQ(beancount.out.find("2027-02"), std::string::npos);
   }
 
   // An accounting year not in progress that reaches before the ten years.
@@ -150,6 +157,7 @@ TEST_F(TenYearsExport, ARangeWithNoMonthInsideIsRefusedBeforeAnythingIsWritten) 
       {{"summary", "--start-month", "4", "--year", "2027"}, "2027-04 to 2028-03"},
       {{"entries", "--from", "2016-01", "--to", "2017-01"}, "2016-01 to 2017-01"},
       {{"journal", "--from", "2027-02", "--to", "2027-12"}, "2027-02 to 2027-12"},
+      {{"beancount", "--from", "2006-01", "--to", "2006-12"}, "2006-01 to 2006-12"},
   };
   TempDir out_dir;
   for (const Case& c : cases) {
