@@ -221,7 +221,7 @@ TEST_F(Faults, StopAndContinueInEveryViewRepaintTheFrame) {
         EXPECT_EQ(pane.wait_suspended(), pane.stty_before()) << "the terminal is not given back while stopped";
         EXPECT_EQ(pane.tmux().query("#{cursor_flag} #{wrap_flag}"), "1 1");
       } else {
-        ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; }, 5s)) << "not stopped";
+        ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; }, scaled_limit(5s))) << "not stopped";
       }
       pane.tmux().send_keys({"C-l"});  // typed while stopped: no key of the program
       if (catchable) pane.resume();
@@ -333,7 +333,7 @@ TEST_F(Faults, AStormOfResizesEndsOnTheFrameOfAFreshRun) {
       pane.tmux().send_keys({key});
       ASSERT_TRUE(pane.wait_keys_handled(read_calls));
     }
-    shown = pane.tmux().wait_for_screen(run.screens[2], 3s);
+    shown = pane.tmux().wait_for_screen(run.screens[2], scaled_limit(3s));
   }
   EXPECT_TRUE(shown) << describe(pane.tmux().last_screen()) << "\nexpected\n" << describe(run.screens[2]);
   EXPECT_TRUE(process_alive(pane.program_pid()));
@@ -463,7 +463,8 @@ TEST_F(Faults, ClosingTheTerminalEndsTheProgramInEveryView) {
   ASSERT_TRUE(pane.wait_input_read());
   const pid_t pid = pane.program_pid();
   pane.tmux().kill_pane();
-  EXPECT_TRUE(wait_until([&] { return !process_alive(pid); }, 2s)) << "still reading 2 s after its terminal closed";
+  EXPECT_TRUE(wait_until([&] { return !process_alive(pid); }, scaled_limit(2s)))
+      << "still reading " << scaled_limit(2s).count() << " ms after its terminal closed";
   if (process_alive(pid)) kill(pid, SIGKILL);
 }
 

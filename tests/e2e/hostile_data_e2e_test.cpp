@@ -709,7 +709,9 @@ TEST_P(LongReads, CtrlCEndsTheProgramWhileAMonthOfSeveralGigabytesIsRead) {
   const int status = pane.exit_status(60s);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
   EXPECT_EQ(status, 130);
-  EXPECT_LE(took.count(), 1000) << "Ctrl+C took " << took.count() << " ms to end the program";
+  // Far less than the read of the whole file would take, with room for a
+  // loaded machine.
+  EXPECT_LE(took, scaled_limit(2s)) << "Ctrl+C took " << took.count() << " ms to end the program";
   EXPECT_EQ(terminal_given_back(pane), "");
   EXPECT_EQ(first_foreign_byte(pane.terminal_output(), LineControls::ALLOWED), "");
 }

@@ -288,15 +288,15 @@ TEST_F(TerminalE2E, StoppedAndContinuedFromOutsideTakesTheTerminalBack) {
   // While it is stopped, something else takes the terminal: the line
   // discipline made sane, the cursor shown, auto-wrap on, the screen written.
   ASSERT_EQ(kill(pid, SIGSTOP), 0);
-  ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; }, 5s));
+  ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; }, scaled_limit(5s)));
   ASSERT_EQ(std::system(("stty sane < " + shell_quoted(pane.tty())).c_str()), 0);
   write_to_terminal(pane.tty(), "\x1b[?25h\x1b[?7h\x1b[H\x1b[2Jsomething else");
-  ASSERT_TRUE(wait_until([&] { return tmux.query("#{cursor_flag} #{wrap_flag}") == "1 1"; }, 5s));
+  ASSERT_TRUE(wait_until([&] { return tmux.query("#{cursor_flag} #{wrap_flag}") == "1 1"; }, scaled_limit(5s)));
   EXPECT_NE(pane.stty_now(), raw);
 
   ASSERT_EQ(kill(pid, SIGCONT), 0);
   expect_screen(pane, run.screens[0]);
-  EXPECT_TRUE(wait_until([&] { return tmux.query("#{cursor_flag} #{wrap_flag}") == "0 0"; }, 5s));
+  EXPECT_TRUE(wait_until([&] { return tmux.query("#{cursor_flag} #{wrap_flag}") == "0 0"; }, scaled_limit(5s)));
   EXPECT_EQ(pane.stty_now(), raw);
   // Raw again: a cursor key acts without an Enter after it.
   tmux.send_keys({"Down"});
