@@ -484,10 +484,31 @@ bool popup_field(const std::vector<std::string>& cells, int k) {
   return blank(cells, first - 1, first - 1) && field_holds_a_figure(cells, first, 11, false);
 }
 
+// Columns 76 to 80 right of the summary's figures: blank, or the end of
+// the savings search's line, which stays until the next full repaint and
+// reaches column 79 when the data directory is long, where the rows that a
+// total switch redraws (up to column 75) leave it. That end is the end of
+// a month file's name ("LEDGRIX.015"), then blanks.
+bool right_of_the_figures(const std::vector<std::string>& cells) {
+  if (blank(cells, 76, 80)) return true;
+  std::string text;
+  for (int c = 76; c <= 80; ++c) text += cells[static_cast<std::size_t>(c - 1)];
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  // Aligned with the end of "LEDGRIX." and three digits.
+  const std::string name = "LEDGRIX.###";
+  if (text.size() > name.size()) return false;
+  const std::size_t from = name.size() - text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char expected = name[from + i];
+    if (expected == '#' ? text[i] < '0' || text[i] > '9' : text[i] != expected) return false;
+  }
+  return true;
+}
+
 bool summary_layout(const std::vector<std::string>& cells) {
   for (int k = 0; k < 5; ++k)
     if (!summary_field(cells, k)) return false;
-  return blank(cells, 76, 80);
+  return right_of_the_figures(cells);
 }
 
 // A row the pop-up took over from the summary: each column as the one or
@@ -495,7 +516,7 @@ bool summary_layout(const std::vector<std::string>& cells) {
 bool popup_or_summary_layout(const std::vector<std::string>& cells) {
   for (int k = 0; k < 5; ++k)
     if (!summary_field(cells, k) && !popup_field(cells, k)) return false;
-  return blank(cells, 76, 80);
+  return right_of_the_figures(cells);
 }
 
 // What is wrong with the figures of whichever view the screen shows; ""
