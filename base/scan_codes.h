@@ -19,6 +19,12 @@ enum ScanCode : uint8_t {
   SCAN_LEFT = 0x3B,
   SCAN_RIGHT = 0x3C,
   SCAN_DOWN = 0x3D,
+  // The f.1 key, which the program left unused: it opens the help window.
+  SCAN_F1 = 0x62,
+  // The terminal's "?" character, the help window's other key. The
+  // original keyboard has no key of its own for it (it is SHIFT with "/"
+  // there), so it takes a code above every key of that keyboard.
+  SCAN_QUESTION_MARK = 0x80,
 };
 
 // Shift state bits.

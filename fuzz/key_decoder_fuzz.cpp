@@ -29,7 +29,8 @@ constexpr uint8_t FLUSH_BIT = 0x40;
 bool known_scan(uint8_t scan) {
   switch (scan) {
     case SCAN_ESC: case SCAN_TAB: case SCAN_RETURN: case SCAN_SPACE: case SCAN_ROLL_UP: case SCAN_ROLL_DOWN:
-    case SCAN_DEL: case SCAN_UP: case SCAN_LEFT: case SCAN_RIGHT: case SCAN_DOWN:
+    case SCAN_DEL: case SCAN_UP: case SCAN_LEFT: case SCAN_RIGHT: case SCAN_DOWN: case SCAN_F1:
+    case SCAN_QUESTION_MARK:
       return true;
     default:
       return false;

@@ -17,6 +17,7 @@ constexpr uint8_t BYTE_LINE_FEED = 0x0A;
 constexpr uint8_t BYTE_RETURN = 0x0D;
 constexpr uint8_t BYTE_CTRL_Z = 0x1A;
 constexpr uint8_t BYTE_SPACE = 0x20;
+constexpr uint8_t BYTE_QUESTION_MARK = 0x3F;
 constexpr uint8_t BYTE_DELETE = 0x7F;
 
 // Code points that the kitty protocol and modifyOtherKeys report.
@@ -24,6 +25,7 @@ constexpr unsigned CODE_TAB = 9;
 constexpr unsigned CODE_RETURN = 13;
 constexpr unsigned CODE_ESCAPE = 27;
 constexpr unsigned CODE_SPACE = 32;
+constexpr unsigned CODE_QUESTION_MARK = 63;
 constexpr unsigned CODE_LETTER_C = 'c';
 constexpr unsigned CODE_LETTER_J = 'j';
 constexpr unsigned CODE_LETTER_Z = 'z';
@@ -36,6 +38,7 @@ constexpr unsigned TILDE_RXVT_END = 8;
 constexpr unsigned TILDE_DELETE = 3;
 constexpr unsigned TILDE_PAGE_UP = 5;
 constexpr unsigned TILDE_PAGE_DOWN = 6;
+constexpr unsigned TILDE_F1 = 11;  // VT220 and rxvt
 constexpr unsigned TILDE_MODIFY_OTHER_KEYS = 27;
 
 // The kitty protocol's event type for a key release (only sent when asked
@@ -165,6 +168,7 @@ void push_code_point(KeyDecoder& decoder, unsigned code, unsigned modifiers) {
     case CODE_TAB: push_key(decoder, SCAN_TAB, shift); return;
     case CODE_ESCAPE: push_key(decoder, SCAN_ESC, shift); return;
     case CODE_SPACE: push_key(decoder, SCAN_SPACE, shift); return;
+    case CODE_QUESTION_MARK: push_key(decoder, SCAN_QUESTION_MARK, shift); return;
     default: break;
   }
   if ((shift & CTRL_BIT) == 0) return;
@@ -188,6 +192,9 @@ bool cursor_scan(uint8_t final, uint8_t& scan) {
 void push_home(KeyDecoder& decoder) { push_key(decoder, SCAN_UP, CTRL_BIT); }
 void push_end(KeyDecoder& decoder) { push_key(decoder, SCAN_DOWN, CTRL_BIT); }
 
+// F1 with whatever modifiers: the help window takes none.
+void push_f1(KeyDecoder& decoder, unsigned modifiers) { push_key(decoder, SCAN_F1, shift_state_of(modifiers)); }
+
 void dispatch_csi(KeyDecoder& decoder, uint8_t final) {
   const Parameters p = parse_parameters(decoder);
   if (p.private_marker && decoder.sequence[0] == '?' && final == 'u' && !p.intermediate) {
@@ -204,6 +211,11 @@ void dispatch_csi(KeyDecoder& decoder, uint8_t final) {
     push_key(decoder, scan, shift_state_of(p.value[1]));
   } else if (final >= 'a' && final <= 'd' && cursor_scan(final, scan)) {
     push_key(decoder, scan, SHIFT_BIT);  // rxvt: Shift+cursor
+  } else if (final == 'P' && p.value[0] <= 1) {
+    // F1 in xterm's form with modifiers ("CSI 1;5P") and kitty's ("CSI P",
+    // "CSI 1;1:1P"); a release is no key press.
+    if (p.count >= 2 && p.sub_value[1] == KITTY_RELEASE) return;
+    push_f1(decoder, p.value[1]);
   } else if (final == 'Z') {
     push_key(decoder, SCAN_TAB, SHIFT_BIT | shift_state_of(p.value[1]));  // back tab
   } else if (final == 'u') {
@@ -228,6 +240,10 @@ void dispatch_csi(KeyDecoder& decoder, uint8_t final) {
         break;
       case TILDE_PAGE_UP: push_key(decoder, SCAN_ROLL_DOWN, shift); break;
       case TILDE_PAGE_DOWN: push_key(decoder, SCAN_ROLL_UP, shift); break;
+      case TILDE_F1:
+        if (p.count >= 2 && p.sub_value[1] == KITTY_RELEASE) break;
+        push_key(decoder, SCAN_F1, shift);
+        break;
       case TILDE_MODIFY_OTHER_KEYS:
         if (final == '~' && p.count == 3) push_code_point(decoder, p.value[2], p.value[1]);
         break;
@@ -252,6 +268,8 @@ void dispatch_ss3(KeyDecoder& decoder, uint8_t final) {
     push_key(decoder, scan, CTRL_BIT);  // rxvt: Ctrl+cursor
   } else if (final == 'M') {
     push_key(decoder, SCAN_RETURN, shift_state_of(modifiers));  // keypad Enter in application mode
+  } else if (final == 'P') {
+    push_f1(decoder, modifiers);
   }
 }
 
@@ -271,6 +289,7 @@ void ground_byte(KeyDecoder& decoder, uint8_t byte) {
     case BYTE_TAB: push_key(decoder, SCAN_TAB, 0); break;
     case BYTE_SPACE: push_key(decoder, SCAN_SPACE, 0); break;
     case BYTE_NUL: push_key(decoder, SCAN_SPACE, CTRL_BIT); break;  // Ctrl+Space
+    case BYTE_QUESTION_MARK: push_key(decoder, SCAN_QUESTION_MARK, 0); break;
     case BYTE_CTRL_C: push_control(decoder, DECODED_INTERRUPT); break;
     case BYTE_CTRL_Z: push_control(decoder, DECODED_SUSPEND); break;
     // 0x7F is Backspace on every terminal in the table; letters, digits,
@@ -373,7 +392,9 @@ void feed_byte(KeyDecoder& decoder, uint8_t byte) {
       return;
 
     case DECODER_CSI_BRACKET:
-      end_sequence(decoder);  // ESC [ [ A .. E: F1..F5 on the Linux console
+      // ESC [ [ A .. E: F1..F5 on the Linux console; only F1 is a key here.
+      if (byte == 'A') push_f1(decoder, 0);
+      end_sequence(decoder);
       if (byte < 0x20) ground_byte(decoder, byte);
       return;
   }

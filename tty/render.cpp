@@ -27,6 +27,10 @@
 namespace {
 
 constexpr uint8_t RENDER_STYLE_REVERSE = 0x08;
+// Bold and underlined (SGR 1 and 4): without colours, what green text is
+// drawn as, so that the pop-up's marks do not rest on colour alone.
+constexpr uint8_t RENDER_STYLE_MARKED = 0x10;
+constexpr uint8_t RENDER_STYLE_GREEN = 2;
 constexpr uint8_t RENDER_STYLE_WHITE = 7;  // SGR 37; also what blanks are drawn in
 constexpr int RENDER_NO_STYLE = -1;
 
@@ -47,7 +51,7 @@ constexpr char REVERSE_INDEX[] = "\x1b" "M";
 constexpr int RESTORE_COST = 2;
 
 // What the cells drawn after a move need: a style, or (for blanks and
-// erasing) any known style without reverse.
+// erasing) any known style without reverse or mark.
 constexpr int NEED_UNREVERSED = -2;
 
 // A block move must spare at least this many drawn cells to be worth its
@@ -67,11 +71,17 @@ constexpr int MAX_REWRITTEN_GAP = 4;
 constexpr int MAX_FIELD_REWRITE = 12;
 
 // ANSI colour index (red 1, green 2, blue 4) and reverse of a cell; without
-// colours, every cell is in the terminal's own colours (kept as white).
+// colours, every cell is in the terminal's own colours (kept as white), and
+// green text is marked instead.
 uint8_t style_of(const CellGlyph& cell, bool colours) {
-  const uint8_t colour = colours ? cell.colour : RENDER_STYLE_WHITE;
-  return static_cast<uint8_t>(colour | (cell.reverse ? RENDER_STYLE_REVERSE : 0));
+  if (colours) return static_cast<uint8_t>(cell.colour | (cell.reverse ? RENDER_STYLE_REVERSE : 0));
+  const uint8_t mark = cell.colour == RENDER_STYLE_GREEN ? RENDER_STYLE_MARKED : 0;
+  return static_cast<uint8_t>(RENDER_STYLE_WHITE | mark | (cell.reverse ? RENDER_STYLE_REVERSE : 0));
 }
+
+// Blanks, erased and skipped cells look blank in this style: no reverse
+// video and no underline.
+bool blank_in(int style) { return (style & (RENDER_STYLE_REVERSE | RENDER_STYLE_MARKED)) == 0; }
 
 const RenderedCell BLANK_CELL{GLYPH_BLANK, {0, 0}, RENDER_STYLE_WHITE};
 
@@ -258,42 +268,53 @@ void append_position(std::string& out, int row, int column) {
 
 // Only what differs from the attributes in force: the foreground colour,
 // reverse on or off (SGR 27, never SGR 0, which would also drop the black
-// background). From an unknown state, everything, black background
-// included. Without colours, reverse alone.
+// background), the mark on or off (SGR 1;4, 22;24). From an unknown state,
+// everything, black background included. Without colours, reverse and the
+// mark alone.
 void append_style_change(bool colours, int from, int to, std::string& out) {
   if (from == to) return;
   const bool reverse = (to & RENDER_STYLE_REVERSE) != 0;
+  const bool marked = (to & RENDER_STYLE_MARKED) != 0;
   if (from == RENDER_NO_STYLE) {
+    out += "\x1b[0";
     if (colours) {
-      out += "\x1b[0;3";
+      out += ";3";
       out += static_cast<char>('0' + (to & 0x07));
       out += ";40";
-      if (reverse) out += ";7";
-      out += 'm';
-    } else {
-      out += reverse ? "\x1b[0;7m" : "\x1b[0m";
     }
+    if (reverse) out += ";7";
+    if (marked) out += ";1;4";
+    out += 'm';
     return;
   }
   const bool colour_changes = colours && (from & 0x07) != (to & 0x07);
   const bool reverse_changes = ((from & RENDER_STYLE_REVERSE) != 0) != reverse;
+  const bool mark_changes = ((from & RENDER_STYLE_MARKED) != 0) != marked;
   out += "\x1b[";
+  const std::size_t start = out.size();
+  auto separate = [&] {
+    if (out.size() != start) out += ';';
+  };
   if (colour_changes) {
     out += '3';
     out += static_cast<char>('0' + (to & 0x07));
   }
   if (reverse_changes) {
-    if (colour_changes) out += ';';
+    separate();
     out += reverse ? "7" : "27";
+  }
+  if (mark_changes) {
+    separate();
+    out += marked ? "1;4" : "22;24";
   }
   out += 'm';
 }
 
 // The style that meets `need` from `from` with the least sent: a blank shows
-// the same in any colours without reverse.
+// the same in any colours without reverse or mark.
 int style_for(int from, int need) {
   if (need != NEED_UNREVERSED) return need;
-  return from != RENDER_NO_STYLE && (from & RENDER_STYLE_REVERSE) == 0 ? from : RENDER_STYLE_WHITE;
+  return from != RENDER_NO_STYLE && blank_in(from) ? from : RENDER_STYLE_WHITE;
 }
 
 int style_change_cost(bool colours, int from, int need) {
@@ -366,7 +387,7 @@ void move_to(RenderState& state, int row, int column, int need, Restore restore,
 // Written from column `column` in the current colours, the cell looks the
 // same as it does now: used to step over short runs of unchanged cells.
 bool writable_as_is(const RenderState& state, const RenderedCell& cell) {
-  if (cell.kind == GLYPH_BLANK) return state.style != RENDER_NO_STYLE && (state.style & RENDER_STYLE_REVERSE) == 0;
+  if (cell.kind == GLYPH_BLANK) return state.style != RENDER_NO_STYLE && blank_in(state.style);
   if (cell.kind != GLYPH_SINGLE || cell.style != state.style) return false;
   const CachedGlyph& glyph = state.single_glyphs[cell.bytes[0]];
   return glyph.length != 0;  // converted before, so its bytes are at hand

@@ -48,7 +48,8 @@ void render_invalidate(RenderState& state);
 // With colours (the default) every cell is drawn in its colour on black;
 // without (the user's NO_COLOR), no colour code is sent at all: text in the
 // terminal's own colours, reverse cells (bars, highlights) in reverse video
-// alone. A change repaints in full.
+// alone, and green text (the pop-up's marks) bold and underlined. A change
+// repaints in full.
 void render_use_colours(RenderState& state, bool colours);
 
 // What the terminal does, from its terminfo entry: whether the cells it

@@ -11,6 +11,7 @@
 #include "screen/console_escapes.h"
 #include "screen/keyboard.h"
 #include "screen/summary_layout.h"
+#include "views/help_pages.h"
 #include "views/window_paging.h"
 
 namespace {
@@ -142,6 +143,10 @@ int show_category_popup(int first_month, const MonthLabels& labels, const Catego
     const ScanCode key = read_scan_code();
     const uint8_t shift = read_shift_state();
     if (key == SCAN_DEL) return 0;
+    if (is_help_key(key)) {
+      show_help_window(CATEGORY_POPUP_HELP);
+      continue;
+    }
     const int new_w = moved_window(key, shift, w);
     if (new_w != 0) {
       w = new_w;

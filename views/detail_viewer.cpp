@@ -19,6 +19,7 @@
 #include "screen/console_escapes.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
+#include "views/help_pages.h"
 #include "views/window_paging.h"
 
 namespace {
@@ -359,6 +360,10 @@ int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix
     const uint8_t shift = read_shift_state();
     flush_key_buffer();
     if (key == SCAN_ESC || key == SCAN_RETURN) return 0;
+    if (is_help_key(key)) {
+      show_help_window(DETAIL_VIEWER_HELP);
+      continue;
+    }
     const int new_top_row = scrolled_top_row(key, shift, top_row, n);
     if (new_top_row != 0) {
       top_row = new_top_row;

@@ -14,6 +14,7 @@
 #include "screen/console_escapes.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
+#include "views/help_pages.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ int show_savings_list(const char* file_prefix, const CategoryInfo& info, const C
   console_cursor_to(PROMPT_ROW, 1);
   console_printf("%s", PROMPT);
 
-  while (read_scan_code() != SCAN_TAB) {
+  // Every key but TAB is ignored, and the help keys open the help window.
+  for (;;) {
+    const ScanCode key = read_scan_code();
+    if (key == SCAN_TAB) return -1;
+    if (is_help_key(key)) show_help_window(SAVINGS_LIST_HELP);
   }
-  return -1;
 }

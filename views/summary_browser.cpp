@@ -17,6 +17,7 @@
 #include "screen/text_screen.h"
 #include "views/category_popup.h"
 #include "views/detail_viewer.h"
+#include "views/help_pages.h"
 #include "views/savings_list.h"
 #include "views/window_paging.h"
 
@@ -278,6 +279,10 @@ int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earli
       case SCAN_LEFT:
       case SCAN_RIGHT:
         move(b, key, shift, ctrl);
+        break;
+      case SCAN_F1:
+      case SCAN_QUESTION_MARK:
+        show_help_window(SUMMARY_HELP);
         break;
       default:
         break;

@@ -57,6 +57,7 @@ KeyEvent parse_key(const std::string& word) {
       {"ESC", SCAN_ESC},         {"TAB", SCAN_TAB},   {"RETURN", SCAN_RETURN}, {"SPACE", SCAN_SPACE},
       {"ROLLUP", SCAN_ROLL_UP},  {"ROLLDOWN", SCAN_ROLL_DOWN},                 {"DEL", SCAN_DEL},
       {"UP", SCAN_UP},           {"LEFT", SCAN_LEFT}, {"RIGHT", SCAN_RIGHT},   {"DOWN", SCAN_DOWN},
+      {"F1", SCAN_F1},           {"?", SCAN_QUESTION_MARK},
   };
   for (const auto& entry : names) {
     if (name == entry.name) return KeyEvent{entry.scan, shift};

@@ -26,7 +26,7 @@ void test_host_clear();
 void test_set_today(int year_since_1900, int month);
 
 // Appends keys to the script, separated by spaces: ESC TAB RETURN SPACE
-// ROLLUP ROLLDOWN DEL UP DOWN LEFT RIGHT, each optionally prefixed by "S-"
+// ROLLUP ROLLDOWN DEL UP DOWN LEFT RIGHT F1 ?, each optionally prefixed by "S-"
 // (SHIFT), "C-" (CTRL) or "C-S-" (both), e.g. "DOWN S-RIGHT C-RETURN ESC".
 void test_push_keys(const char* script);
 std::size_t test_pending_keys();

@@ -72,7 +72,7 @@ TEST_F(HostileInput, BytesThatAreNoKeyChangeNothing) {
   expect_ignored({
       "abcXYZ019.,-"s,
       "日本語のテキスト"s,
-      "\x1bOP\x1bOQ\x1b[15~\x1b[24;5~\x1b[[A"s,  // function keys
+      "\x1bOR\x1bOS\x1b[15~\x1b[24;5~\x1b[[C"s,  // function keys (F1 opens the help window)
       "\x1b[2~\x1b[2;5~"s,                       // Insert
       "\x1bx\x1b\x01"s,                          // Alt with a letter, with a control byte
       "\x1b[I\x1b[O"s,                           // focus reports

@@ -180,8 +180,10 @@ bool TmuxSession::send_bytes(const std::string& bytes) {
 namespace {
 
 // What one cell looks like, in the test host's letters.
-char look_of(bool space, int foreground, bool reverse) {
-  if (space && !reverse) return ' ';
+char look_of(bool space, int foreground, bool reverse, bool bold, bool underline) {
+  if (space && !reverse && !underline) return ' ';
+  // Bold and underlined in the terminal's own colour: a mark without colour.
+  if (bold || underline) return bold && underline && !reverse && foreground == -1 ? 'm' : '?';
   if (reverse) return foreground == 6 ? 'C' : foreground == 7 ? 'R' : foreground == -1 ? 'v' : '?';
   switch (foreground) {
     case 7: return 'W';
@@ -199,6 +201,8 @@ struct Pen {
   int foreground = -1;
   int background = -1;
   bool reverse = false;
+  bool bold = false;
+  bool underline = false;
 
   void apply(const std::string& parameters) {
     std::vector<int> values;
@@ -217,6 +221,12 @@ struct Pen {
         foreground = -1;
         background = -1;
         reverse = false;
+        bold = false;
+        underline = false;
+      } else if (v == 1 || v == 22) {
+        bold = v == 1;
+      } else if (v == 4 || v == 24) {
+        underline = v == 4;
       } else if (v == 7) {
         reverse = true;
       } else if (v == 27) {
@@ -321,7 +331,7 @@ TmuxSession::Screen TmuxSession::capture() {
         width = wcwidth(wide) == 2 ? 2 : 1;
       }
       text += character;
-      for (int i = 0; i < width; ++i) looks += look_of(character == " ", pen.foreground, pen.reverse);
+      for (int i = 0; i < width; ++i) looks += look_of(character == " ", pen.foreground, pen.reverse, pen.bold, pen.underline);
     }
     ++at;  // the line's end
     looks.resize(static_cast<std::size_t>(columns_), ' ');

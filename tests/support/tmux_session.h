@@ -65,7 +65,8 @@ class TmuxSession {
   // test_screen_attrs: ' ' where it shows as a black blank (a space without
   // reverse), 'W' white, 'Y' yellow, 'g' green, 'c' cyan, 'C' cyan reverse,
   // 'R' white reverse, 'd' and 'v' the terminal's own colours without and
-  // with reverse, '?' anything else. Rows are joined by "\n".
+  // with reverse, 'm' bold and underlined in the terminal's own colours (a
+  // mark without colour), '?' anything else. Rows are joined by "\n".
   struct Screen {
     std::string text;
     std::string looks;

@@ -34,6 +34,8 @@ std::string key_name(const DecodedEvent& event) {
     case SCAN_LEFT: return prefix + "LEFT";
     case SCAN_RIGHT: return prefix + "RIGHT";
     case SCAN_DOWN: return prefix + "DOWN";
+    case SCAN_F1: return prefix + "F1";
+    case SCAN_QUESTION_MARK: return prefix + "?";
     default: return prefix + "scan" + std::to_string(event.key.scan);
   }
 }
@@ -184,6 +186,22 @@ std::vector<Case> terminal_cases() {
       {"SGR mouse release", CSI + "<0;12;5m", ""},
       {"SGR mouse wheel", CSI + "<64;200;100M", ""},
       {"urxvt mouse (mode 1015)", CSI + "32;12;5M", ""},
+
+      // F1 and "?" open the help window: F1 in every form terminals send it,
+      // with whatever modifiers, and "?" as text or as its code point.
+      {"xterm, VTE, tmux F1", SS3 + "P", "F1"},
+      {"xterm Ctrl+F1", CSI + "1;5P", "C-F1"},
+      {"xterm Shift+F1", CSI + "1;2P", "S-F1"},
+      {"old SS3 Ctrl+F1", SS3 + "5P", "C-F1"},
+      {"kitty F1", CSI + "P", "F1"},
+      {"kitty F1 press", CSI + "1;1:1P", "F1"},
+      {"kitty F1 release", CSI + "1;1:3P", ""},
+      {"vt220, rxvt F1", CSI + "11~", "F1"},
+      {"kitty Ctrl+Shift+F1", CSI + "11;6~", "C-S-F1"},
+      {"Linux console F1", CSI + "[A", "F1"},
+      {"all", "?", "?"},
+      {"kitty, every key as a code", CSI + "63;2u", "S-?"},
+      {"xterm modifyOtherKeys", CSI + "27;2;63~", "S-?"},
 
       // The kitty keyboard protocol's answer to the question on entry.
       {"kitty flags report", CSI + "?1u", ""},
@@ -355,8 +373,10 @@ TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
   const std::vector<std::string> unknown = {
       CSI + "2~",               // Insert
       CSI + "15;5~",            // Ctrl+F5
-      SS3 + "P",                // F1
-      CSI + "[A",               // F1 on the Linux console
+      SS3 + "Q",                // F2
+      CSI + "1;5Q",             // Ctrl+F2
+      CSI + "[B",               // F2 on the Linux console
+      CSI + "2P",               // no key
       CSI + "?1;2c",            // a device attributes report
       CSI + "<0;12;5M",         // an SGR mouse report
       CSI + "M" + " !!",        // an X10 mouse report

@@ -23,6 +23,7 @@
 #include "screen/text_screen.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/test_screen.h"
+#include "views/category_popup.h"
 
 namespace {
 
@@ -159,13 +160,14 @@ TEST_F(RenderTest, WithoutColoursNoColourCodeAndReverseVideoAlone) {
   put(1, 5, "c", ATTR_WHITE_REVERSE);
   put(1, 6, "d", ATTR_GREEN);
   const std::string clear = "\x1b[0m\x1b[H\x1b[2J";
-  EXPECT_EQ(render(), clear + "ab\x1b[7m" + SAVE + "  c\x1b[27md");
-  // The highlight leaves one field for another: the one it leaves in the
-  // terminal's colours, the one it reaches by the cursor saved in reverse
-  // and a step down and back.
+  // Green text (the pop-up's marks) is bold and underlined instead.
+  EXPECT_EQ(render(), clear + "ab\x1b[7m" + SAVE + "  c\x1b[27;1;4md");
+  // The highlight leaves one field for another: the one it leaves reached
+  // by the cursor saved there and redrawn in the terminal's colours, the one
+  // it reaches by the same cursor, in reverse, and a step down and back.
   put(1, 3, "  ", ATTR_WHITE);
   put(2, 1, "xy", ATTR_WHITE_REVERSE);
-  EXPECT_EQ(render(), "\x1b[4D  \x1b" "8\x1b" "D\x1b[2D" + SAVE + "xy");
+  EXPECT_EQ(render(), "\x1b" "8\x1b[27m  \x1b" "8\x1b" "D\x1b[2D" + SAVE + "xy");
   // Back to colours: drawn again in full.
   render_use_colours(*state, true);
   EXPECT_EQ(render(), CLEAR + "\x1b[33mab  \x1b[37;7mc\x1b[32;27md\x1b[2H\x1b[37;7m" + SAVE + "xy");
@@ -337,7 +339,7 @@ class ModelTerminal {
   ModelTerminal(bool ambiguous_wide, bool colours, bool back_colour_erase = true)
       : ambiguous_wide_(ambiguous_wide), colours_(colours), back_colour_erase_(back_colour_erase) {
     for (auto& row : cells_) {
-      for (auto& cell : row) cell = Cell{"#", false, 7, 0, false};  // garbage until cleared
+      for (auto& cell : row) cell = Cell{"#", false, 7, 0, false, false, false};  // garbage until cleared
     }
   }
 
@@ -350,6 +352,8 @@ class ModelTerminal {
     fg_ = 1;
     bg_ = 4;
     reverse_ = true;
+    bold_ = true;
+    underline_ = true;
     saved_ = Saved{};
     saved_.foreign = true;
   }
@@ -390,11 +394,16 @@ class ModelTerminal {
     int fg;  // -1: the terminal's own
     int bg;
     bool reverse;
+    bool bold;
+    bool underline;
   };
 
+  // Without colours, 'm' is text bold and underlined (a mark); bold or
+  // underline alone, or with colours, is no look the renderer draws.
   char look_of(const Cell& cell) const {
     // A blank in the terminal's own background where colours want black.
-    if (cell.text == " " && !cell.reverse) return colours_ && cell.bg != 0 ? 'e' : ' ';
+    if (cell.text == " " && !cell.reverse && !cell.underline) return colours_ && cell.bg != 0 ? 'e' : ' ';
+    if (cell.bold || cell.underline) return !colours_ && cell.bold && cell.underline && !cell.reverse ? 'm' : '?';
     if (!colours_) return cell.reverse ? 'v' : 'W';
     if (cell.reverse) return cell.fg == 6 ? 'C' : cell.fg == 7 ? 'R' : '?';
     switch (cell.fg) {
@@ -406,7 +415,9 @@ class ModelTerminal {
     }
   }
 
-  Cell blank() const { return back_colour_erase_ ? Cell{" ", false, fg_, bg_, false} : Cell{" ", false, -1, -1, false}; }
+  Cell blank() const {
+    return back_colour_erase_ ? Cell{" ", false, fg_, bg_, false, false, false} : Cell{" ", false, -1, -1, false, false, false};
+  }
 
   // What erasing and scrolling fill in: blanks in the current background,
   // which must be black (or the terminal's own without colours), with
@@ -420,6 +431,7 @@ class ModelTerminal {
       EXPECT_EQ(bg_, -1) << "a background colour without colours";
     }
     EXPECT_FALSE(reverse_) << "cleared in reverse video";
+    EXPECT_FALSE(underline_) << "cleared underlined";
   }
 
   void scroll_up(int top, int bottom, int n) {
@@ -440,11 +452,21 @@ class ModelTerminal {
 
   void sgr(const std::vector<int>& params) {
     for (int v : params) {
-      if (!colours_ && v != 0 && v != 7 && v != 27) ADD_FAILURE() << "colour code SGR " << v << " without colours";
+      const bool mark_code = v == 1 || v == 4 || v == 22 || v == 24;
+      if (!colours_ && v != 0 && v != 7 && v != 27 && !mark_code) {
+        ADD_FAILURE() << "colour code SGR " << v << " without colours";
+      }
+      if (colours_ && mark_code) ADD_FAILURE() << "SGR " << v << " with colours: marks are green then";
       if (v == 0) {
         fg_ = -1;
         bg_ = -1;
         reverse_ = false;
+        bold_ = false;
+        underline_ = false;
+      } else if (v == 1 || v == 22) {
+        bold_ = v == 1;
+      } else if (v == 4 || v == 24) {
+        underline_ = v == 4;
       } else if (v >= 30 && v <= 37) {
         fg_ = v - 30;
       } else if (v == 39) {
@@ -586,8 +608,8 @@ class ModelTerminal {
     if (colours_) {
       EXPECT_EQ(bg_, 0) << "drawn without the black background";
     }
-    put(column_, Cell{text, false, fg_, bg_, reverse_});
-    if (width == 2 && column_ < 80) put(column_ + 1, Cell{"", true, fg_, bg_, reverse_});
+    put(column_, Cell{text, false, fg_, bg_, reverse_, bold_, underline_});
+    if (width == 2 && column_ < 80) put(column_ + 1, Cell{"", true, fg_, bg_, reverse_, bold_, underline_});
     column_ += width;
     if (column_ > 80) column_ = 80;
     return i + length;
@@ -598,8 +620,8 @@ class ModelTerminal {
   void put(int column, const Cell& cell) {
     auto& row = cells_[row_ - 1];
     Cell& old = row[column - 1];
-    if (old.right_half && column > 1) row[column - 2] = Cell{" ", false, old.fg, old.bg, false};
-    if (!old.right_half && column < 80 && row[column].right_half) row[column] = Cell{" ", false, old.fg, old.bg, false};
+    if (old.right_half && column > 1) row[column - 2] = Cell{" ", false, old.fg, old.bg, false, false, false};
+    if (!old.right_half && column < 80 && row[column].right_half) row[column] = Cell{" ", false, old.fg, old.bg, false, false, false};
     old = cell;
   }
 
@@ -613,7 +635,7 @@ class ModelTerminal {
   }
 
   // ESC 7 and ESC 8: the position and the attributes.
-  void save_cursor() { saved_ = Saved{true, false, row_, column_, fg_, bg_, reverse_}; }
+  void save_cursor() { saved_ = Saved{true, false, row_, column_, fg_, bg_, reverse_, bold_, underline_}; }
 
   void restore_cursor() {
     if (!saved_.valid) {
@@ -626,6 +648,8 @@ class ModelTerminal {
     fg_ = saved_.fg;
     bg_ = saved_.bg;
     reverse_ = saved_.reverse;
+    bold_ = saved_.bold;
+    underline_ = saved_.underline;
   }
 
   struct Saved {
@@ -636,6 +660,8 @@ class ModelTerminal {
     int fg = -1;
     int bg = -1;
     bool reverse = false;
+    bool bold = false;
+    bool underline = false;
   };
 
   bool ambiguous_wide_;
@@ -650,11 +676,13 @@ class ModelTerminal {
   int fg_ = -1;
   int bg_ = -1;
   bool reverse_ = false;
+  bool bold_ = false;
+  bool underline_ = false;
 };
 
 // What the user must see, from the test host's view of the grid: the text
 // of each cell and its look (without colours: 'W' for text, 'v' for
-// reverse video).
+// reverse video, 'm' for green text, which is marked instead).
 void expected_row(int r, bool colours, std::vector<std::string>& text, std::string& look) {
   CellGlyph glyphs[SCREEN_COLUMNS];
   view_screen_row(text_screen(), r, glyphs);
@@ -675,7 +703,7 @@ void expected_row(int r, bool colours, std::vector<std::string>& text, std::stri
     at += length;
     char letter = attrs[static_cast<std::size_t>(c)];
     const bool reverse = letter == 'C' || letter == 'R';
-    if (!colours && letter != ' ') letter = reverse ? 'v' : 'W';
+    if (!colours && letter != ' ') letter = reverse ? 'v' : letter == 'g' ? 'm' : 'W';
     look += (text.back() == " " && !reverse) ? ' ' : letter;
   }
 }
@@ -928,6 +956,94 @@ TEST(RenderModel, TerminalAlwaysShowsTheGrid) {
   EXPECT_GT(restores_sent, 1000);
   EXPECT_GT(restores_after_disturbance, 50);
   EXPECT_GT(steps_sent, 500);
+  }
+}
+
+// The pop-up opened with its marks and without, each drawn by the renderer
+// on the model terminal: with colours the marked months are green, without
+// colours bold and underlined, and the two screens differ at exactly the
+// marked figures (their digits and commas, not the blanks around them).
+TEST(RenderModel, PopupMarksShowWithAndWithoutColours) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  MonthLabels labels{};
+  CategoryInfo info{};
+  CategoryNames names{};
+  SummaryMatrix matrix{};
+  SelectedTotals totals{};
+  OutlierThresholds thresholds{};
+  info[0].count = 6;
+  for (int k = 1; k <= 6; ++k) {
+    info[k].sign = k >= 2 ? 1 : 0;
+    std::snprintf(names[k][0].data(), NAME_BYTES, "cat%d", k);
+  }
+  for (int slot = 1; slot <= 12; ++slot) labels[slot] = 202600 + slot;
+  // Category 5: months 2 and 4 far above its spending; category 6: month 3.
+  // Category 3 spends as much but is below 5, so never marked.
+  const int64_t spent[7][5] = {{}, {}, {}, {0, -1000, -90000, -1000, -90000},
+                               {}, {0, -1000, -90000, -1000, -123456}, {0, -500, -400, -77000, -300}};
+  for (int k = 3; k <= 6; ++k) {
+    for (int slot = 1; slot <= 4; ++slot) matrix[k][0][slot] = static_cast<int32_t>(spent[k][slot]);
+    thresholds[k] = -20000;
+  }
+  struct Run {
+    std::vector<std::string> text;
+    std::vector<std::string> looks;
+  };
+  auto run = [&](bool colours, bool marks) {
+    test_host_reset();
+    auto state = std::make_unique<RenderState>();
+    render_use_colours(*state, colours);
+    ModelTerminal terminal(false, colours);
+    Run result;
+    test_on_key_wait([&] {
+      std::string out;
+      render_frame(*state, text_screen(), out);
+      terminal.feed(out);
+      expect_terminal_shows_grid(terminal, false, colours, 0);
+      for (int r = 1; r <= SCREEN_ROWS; ++r) {
+        std::vector<std::string> cells;
+        std::string look;
+        terminal.row(r, cells, look);
+        std::string text;
+        for (const std::string& cell : cells) text += cell;
+        result.text.push_back(text);
+        result.looks.push_back(look);
+      }
+    });
+    test_push_keys("DEL");
+    thresholds[0] = marks ? 1 : 0;
+    show_category_popup(1, labels, info, matrix, totals, names, thresholds);
+    test_on_key_wait({});
+    return result;
+  };
+  for (bool colours : {true, false}) {
+    SCOPED_TRACE(colours ? "with colours" : "without colours");
+    const Run plain = run(colours, false);
+    const Run marked = run(colours, true);
+    ASSERT_EQ(plain.looks.size(), static_cast<std::size_t>(SCREEN_ROWS));
+    ASSERT_EQ(marked.looks.size(), static_cast<std::size_t>(SCREEN_ROWS));
+    EXPECT_EQ(plain.text, marked.text);
+    // The marked months: category k on row 4 + k, month slot t in the cell
+    // of columns 17 + 12 (t - 1) .. +10, its figure right-aligned there.
+    const char* const figures[7][5] = {{}, {}, {}, {}, {}, {"", "", "90,000", "", "123,456"}, {"", "", "", "77,000", ""}};
+    const char mark = colours ? 'g' : 'm';
+    const char other = colours ? 'c' : 'W';
+    for (int r = 1; r <= SCREEN_ROWS; ++r) {
+      std::string want = plain.looks[static_cast<std::size_t>(r - 1)];
+      const int k = r - 4;
+      if (k >= 5 && k <= 6) {
+        for (int t = 1; t <= 4; ++t) {
+          const std::string figure = figures[k][t];
+          const int end = 17 + 12 * (t - 1) + 10;  // last column of the figure
+          for (std::size_t i = 0; i < figure.size(); ++i) {
+            const auto c = static_cast<std::size_t>(end - 1 - static_cast<int>(figure.size() - 1 - i));
+            ASSERT_EQ(want[c], other) << "row " << r << " column " << c + 1;
+            want[c] = mark;
+          }
+        }
+      }
+      EXPECT_EQ(marked.looks[static_cast<std::size_t>(r - 1)], want) << "row " << r << ": " << marked.text[r - 1];
+    }
   }
 }
 
