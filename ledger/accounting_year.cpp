@@ -176,7 +176,7 @@ int read_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, con
       for (AmountRow& row : totals) row.fill(0);
     }
     if (report.show_progress) {
-      char head[16];
+      char head[24];  // room for any int, though slots are 1..12
       std::snprintf(head, sizeof head, "%2d/12 Read ", slot);
       console_progress_line(head, name.data(), "");
     }
