@@ -43,7 +43,10 @@ void generate_locale(const std::filesystem::path& dir, const char* name, const c
   std::error_code error;
   if (std::filesystem::exists(dir / name / "LC_CTYPE", error)) return;
   std::filesystem::create_directories(dir, error);
-  const std::filesystem::path scratch = dir / (std::string(name) + ".new." + std::to_string(getpid()));
+  // A name of one length that mkdtemp makes unique among the processes.
+  std::string scratch_name = (dir / (std::string(name) + ".new.XXXXXX")).string();
+  if (mkdtemp(scratch_name.data()) == nullptr) return;
+  const std::filesystem::path scratch = scratch_name;
   // localedef warns (status 1) that Shift-JIS is not ASCII compatible; the
   // locale is written all the same.
   const std::string command = "localedef -c -i ja_JP -f " + std::string(charmap) + " '" + scratch.string() +
