@@ -14,7 +14,7 @@ const char EXPORT_USAGE[] =
     "       ledgrix-export journal [--from YYYY-MM] [--to YYYY-MM] [--stiff CODE]... [options]\n"
     "       ledgrix-export beancount [--from YYYY-MM] [--to YYYY-MM] [--stiff CODE]... [options]\n"
     "       ledgrix-export report [--start-month N] [--stiff CODE]... [options]\n"
-    "       ledgrix-export --help\n"
+    "       ledgrix-export --help | --version\n"
     "Writes the figures of the ledger in the data directory ($LEDGRIX/LEDGRIX.ENV,\n"
     "or the current directory) as UTF-8 text.\n"
     "  summary            the summary of one accounting year, as CSV\n"
@@ -36,7 +36,8 @@ const char EXPORT_USAGE[] =
     "  --raw-text         write names and notes that begin with = + - @ as they\n"
     "                     stand, without the apostrophe that keeps a spreadsheet\n"
     "                     from reading them as formulas\n"
-    "  -h, --help         show this text\n";
+    "  -h, --help         show this text\n"
+    "  --version          show the program's name and version\n";
 
 namespace {
 
@@ -49,6 +50,7 @@ enum LongOnly : int {
   OPTION_FROM,
   OPTION_TO,
   OPTION_RAW_TEXT,
+  OPTION_VERSION,
 };
 
 const option LONG_OPTIONS[] = {
@@ -62,6 +64,7 @@ const option LONG_OPTIONS[] = {
     {"to", required_argument, nullptr, OPTION_TO},
     {"raw-text", no_argument, nullptr, OPTION_RAW_TEXT},
     {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OPTION_VERSION},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -104,6 +107,7 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
   options = ExportOptions{};
   reset_getopt();
   bool help = false;
+  bool version = false;
   bool summary_option = false;  // --start-month: the summary's and the report's
   bool stiff_option = false;    // --stiff: all but the entries
   bool year_option = false;     // --year: the summary's alone
@@ -116,6 +120,10 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
     if (code == -1) break;
     switch (code) {
       case 'o':
+        if (optarg[0] == '\0') {
+          problem = "-o needs a file name, not an empty one";
+          return CommandLine::WRONG;
+        }
         options.output_path = optarg;
         break;
       case OPTION_FORCE:
@@ -129,6 +137,9 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
         break;
       case 'h':
         help = true;
+        break;
+      case OPTION_VERSION:
+        version = true;
         break;
       case OPTION_START_MONTH:
         if (!parse_number(optarg, 1, 12, options.start_month)) {
@@ -175,6 +186,7 @@ CommandLine parse_export_command_line(int argc, char** argv, ExportOptions& opti
     }
   }
   if (help) return CommandLine::HELP;
+  if (version) return CommandLine::VERSION;
 
   if (optind >= argc) {
     problem = "no command given";

@@ -31,6 +31,7 @@ struct ExportOptions {
 enum class CommandLine {
   RUN,    // options filled
   HELP,   // --help: the usage on standard output, status 0
+  VERSION,  // --version: the name and version on standard output, status 0
   WRONG,  // `problem` says what; the usage on standard error, status 2
 };
 

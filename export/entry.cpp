@@ -4,6 +4,7 @@
 // status 1. Nothing is ever written into the data directory.
 #include "export/entry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "export/report_page.h"
 #include "export/summary_export.h"
 #include "export/ten_years.h"
+#include "files/encoding.h"
 #include "host/host.h"
 #include "files/output_file.h"
 #include "files/paths.h"
@@ -88,23 +90,31 @@ bool open_ledger(const ExportOptions& options, Ledger& ledger) {
 }
 
 // -o FILE: a new file (or, with --force, one replaced) that does not lie in
-// the data directory. False after saying why.
+// the data directory, or a device or FIFO written as it is. False after
+// saying why.
 bool open_output(const ExportOptions& options, const Ledger& ledger, OutputFile& out) {
   if (options.output_path == nullptr) {
     out.use_standard_output();
     return true;
   }
   const std::string path = options.output_path;
+  const std::string in_data_directory = path + " is in the data directory, where nothing is ever written";
   std::string data_directory;
-  if (find_host_directory(ledger.data_dir.data(), data_directory) && path_lies_in_directory(path, data_directory)) {
-    say(path + " is in the data directory, where nothing is ever written");
+  if (!find_host_directory(ledger.data_dir.data(), data_directory)) data_directory.clear();
+  // The name as it is now, links followed, for the message; the output
+  // file's own check below is the one that holds when names change.
+  if (!data_directory.empty() && path_lies_in_directory(path, data_directory)) {
+    say(in_data_directory);
     return false;
   }
-  switch (out.create(options.output_path, options.force)) {
+  switch (out.create(options.output_path, options.force, data_directory)) {
     case OutputFile::CreateResult::CREATED:
       return true;
     case OutputFile::CreateResult::EXISTS:
       say(path + " exists");
+      return false;
+    case OutputFile::CreateResult::IN_PROTECTED_DIRECTORY:
+      say(in_data_directory);
       return false;
     case OutputFile::CreateResult::FAILED:
       say("cannot write " + path + ": " + std::strerror(out.error()));
@@ -197,12 +207,22 @@ int run_export(int argc, char** argv) {
     case CommandLine::HELP:
       write_standard_output(EXPORT_USAGE);
       return STATUS_DONE;
+    case CommandLine::VERSION:
+      write_standard_output((std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION + "\n").c_str());
+      return STATUS_DONE;
     case CommandLine::WRONG:
       return wrong_command_line(problem);
     case CommandLine::RUN:
       break;
   }
   if (!accept_today_variable()) return STATUS_FAILED;
+  // Every output holds names in Shift-JIS: without the converter each would
+  // be lost, so nothing is written.
+  const std::string converter_problem = cp932_converter_problem(PROGRAM_NAME);
+  if (!converter_problem.empty()) {
+    host_write_stderr(converter_problem.c_str());
+    return STATUS_FAILED;
+  }
 
   MonthRange range{};
   const bool ranged = options.command == ExportCommand::ENTRIES || options.command == ExportCommand::JOURNAL ||
@@ -249,8 +269,10 @@ int run_export(int argc, char** argv) {
   if (!out.finish()) {
     const int error = out.error();
     out.discard();
-    say(std::string("cannot write ") + (options.output_path != nullptr ? options.output_path : "standard output") +
-        ": " + std::strerror(error));
+    const std::string target = options.output_path != nullptr ? options.output_path : "standard output";
+    // Another program took the name while the output was written.
+    if (error == EEXIST && !options.force) say(target + " exists");
+    else say("cannot write " + target + ": " + std::strerror(error));
     return STATUS_FAILED;
   }
   return STATUS_DONE;

@@ -1,6 +1,8 @@
 // Escaping and number texts of the report.
 #include "export/html_text.h"
 
+#include <cstdio>
+
 #include "export/csv.h"
 
 namespace {
@@ -41,6 +43,25 @@ std::size_t sequence_length(std::string_view bytes) {
 bool is_c1_control(std::string_view sequence) {
   return sequence.size() == 2 && static_cast<unsigned char>(sequence[0]) == 0xC2 &&
          static_cast<unsigned char>(sequence[1]) <= 0x9F;
+}
+
+// The code point of a well-formed UTF-8 sequence.
+uint32_t code_point_of(std::string_view sequence) {
+  const auto byte = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(sequence[i])); };
+  switch (sequence.size()) {
+    case 1: return byte(0);
+    case 2: return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3: return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    default: return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+  }
+}
+
+// The characters that set the direction of the text around them: the
+// embeddings, overrides and isolates and the directional marks (Arabic's
+// included). In a path they would turn the text around them unseen.
+bool is_bidi_control(uint32_t code_point) {
+  return (code_point >= 0x202A && code_point <= 0x202E) || (code_point >= 0x2066 && code_point <= 0x2069) ||
+         code_point == 0x200E || code_point == 0x200F || code_point == 0x061C;
 }
 
 // The magnitude's digits with a separator between each three.
@@ -103,6 +124,10 @@ std::string displayable_utf8(std::string_view bytes) {
     const auto first = static_cast<unsigned char>(sequence[0]);
     if ((length == 1 && (first < 0x20 || first == 0x7F)) || is_c1_control(sequence)) {
       text += ' ';
+    } else if (const uint32_t code_point = code_point_of(sequence); is_bidi_control(code_point)) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
+      text += name;
     } else {
       text += sequence;
     }

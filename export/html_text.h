@@ -13,7 +13,9 @@ void append_escaped(std::string& html, std::string_view utf8);
 
 // Bytes in no known encoding (a path of this machine) as UTF-8 a page can
 // show: well-formed UTF-8 sequences stay, every other byte becomes U+FFFD,
-// and a control character (C0, DEL, C1) becomes a space. Not yet escaped.
+// a control character (C0, DEL, C1) becomes a space, and a character that
+// sets the text's direction (U+202A..U+202E, U+2066..U+2069, U+200E, U+200F,
+// U+061C) is shown by its name, "U+202E". Not yet escaped.
 std::string displayable_utf8(std::string_view bytes);
 
 // The amount with a comma between each three digits: "-1,234,567".

@@ -31,7 +31,6 @@ h2 { font-size: 19px; margin: 32px 0 8px; padding-bottom: 4px; border-bottom: 2p
 h3 { font-size: 14px; margin: 0; color: #444; font-weight: normal; }
 .lead { margin: 4px 0 0; color: #444; }
 .note { color: #555; font-size: 13px; margin: 4px 0; }
-.chart-definitions { position: absolute; width: 0; height: 0; overflow: hidden; }
 .cards { display: flex; gap: 16px; flex-wrap: wrap; margin: 8px 0; }
 .card { flex: 1 1 300px; border: 1px solid #bbb; border-radius: 6px; padding: 12px 16px; }
 .card .figure { font-size: 28px; font-weight: bold; margin: 2px 0; font-variant-numeric: tabular-nums; }
@@ -41,6 +40,9 @@ h3 { font-size: 14px; margin: 0; color: #444; font-weight: normal; }
 figure { margin: 8px 0 16px; }
 figcaption { color: #555; font-size: 13px; margin-top: 4px; }
 svg.chart { display: block; max-width: 100%; height: auto; }
+svg.chart-narrow { display: none; }
+.small-charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(250px, 1fr)); gap: 10px; }
+.small-charts svg.chart { width: 100%; }
 .legend { list-style: none; margin: 6px 0 0; padding: 0; display: flex; flex-wrap: wrap; gap: 4px 16px; }
 .legend li { display: flex; align-items: center; gap: 6px; }
 .table-scroll { overflow-x: auto; }
@@ -64,15 +66,30 @@ footer { margin-top: 40px; border-top: 1px solid #bbb; padding-top: 8px; color: 
 footer dl { display: grid; grid-template-columns: max-content 1fr; gap: 2px 16px; margin: 0 0 8px; }
 footer dt { font-weight: bold; }
 footer dd { margin: 0; word-break: break-all; }
-@page { size: A4 landscape; margin: 12mm; }
+footer td.text { white-space: normal; }
+@media (max-width: 600px) {
+  body { padding: 12px 10px 24px; }
+  h1 { font-size: 22px; }
+  svg.chart-wide { display: none; }
+  svg.chart-narrow { display: block; width: 100%; }
+  .small-charts { grid-template-columns: 1fr; }
+}
+@page { margin: 12mm; }
 @media print {
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
   body { max-width: none; padding: 0; font-size: 9pt; }
   h2 { break-after: avoid; margin-top: 16px; }
-  figure, .cards, .card { break-inside: avoid; }
+  figure, .cards, .card, svg.chart, caption { break-inside: avoid; }
+  .card { flex-basis: 200px; }
+  figure.small { break-inside: auto; }
+  svg.chart-wide { max-height: 70mm; }
+  .small-charts { grid-template-columns: repeat(auto-fill, minmax(200px, 1fr)); gap: 6px; }
   .table-scroll { overflow: visible; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; }
+  caption, thead, tbody.selected { break-after: avoid; }
+  table > tbody:first-of-type > tr:nth-child(-n+4),
+  table.summary > tbody.selected + tbody > tr:first-child { break-after: avoid; }
   th, td { padding: 1px 4px; }
 }
 )css";
@@ -248,6 +265,7 @@ void monthly_chart(Page& page, const ReportFigures& figures, const CategoryInfo&
   for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
     ChartPoint point;
     point.label = month_of_year_text(year.labels[slot]);
+    point.short_label = std::to_string(year.labels[slot] % 100);
     if (slot == FIRST_MONTH_SLOT || year.labels[slot] % 100 == 1) point.sublabel = std::to_string(year.labels[slot] / 100) + "年";
     point.has_data = year.months[slot];
     chart.points.push_back(point);
@@ -270,7 +288,8 @@ void monthly_chart(Page& page, const ReportFigures& figures, const CategoryInfo&
     return;
   }
   page.raw("<figure>");
-  page.raw(stacked_bar_chart(chart));
+  page.raw(stacked_bar_chart(chart, ChartLayout::WIDE));
+  page.raw(stacked_bar_chart(chart, ChartLayout::NARROW));
   page.raw("<ul class=\"legend\" aria-label=\"凡例\">");
   for (const ChartSeries& series : chart.series) legend_item(page, bar_swatch(series.style), series.name);
   page.raw("</ul><figcaption>集計プロファイルで数える支出の費目を、月ごとに積み上げています (使った額。"
@@ -304,7 +323,7 @@ void yearly_section(Page& page, const ReportFigures& figures, const CategoryInfo
   }
 
   page.raw("<section id=\"yearly\" aria-labelledby=\"yearly-title\"><h2 id=\"yearly-title\">費目ごとの年度合計</h2>");
-  page.raw("<figure>");
+  page.raw("<figure class=\"small\">");
   page.raw(small_bar_charts(chart));
   page.raw("<figcaption>");
   page.text(std::to_string(figures.years.size()));
@@ -404,7 +423,8 @@ void savings_section(Page& page, const ReportFigures& figures, const CategoryInf
     page.raw("<p class=\"note\">残高はどの年末もすべて0円です。</p>");
   } else {
     page.raw("<figure>");
-    page.raw(line_chart(chart));
+    page.raw(line_chart(chart, ChartLayout::WIDE));
+    page.raw(line_chart(chart, ChartLayout::NARROW));
     page.raw("<ul class=\"legend\" aria-label=\"凡例\">");
     for (const ChartSeries& series : chart.series) legend_item(page, line_swatch(series.style), series.name);
     page.raw("</ul><figcaption>番号ごとの残高 (円)。預金の側に項目のない番号と、0円のままの番号は表だけに示します。</figcaption></figure>");
@@ -527,21 +547,12 @@ void footer(Page& page, const ReportFigures& figures, const ReportContext& conte
   page.raw("</dd></dl><table id=\"months-table\"><caption>読んだ月とない月 (最新の記帳月より後の月は数えません)</caption>"
            "<thead><tr><th scope=\"col\">年度</th><th scope=\"col\">読んだ月</th>"
            "<th scope=\"col\" class=\"text\">ない月</th></tr></thead><tbody>");
-  // Every year of the range, newest first, those without files included.
-  std::size_t with_files = 0;
-  std::size_t without_files = 0;
-  while (with_files < figures.years.size() || without_files < figures.years_without_files.size()) {
-    const bool take_file_year =
-        without_files == figures.years_without_files.size() ||
-        (with_files < figures.years.size() &&
-         figures.years[with_files]->fiscal_year > figures.years_without_files[without_files]);
+  // The years with data, newest first; a year without any month file
+  // between two of them is named below the table, and the empty years
+  // before the oldest are left out.
+  for (const auto& year_pointer : figures.years) {
+    const ReportYear& year = *year_pointer;
     page.raw("<tr><th scope=\"row\">");
-    if (!take_file_year) {
-      page.text(year_text(figures.years_without_files[without_files++]));
-      page.raw("</th><td data-value=\"0\">0</td><td class=\"text\">すべて</td></tr>");
-      continue;
-    }
-    const ReportYear& year = *figures.years[with_files++];
     page.text(year_text(year.fiscal_year));
     page.raw("</th><td data-value=\"");
     append_plain_number(page.html, year.months_read);
@@ -558,7 +569,22 @@ void footer(Page& page, const ReportFigures& figures, const ReportContext& conte
     page.text(missing.empty() ? "なし" : missing);
     page.raw("</td></tr>");
   }
-  page.raw("</tbody></table></footer>");
+  page.raw("</tbody></table>");
+  std::string gaps;
+  if (!figures.years.empty()) {
+    const int oldest = figures.years.back()->fiscal_year;
+    for (int16_t empty_year : figures.years_without_files) {
+      if (empty_year < oldest) continue;
+      if (!gaps.empty()) gaps += "、";
+      gaps += year_text(empty_year);
+    }
+  }
+  if (!gaps.empty()) {
+    page.raw("<p class=\"note\" id=\"years-without-files\">月のファイルがひとつもない年度: ");
+    page.text(gaps);
+    page.raw("</p>");
+  }
+  page.raw("</footer>");
 }
 
 }  // namespace
@@ -585,7 +611,6 @@ std::string report_page(const ReportFigures& figures, const ReportContext& conte
   page.raw("</title>\n<style>");
   page.raw(STYLE);
   page.raw("</style>\n</head>\n<body>\n");
-  page.raw(chart_fill_definitions(MAX_CATEGORIES));
   page.raw("<header><h1>家計簿のまとめ</h1><p class=\"lead\">");
   if (figures.years.empty()) {
     page.raw("データのある年度がありません。</p></header>");

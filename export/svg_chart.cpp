@@ -58,14 +58,6 @@ int style_round(int style) { return style < 0 ? 0 : style / PALETTE_SIZE; }
 
 Fill fill_of(int style) { return FILLS[palette_index(style)][style_round(style) % ROUNDS]; }
 
-std::string fill_id(int style) { return "fill-" + std::to_string(style); }
-
-// What a bar of the style is filled with: its colour, or its pattern.
-std::string fill_reference(int style) {
-  if (fill_of(style) == Fill::SOLID) return BAR_COLOURS[palette_index(style)];
-  return "url(#" + fill_id(style) + ")";
-}
-
 const char* line_colour(int style) { return LINE_COLOURS[palette_index(style)]; }
 const char* line_dash(int style) { return LINE_DASHES[(style % DASH_KINDS + DASH_KINDS) % DASH_KINDS]; }
 Marker marker_of(int style) {
@@ -124,19 +116,108 @@ void append_line(std::string& svg, double x1, double y1, double x2, double y2, c
   svg += "/>";
 }
 
-// A bar with its name and figure as the tooltip.
-void append_bar(std::string& svg, double x, double y, double width, double height, const std::string& fill,
+// The pattern of a style drawn as lines (or dots) over the rectangle, in
+// the page's own coordinates so that neighbouring bars line up: paths, not
+// an SVG <pattern>, which a browser's PDF writer turns into a picture of
+// its own for every bar it fills.
+constexpr double HATCH_GAP = 7;                 // between two lines, across them
+constexpr double HATCH_WIDTH = 2;
+constexpr double HATCH_INSET = HATCH_WIDTH / 2;  // a line's end stays inside the bar
+constexpr double DOT_DIAMETER = 3.2;
+
+// The segments of the lines x*dx + y = c (dx 1 or -1, c on the grid of the
+// gap) inside [x0, x1] x [y0, y1], as path data.
+void append_diagonals(std::string& d, double dx, double x0, double y0, double x1, double y1) {
+  const double gap = HATCH_GAP * std::sqrt(2.0);
+  // c = dx*x + y over the corners.
+  const double low = std::min(dx * x0, dx * x1) + y0;
+  const double high = std::max(dx * x0, dx * x1) + y1;
+  for (double c = std::ceil(low / gap) * gap; c <= high; c += gap) {
+    // y = c - dx*x, y within [y0, y1]: x within [(c - y1)/dx, (c - y0)/dx].
+    const double a = (c - y1) / dx;
+    const double b = (c - y0) / dx;
+    const double start = std::max(x0, std::min(a, b));
+    const double end = std::min(x1, std::max(a, b));
+    if (end - start < 0.5) continue;
+    char segment[96];
+    std::snprintf(segment, sizeof segment, "M%.1f %.1fL%.1f %.1f", start, c - dx * start, end, c - dx * end);
+    d += segment;
+  }
+}
+
+void append_hatching(std::string& svg, int style, double x, double y, double width, double height) {
+  const Fill fill = fill_of(style);
+  if (fill == Fill::SOLID) return;
+  const double x0 = x + HATCH_INSET;
+  const double y0 = y + HATCH_INSET;
+  const double x1 = x + width - HATCH_INSET;
+  const double y1 = y + height - HATCH_INSET;
+  if (x1 - x0 < 1 || y1 - y0 < 1) return;
+  std::string d;
+  char part[96];
+  switch (fill) {
+    case Fill::LINES_UP:
+      append_diagonals(d, 1, x0, y0, x1, y1);
+      break;
+    case Fill::LINES_DOWN:
+      append_diagonals(d, -1, x0, y0, x1, y1);
+      break;
+    case Fill::CROSS:
+      append_diagonals(d, 1, x0, y0, x1, y1);
+      append_diagonals(d, -1, x0, y0, x1, y1);
+      break;
+    case Fill::HORIZONTAL:
+      for (double line = std::ceil((y0 - HATCH_GAP / 2) / HATCH_GAP) * HATCH_GAP + HATCH_GAP / 2; line <= y1;
+           line += HATCH_GAP) {
+        std::snprintf(part, sizeof part, "M%.1f %.1fH%.1f", x0, line, x1);
+        d += part;
+      }
+      break;
+    case Fill::DOTS:
+      // A dot is a line of no length with round ends.
+      for (double cy = std::ceil((y0 + 0.6 - HATCH_GAP / 2) / HATCH_GAP) * HATCH_GAP + HATCH_GAP / 2;
+           cy <= y1 - 0.6; cy += HATCH_GAP) {
+        for (double cx = std::ceil((x0 + 0.6 - HATCH_GAP / 2) / HATCH_GAP) * HATCH_GAP + HATCH_GAP / 2;
+             cx <= x1 - 0.6; cx += HATCH_GAP) {
+          std::snprintf(part, sizeof part, "M%.1f %.1fh0", cx, cy);
+          d += part;
+        }
+      }
+      break;
+    case Fill::SOLID:
+      break;
+  }
+  if (d.empty()) return;
+  const char* ink = BAR_COLOUR_IS_LIGHT[palette_index(style)] ? "#000000" : "#ffffff";
+  svg += "<path d=\"" + d + "\" fill=\"none\" stroke=\"";
+  svg += ink;
+  if (fill == Fill::DOTS) {
+    svg += "\" stroke-opacity=\"0.6\" stroke-linecap=\"round\"";
+    append_attribute(svg, "stroke-width", DOT_DIAMETER);
+  } else {
+    svg += "\" stroke-opacity=\"0.55\"";
+    append_attribute(svg, "stroke-width", HATCH_WIDTH);
+  }
+  svg += "/>";
+}
+
+// A bar of the style with its name and figure as the tooltip.
+void append_bar(std::string& svg, double x, double y, double width, double height, int style,
                 const std::string& tooltip, const char* extra = "") {
-  svg += "<rect";
+  svg += "<g><title>";
+  append_escaped(svg, tooltip);
+  svg += "</title><rect";
   append_attribute(svg, "x", x);
   append_attribute(svg, "y", y);
   append_attribute(svg, "width", width);
   append_attribute(svg, "height", height);
-  svg += " fill=\"" + fill + '"';
+  svg += " fill=\"";
+  svg += BAR_COLOURS[palette_index(style)];
+  svg += '"';
   svg += extra;
-  svg += "><title>";
-  append_escaped(svg, tooltip);
-  svg += "</title></rect>";
+  svg += "/>";
+  append_hatching(svg, style, x, y, width, height);
+  svg += "</g>";
 }
 
 std::string tooltip(const std::string& name, const ChartPoint& point, int64_t value) {
@@ -213,9 +294,14 @@ void append_value_axis(std::string& svg, const Plot& plot, double font_size) {
   }
 }
 
-void open_svg(std::string& svg, const Chart& chart, double width, double height) {
-  svg += "<svg class=\"chart\" id=\"" + chart.id + "\" role=\"img\"";
-  svg += " aria-labelledby=\"" + chart.id + "-title\"";
+// The chart's <svg>, `id` unique in the page; `css_class` says which
+// layout it is, for the style sheet.
+void open_svg(std::string& svg, const std::string& id, const std::string& title, const char* css_class, double width,
+              double height) {
+  svg += "<svg class=\"";
+  svg += css_class;
+  svg += "\" id=\"" + id + "\" role=\"img\"";
+  svg += " aria-labelledby=\"" + id + "-title\"";
   append_attribute(svg, "width", width);
   append_attribute(svg, "height", height);
   svg += " viewBox=\"0 0 ";
@@ -224,9 +310,69 @@ void open_svg(std::string& svg, const Chart& chart, double width, double height)
   append_number(svg, height);
   svg += "\" font-size=\"12\" fill=\"";
   svg += TEXT_COLOUR;
-  svg += "\"><title id=\"" + chart.id + "-title\">";
-  append_escaped(svg, chart.title);
+  svg += "\"><title id=\"" + id + "-title\">";
+  append_escaped(svg, title);
   svg += "</title>";
+}
+
+// The sizes of a layout. The narrow one is drawn for a phone's width: the
+// page shows it at that width or wider, so that no text comes out smaller
+// than about 11 CSS pixels; the wide one is the desktop's and the paper's.
+struct Layout {
+  double width;
+  double height;
+  double font;  // every text of the chart
+  const char* css_class;
+  const char* id_suffix;
+};
+constexpr Layout WIDE_BARS = {1120, 380, FONT_SIZE, "chart chart-wide", ""};
+constexpr Layout NARROW_BARS = {NARROW_CHART_WIDTH, 300, FONT_SIZE, "chart chart-narrow", "-narrow"};
+constexpr Layout WIDE_LINES = {1120, 340, FONT_SIZE, "chart chart-wide", ""};
+constexpr Layout NARROW_LINES = {NARROW_CHART_WIDTH, 280, FONT_SIZE, "chart chart-narrow", "-narrow"};
+
+const Layout& bar_layout(ChartLayout layout) { return layout == ChartLayout::NARROW ? NARROW_BARS : WIDE_BARS; }
+const Layout& line_layout(ChartLayout layout) { return layout == ChartLayout::NARROW ? NARROW_LINES : WIDE_LINES; }
+
+// The label a point shows in the layout: the short one where it is narrow.
+const std::string& point_label(const ChartPoint& point, ChartLayout layout) {
+  return layout == ChartLayout::NARROW && !point.short_label.empty() ? point.short_label : point.label;
+}
+
+// Every how many points a label fits without touching the next: 1 when
+// each does. The sublabels are few and placed on their own.
+std::size_t label_step(const std::vector<ChartPoint>& points, ChartLayout layout, double slot, double font) {
+  double widest = 0;
+  for (const ChartPoint& point : points) widest = std::max(widest, text_width(point_label(point, layout), font));
+  const double room = std::max(slot, 1.0);
+  return static_cast<std::size_t>(std::max(1.0, std::ceil((widest + font / 2) / room)));
+}
+
+// Whether point p is labelled: every step-th, counted back from the last,
+// so that the newest point always has its label.
+bool labelled(std::size_t p, std::size_t points, std::size_t step) { return (points - 1 - p) % step == 0; }
+
+// The x labels under the plot: the label, and the sublabel under it. A
+// sublabel's point is labelled when it would fit without touching the
+// previous sublabel shown.
+void append_x_labels(std::string& svg, const std::vector<ChartPoint>& points, ChartLayout layout, const Plot& plot,
+                     double slot, double font, double first_line, double second_line) {
+  const std::size_t step = label_step(points, layout, slot, font);
+  double last_sublabel_end = -1e9;
+  char size[48];
+  std::snprintf(size, sizeof size, " font-size=\"%.0f\"", font);
+  const std::string muted = std::string(MUTED_TEXT) + size;
+  for (std::size_t p = 0; p < points.size(); ++p) {
+    const double centre = plot.left + slot * (static_cast<double>(p) + 0.5);
+    if (labelled(p, points.size(), step)) {
+      append_text(svg, centre, plot.bottom + first_line, "middle", point_label(points[p], layout), size);
+    }
+    const std::string& sublabel = points[p].sublabel;
+    if (sublabel.empty()) continue;
+    const double half = text_width(sublabel, font) / 2;
+    if (centre - half < last_sublabel_end + font / 2) continue;
+    append_text(svg, centre, plot.bottom + second_line, "middle", sublabel, muted.c_str());
+    last_sublabel_end = centre + half;
+  }
 }
 
 int64_t positive(int64_t value) { return value > 0 ? value : 0; }
@@ -271,53 +417,16 @@ AxisScale axis_scale(double low, double high, int most_intervals) {
   return scale;
 }
 
-// --- patterns and swatches ----------------------------------------------
-
-std::string chart_fill_definitions(int count) {
-  std::string svg =
-      "<svg class=\"chart-definitions\" width=\"0\" height=\"0\" "
-      "aria-hidden=\"true\" focusable=\"false\"><defs>";
-  for (int style = 0; style < count; ++style) {
-    const Fill fill = fill_of(style);
-    if (fill == Fill::SOLID) continue;
-    const int colour = palette_index(style);
-    const char* ink = BAR_COLOUR_IS_LIGHT[colour] ? "#000000" : "#ffffff";
-    svg += "<pattern id=\"" + fill_id(style) + "\" width=\"7\" height=\"7\" patternUnits=\"userSpaceOnUse\"";
-    if (fill == Fill::LINES_UP || fill == Fill::CROSS) svg += " patternTransform=\"rotate(45)\"";
-    if (fill == Fill::LINES_DOWN) svg += " patternTransform=\"rotate(-45)\"";
-    svg += "><rect width=\"7\" height=\"7\" fill=\"";
-    svg += BAR_COLOURS[colour];
-    svg += "\"/>";
-    const std::string stroke = std::string(" stroke=\"") + ink + "\" stroke-opacity=\"0.55\" stroke-width=\"2\"/>";
-    const std::string vertical = "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"7\"" + stroke;
-    const std::string across = "<line x1=\"0\" y1=\"3.5\" x2=\"7\" y2=\"3.5\"" + stroke;
-    switch (fill) {
-      case Fill::LINES_UP:
-      case Fill::LINES_DOWN:
-        svg += vertical;
-        break;
-      case Fill::HORIZONTAL:
-        svg += across;
-        break;
-      case Fill::DOTS:
-        svg += std::string("<circle cx=\"3.5\" cy=\"3.5\" r=\"1.6\" fill=\"") + ink + "\" fill-opacity=\"0.6\"/>";
-        break;
-      case Fill::CROSS:
-        svg += vertical + across;
-        break;
-      case Fill::SOLID:
-        break;
-    }
-    svg += "</pattern>";
-  }
-  svg += "</defs></svg>";
-  return svg;
-}
+// --- swatches -------------------------------------------------------------
 
 std::string bar_swatch(int style) {
-  return "<svg class=\"swatch\" width=\"16\" height=\"16\" aria-hidden=\"true\" focusable=\"false\">"
-         "<rect x=\"0.5\" y=\"0.5\" width=\"15\" height=\"15\" fill=\"" +
-         fill_reference(style) + "\" stroke=\"#444444\" stroke-width=\"1\"/></svg>";
+  std::string svg = "<svg class=\"swatch\" width=\"16\" height=\"16\" aria-hidden=\"true\" focusable=\"false\">";
+  svg += "<rect x=\"0.5\" y=\"0.5\" width=\"15\" height=\"15\" fill=\"";
+  svg += BAR_COLOURS[palette_index(style)];
+  svg += "\"/>";
+  append_hatching(svg, style, 0, 0, 16, 16);
+  svg += "<rect x=\"0.5\" y=\"0.5\" width=\"15\" height=\"15\" fill=\"none\" stroke=\"#444444\" stroke-width=\"1\"/></svg>";
+  return svg;
 }
 
 std::string line_swatch(int style) {
@@ -334,9 +443,8 @@ std::string line_swatch(int style) {
 
 // --- the charts -----------------------------------------------------------
 
-std::string stacked_bar_chart(const Chart& chart) {
-  constexpr double WIDTH = 1120;
-  constexpr double HEIGHT = 380;
+std::string stacked_bar_chart(const Chart& chart, ChartLayout layout) {
+  const Layout& size = bar_layout(layout);
   const std::size_t points = std::max<std::size_t>(chart.points.size(), 1);
 
   double highest = 0;
@@ -345,13 +453,17 @@ std::string stacked_bar_chart(const Chart& chart) {
     for (const ChartSeries& series : chart.series) stack += std::max(value_at(series, p), 0.0);
     highest = std::max(highest, stack);
   }
-  Plot plot{0, 24, WIDTH - 12, HEIGHT - 48, axis_scale(0, highest, 6)};
-  plot.left = 14 + widest_label(plot.scale, FONT_SIZE);
+  const double line = size.font * 1.35;
+  Plot plot{0, 24, size.width - 10, size.height - 16 - 2 * line,
+            axis_scale(0, highest, layout == ChartLayout::NARROW ? 5 : 6)};
+  plot.left = 12 + widest_label(plot.scale, size.font);
 
   std::string svg;
-  open_svg(svg, chart, WIDTH, HEIGHT);
-  append_text(svg, plot.left - 6, 12, "end", "円", " font-size=\"11\"");
-  append_value_axis(svg, plot, FONT_SIZE);
+  open_svg(svg, chart.id + size.id_suffix, chart.title, size.css_class, size.width, size.height);
+  char font[48];
+  std::snprintf(font, sizeof font, " font-size=\"%.0f\"", size.font);
+  append_text(svg, plot.left - 6, 12, "end", "円", font);
+  append_value_axis(svg, plot, size.font);
 
   const double slot = (plot.right - plot.left) / static_cast<double>(points);
   const double bar = slot * 0.62;
@@ -365,51 +477,51 @@ std::string stacked_bar_chart(const Chart& chart) {
         if (value == 0) continue;
         const double top = base + static_cast<double>(value);
         const double y = plot.y(top);
-        append_bar(svg, centre - bar / 2, y, bar, plot.y(base) - y, fill_reference(series.style),
-                   tooltip(series.name, point, value), " stroke=\"#ffffff\" stroke-width=\"0.8\"");
+        append_bar(svg, centre - bar / 2, y, bar, plot.y(base) - y, series.style, tooltip(series.name, point, value),
+                   " stroke=\"#ffffff\" stroke-width=\"0.8\"");
         base = top;
       }
+    } else if (text_width("なし", size.font) + 2 <= slot) {
+      append_text(svg, centre, plot.bottom - 8, "middle", "なし", (std::string(MUTED_TEXT) + font).c_str());
     } else {
-      append_text(svg, centre, plot.bottom - 8, "middle", "なし", MUTED_TEXT);
+      // Too narrow a slot for the word across: one character a line.
+      append_text(svg, centre, plot.bottom - 8 - line, "middle", "な", (std::string(MUTED_TEXT) + font).c_str());
+      append_text(svg, centre, plot.bottom - 8, "middle", "し", (std::string(MUTED_TEXT) + font).c_str());
     }
-    append_text(svg, centre, plot.bottom + 18, "middle", point.label);
-    if (!point.sublabel.empty()) append_text(svg, centre, plot.bottom + 34, "middle", point.sublabel, MUTED_TEXT);
   }
+  append_x_labels(svg, chart.points, layout, plot, slot, size.font, line + 4, 2 * line + 4);
   svg += "</svg>";
   return svg;
 }
 
 std::string small_bar_charts(const Chart& chart) {
-  constexpr int COLUMNS = 4;
+  // Each panel an <svg> of its own, so that the page sets them four to a
+  // row, one to a row on a phone, and a printed page breaks between them.
   constexpr double PANEL_WIDTH = 272;
   constexpr double PANEL_HEIGHT = 178;
-  constexpr double GAP = 10;
-  constexpr double PANEL_FONT = 11;
-  const int panels = std::max(static_cast<int>(chart.series.size()), 1);
-  const int rows = (panels + COLUMNS - 1) / COLUMNS;
-  const double width = COLUMNS * PANEL_WIDTH + (COLUMNS - 1) * GAP;
-  const double height = rows * PANEL_HEIGHT + (rows - 1) * GAP;
+  constexpr double PANEL_FONT = FONT_SIZE;
   const std::size_t points = std::max<std::size_t>(chart.points.size(), 1);
+  char font[48];
+  std::snprintf(font, sizeof font, " font-size=\"%.0f\"", PANEL_FONT);
 
-  std::string svg;
-  open_svg(svg, chart, width, height);
+  std::string html = "<div class=\"chart small-charts\" id=\"" + chart.id + "\" role=\"group\" aria-label=\"";
+  append_escaped(html, chart.title);
+  html += "\">";
   for (std::size_t n = 0; n < chart.series.size(); ++n) {
     const ChartSeries& series = chart.series[n];
-    const double x0 = static_cast<double>(n % COLUMNS) * (PANEL_WIDTH + GAP);
-    const double y0 = static_cast<double>(n / COLUMNS) * (PANEL_HEIGHT + GAP);
-    svg += "<g class=\"panel\">";
-    svg += "<rect";
-    append_attribute(svg, "x", x0 + 0.5);
-    append_attribute(svg, "y", y0 + 0.5);
+    std::string svg;
+    open_svg(svg, chart.id + "-" + std::to_string(n + 1), chart.title + ": " + series.name, "chart panel",
+             PANEL_WIDTH, PANEL_HEIGHT);
+    svg += "<rect x=\"0.5\" y=\"0.5\"";
     append_attribute(svg, "width", PANEL_WIDTH - 1);
     append_attribute(svg, "height", PANEL_HEIGHT - 1);
     svg += " fill=\"#ffffff\" stroke=\"#cccccc\"/>";
-    append_text(svg, x0 + 8, y0 + 17, "start", series.name, " font-weight=\"bold\"");
+    append_text(svg, 8, 18, "start", series.name, " font-weight=\"bold\"");
 
     double highest = 0;
     for (std::size_t p = 0; p < chart.points.size(); ++p) highest = std::max(highest, value_at(series, p));
-    Plot plot{0, y0 + 30, x0 + PANEL_WIDTH - 10, y0 + PANEL_HEIGHT - 24, axis_scale(0, highest, 3)};
-    plot.left = x0 + 12 + widest_label(plot.scale, PANEL_FONT);
+    Plot plot{0, 32, PANEL_WIDTH - 10, PANEL_HEIGHT - 26, axis_scale(0, highest, 3)};
+    plot.left = 12 + widest_label(plot.scale, PANEL_FONT);
     append_value_axis(svg, plot, PANEL_FONT);
 
     const double slot = (plot.right - plot.left) / static_cast<double>(points);
@@ -420,24 +532,24 @@ std::string small_bar_charts(const Chart& chart) {
       const int64_t value = p < series.values.size() ? positive(series.values[p]) : 0;
       if (value > 0) {
         const double y = plot.y(static_cast<double>(value));
-        append_bar(svg, centre - bar / 2, y, bar, plot.y(0) - y, fill_reference(series.style),
-                   tooltip(series.name, point, value), point.partial ? " fill-opacity=\"0.4\" stroke=\"#444444\" stroke-dasharray=\"3 2\"" : "");
+        append_bar(svg, centre - bar / 2, y, bar, plot.y(0) - y, series.style, tooltip(series.name, point, value),
+                   point.partial ? " fill-opacity=\"0.4\" stroke=\"#444444\" stroke-dasharray=\"3 2\"" : "");
       }
       // The first and the last year are named; the bars between fall in
       // order.
       if (p == 0 || p + 1 == chart.points.size()) {
-        append_text(svg, centre, plot.bottom + 15, "middle", point.label, " font-size=\"11\"");
+        append_text(svg, centre, plot.bottom + 17, "middle", point.label, font);
       }
     }
-    svg += "</g>";
+    svg += "</svg>";
+    html += svg;
   }
-  svg += "</svg>";
-  return svg;
+  html += "</div>";
+  return html;
 }
 
-std::string line_chart(const Chart& chart) {
-  constexpr double WIDTH = 1120;
-  constexpr double HEIGHT = 340;
+std::string line_chart(const Chart& chart, ChartLayout layout) {
+  const Layout& size = line_layout(layout);
   const std::size_t points = std::max<std::size_t>(chart.points.size(), 1);
 
   double lowest = 0;
@@ -448,22 +560,21 @@ std::string line_chart(const Chart& chart) {
       highest = std::max(highest, static_cast<double>(value));
     }
   }
-  Plot plot{0, 24, WIDTH - 24, HEIGHT - 44, axis_scale(lowest, highest, 6)};
-  plot.left = 14 + widest_label(plot.scale, FONT_SIZE);
+  const double line = size.font * 1.35;
+  Plot plot{0, 24, size.width - (layout == ChartLayout::NARROW ? 12 : 24), size.height - 12 - 2 * line,
+            axis_scale(lowest, highest, layout == ChartLayout::NARROW ? 5 : 6)};
+  plot.left = 12 + widest_label(plot.scale, size.font);
 
   std::string svg;
-  open_svg(svg, chart, WIDTH, HEIGHT);
-  append_text(svg, plot.left - 6, 12, "end", "円", " font-size=\"11\"");
-  append_value_axis(svg, plot, FONT_SIZE);
+  open_svg(svg, chart.id + size.id_suffix, chart.title, size.css_class, size.width, size.height);
+  char font[48];
+  std::snprintf(font, sizeof font, " font-size=\"%.0f\"", size.font);
+  append_text(svg, plot.left - 6, 12, "end", "円", font);
+  append_value_axis(svg, plot, size.font);
 
   const double slot = (plot.right - plot.left) / static_cast<double>(points);
   const auto x_of = [&](std::size_t p) { return plot.left + slot * (static_cast<double>(p) + 0.5); };
-  for (std::size_t p = 0; p < chart.points.size(); ++p) {
-    append_text(svg, x_of(p), plot.bottom + 18, "middle", chart.points[p].label);
-    if (!chart.points[p].sublabel.empty()) {
-      append_text(svg, x_of(p), plot.bottom + 34, "middle", chart.points[p].sublabel, MUTED_TEXT);
-    }
-  }
+  append_x_labels(svg, chart.points, layout, plot, slot, size.font, line + 4, 2 * line + 4);
   for (const ChartSeries& series : chart.series) {
     const char* colour = line_colour(series.style);
     svg += "<g class=\"series\">";

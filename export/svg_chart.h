@@ -7,7 +7,8 @@
 // colour-vision deficiency tell apart; since several of its colours have
 // about the same lightness, each series also has a fill pattern (bars) or a
 // dash and a marker shape (lines) of its own, so that the charts still read
-// in greyscale print. Every name is escaped here.
+// in greyscale print. The patterns are drawn as paths over each bar. Every
+// name is escaped here.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 // One point of the x axis: a month or a year.
 struct ChartPoint {
   std::string label;     // "4月", "2026"
+  std::string short_label;  // what a narrow chart shows instead ("4"), or "" for the label
   std::string sublabel;  // a second line under the label, or ""
   bool has_data = true;  // false: "なし" stands where the bars would
   bool partial = false;  // a year of fewer than twelve months: its bar drawn lighter
@@ -37,9 +39,12 @@ struct Chart {
   std::vector<ChartSeries> series;
 };
 
-// The fill patterns of styles 0..count-1, in a zero-sized SVG that the page
-// holds once, before every chart (the charts and the legends refer to it).
-std::string chart_fill_definitions(int count);
+// A chart drawn for a wide page (a desktop, paper) or for a phone: the
+// narrow one is NARROW_CHART_WIDTH user units wide with texts of 12, so
+// that shown at that width or wider no text is under about 11 CSS pixels.
+// Its id is the chart's with "-narrow" added.
+enum class ChartLayout { WIDE, NARROW };
+inline constexpr double NARROW_CHART_WIDTH = 320;
 
 // A legend's small sample of a style: a filled square for bars, a stretch
 // of line with its marker for lines.
@@ -48,15 +53,17 @@ std::string line_swatch(int style);
 
 // Bars of the series stacked at each point; negative values count as 0
 // (the tables hold the figures as they are).
-std::string stacked_bar_chart(const Chart& chart);
+std::string stacked_bar_chart(const Chart& chart, ChartLayout layout);
 
 // One small bar chart per series, each on its own scale from 0, its name
-// above it; four to a row. Negative values count as 0.
+// above it, each its own <svg> (id: the chart's, "-", its number from 1) in
+// one <div> with the chart's id, which the page sets in a grid. Negative
+// values count as 0.
 std::string small_bar_charts(const Chart& chart);
 
 // A line per series through its values at the points, with a marker at
 // each; the scale takes in 0 and every value, negative ones too.
-std::string line_chart(const Chart& chart);
+std::string line_chart(const Chart& chart, ChartLayout layout);
 
 // An axis from a multiple of the step below (or at) the lowest value to
 // one above (or at) the highest, 0 always included. The step is 1, 2 or 5

@@ -3,11 +3,15 @@
 // before every use and opened again only when the locale's code set changes.
 #include "files/encoding.h"
 
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <strings.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 #include "base/sjis.h"
 
@@ -48,12 +52,21 @@ iconv_t descriptor_of(Converter& c, const std::string& to, const std::string& fr
   return c.descriptor;
 }
 
+bool all_ascii(std::string_view text) {
+  for (char byte : text) {
+    if (static_cast<unsigned char>(byte) >= 0x80) return false;
+  }
+  return true;
+}
+
 bool convert(Converter& c, const std::string& to, const std::string& from, std::string_view in,
              std::string& out) {
   iconv_t descriptor = descriptor_of(c, to, from);
   if (descriptor == NO_DESCRIPTOR) {
     out.assign(in);
-    return false;
+    // Without a converter ASCII is still ASCII on both sides (every code set
+    // a locale can have holds it), so the figures and the ASCII texts show.
+    return all_ascii(in);
   }
   // A conversion that failed part-way may have left a shift state behind.
   iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
@@ -82,7 +95,58 @@ bool names_cp932(const char* codeset) {
          strcasecmp(codeset, "WINDOWS-31J") == 0;
 }
 
+// Whether iconv can convert from CP932 at all, asked once.
+enum class ConverterState { UNKNOWN, AVAILABLE, MISSING, NO_DESCRIPTORS };
+ConverterState converter_state = ConverterState::UNKNOWN;
+
+// Every descriptor is in use: iconv could not even read its module list.
+bool descriptors_ran_out() {
+  const int probe = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (probe >= 0) {
+    close(probe);
+    return false;
+  }
+  return errno == EMFILE || errno == ENFILE;
+}
+
 }  // namespace
+
+CP932Converter cp932_converter() {
+  if (converter_state == ConverterState::UNKNOWN) {
+    const iconv_t probe = iconv_open("UTF-8", "CP932");
+    if (probe != NO_DESCRIPTOR) {
+      iconv_close(probe);
+      converter_state = ConverterState::AVAILABLE;
+    } else {
+      converter_state = descriptors_ran_out() ? ConverterState::NO_DESCRIPTORS : ConverterState::MISSING;
+    }
+  }
+  switch (converter_state) {
+    case ConverterState::MISSING: return CP932Converter::MISSING;
+    case ConverterState::NO_DESCRIPTORS: return CP932Converter::NO_DESCRIPTORS;
+    default: return CP932Converter::AVAILABLE;
+  }
+}
+
+std::string cp932_converter_problem(const char* program) {
+  const std::string name = std::string(program) + ": ";
+  switch (cp932_converter()) {
+    case CP932Converter::AVAILABLE:
+      return "";
+    case CP932Converter::NO_DESCRIPTORS:
+      return name + "cannot load the CP932 converter: too many open files\n";
+    case CP932Converter::MISSING:
+      break;
+  }
+  std::string text = name + "Shift-JIS cannot be converted: iconv has no CP932 converter\n";
+  const char* module_path = std::getenv("GCONV_PATH");
+  if (module_path != nullptr) {
+    text += name + "unset GCONV_PATH, or set it to the gconv modules' directory\n";
+  } else {
+    text += name + "install the C library's gconv modules, e.g. glibc-gconv-extra\n";
+  }
+  return text;
+}
 
 void encoding_init() {
   const char* codeset = nl_langinfo(CODESET);

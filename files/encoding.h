@@ -14,6 +14,19 @@
 // new code set.
 void encoding_init();
 
+// Whether the C library's iconv can convert Shift-JIS at all. Without its
+// converter (a system without the gconv modules, GCONV_PATH pointing
+// nowhere) every conversion below still passes ASCII text through, so that
+// the figures and the ASCII texts show; every other character is "?" on
+// screen and U+FFFD in UTF-8. NO_DESCRIPTORS: it could not be loaded
+// because every file descriptor was in use.
+enum class CP932Converter { AVAILABLE, MISSING, NO_DESCRIPTORS };
+CP932Converter cp932_converter();
+
+// The lines that say why Shift-JIS cannot be converted and what to do,
+// each starting with `program` and ended by a line feed; "" when it can be.
+std::string cp932_converter_problem(const char* program);
+
 // The locale's code set can show the program's Japanese texts (kanji, kana
 // and half-width kana). False for ASCII and the Latin code sets, in which
 // every such character shows as "?".

@@ -16,14 +16,20 @@
 
 namespace {
 
+bool descriptors_ran_out(int error) { return error == EMFILE || error == ENFILE; }
+
 // Only a regular file opens. stat() first keeps devices from being opened at
 // all; O_NONBLOCK keeps a FIFO that appears in between from blocking the
-// open, and fstat() then judges the file actually opened.
-int open_regular_file(const std::string& path) {
+// open, and fstat() then judges the file actually opened. An open that
+// failed for want of descriptors is noted in `ran_out`.
+int open_regular_file(const std::string& path, bool& ran_out) {
   struct stat status;
   if (path.empty() || stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    if (descriptors_ran_out(errno)) ran_out = true;
+    return -1;
+  }
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
     return -1;
@@ -41,13 +47,23 @@ bool InputFile::open(const char* cp932_name) {
   HostName name;
   if (!split_host_name(cp932_name, name)) return false;
   std::string as_written = host_path_as_written(name);
-  int fd = open_regular_file(as_written);
+  bool ran_out = false;
+  int fd = open_regular_file(as_written, ran_out);
   if (fd < 0) {
     // DOS names ignore case; copies of DOS disks keep whatever case they had.
     std::string found;
-    if (find_host_path(name, found) && found != as_written) fd = open_regular_file(found);
+    errno = 0;
+    if (find_host_path(name, found)) {
+      if (found != as_written) fd = open_regular_file(found, ran_out);
+    } else if (descriptors_ran_out(errno)) {
+      ran_out = true;  // the directory could not be opened to look
+    }
   }
-  if (fd < 0) return false;
+  if (fd < 0) {
+    out_of_descriptors_ = ran_out;
+    return false;
+  }
+  out_of_descriptors_ = false;
   fd_ = fd;
   failed_ = false;
   at_end_ = false;
@@ -76,12 +92,12 @@ void InputFile::close() {
 bool InputFile::fill() {
   if (fd_ < 0 || at_end_ || failed_) return false;
   const std::size_t kept = filled_ - position_;
-  if (kept > 0 && position_ > 0) std::memmove(buffer_, buffer_ + position_, kept);
+  if (kept > 0 && position_ > 0) std::memmove(buffer_.get(), buffer_.get() + position_, kept);
   position_ = 0;
   filled_ = kept;
   for (;;) {
     host_poll_interrupt();
-    ssize_t got = ::read(fd_, buffer_ + kept, sizeof buffer_ - kept);
+    ssize_t got = ::read(fd_, buffer_.get() + kept, INPUT_BUFFER_BYTES - kept);
     if (got > 0) {
       filled_ = kept + static_cast<std::size_t>(got);
       return true;
@@ -105,7 +121,7 @@ std::size_t InputFile::read(void* destination, std::size_t length) {
     if (position_ >= filled_ && !fill()) break;
     std::size_t take = filled_ - position_;
     if (take > length - done) take = length - done;
-    std::memcpy(out + done, buffer_ + position_, take);
+    std::memcpy(out + done, buffer_.get() + position_, take);
     position_ += take;
     done += take;
   }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "host/host.h"
 
@@ -24,6 +25,9 @@ class InputFile {
   // Opens the file named by the NUL-terminated Shift-JIS name. False when
   // it does not exist, is not a regular file or cannot be read.
   bool open(const char* cp932_name);
+  // The last open failed because every file descriptor was in use (EMFILE,
+  // ENFILE): the file may well be there.
+  bool out_of_descriptors() const { return out_of_descriptors_; }
   void close();
   bool is_open() const { return fd_ >= 0; }
 
@@ -44,9 +48,9 @@ class InputFile {
   // the file or an error); such a trailing fragment is never handed out.
   const unsigned char* next_block(std::size_t length) {
     while (filled_ - position_ < length) {
-      if (length > sizeof buffer_ || !fill()) return nullptr;
+      if (length > INPUT_BUFFER_BYTES || !fill()) return nullptr;
     }
-    const unsigned char* block = buffer_ + position_;
+    const unsigned char* block = buffer_.get() + position_;
     position_ += length;
     return block;
   }
@@ -76,9 +80,11 @@ class InputFile {
   bool fill();
 
   int fd_ = -1;
+  bool out_of_descriptors_ = false;
   bool failed_ = false;
   bool at_end_ = false;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
-  unsigned char buffer_[INPUT_BUFFER_BYTES];
+  // On the heap: a reader may live on a stack of any size.
+  std::unique_ptr<unsigned char[]> buffer_ = std::make_unique_for_overwrite<unsigned char[]>(INPUT_BUFFER_BYTES);
 };

@@ -125,7 +125,7 @@ int read_category_file(const PathBuffer& data_dir, CategoryNames& names, Categor
   InputFile file;
   if (!file.open(path.data())) {
     console_printf("\n   can't open %s\n", path.data());
-    hint_after_missing_category_file(path.data());
+    if (!hint_if_out_of_descriptors(file)) hint_after_missing_category_file(path.data());
     return 0;
   }
 

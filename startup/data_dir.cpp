@@ -43,7 +43,7 @@ const char* from_settings_file(const std::string& directory, PathBuffer& data_di
   InputFile settings;
   if (!settings.open(settings_path.data())) {
     console_printf("\n can't open %s !?\n", settings_path.data());
-    hint_after_cant_open(settings_path.data());
+    if (!hint_if_out_of_descriptors(settings)) hint_after_cant_open(settings_path.data());
     return nullptr;
   }
   // The first line, line feed included.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "files/input_file.h"
 #include "files/paths.h"
 #include "files/today.h"
 #include "host/host.h"
@@ -67,4 +68,11 @@ void hint_after_missing_category_file(const char* cp932_path) {
                            " in the directory that holds LEDGRIX.DAT, or set LEDGRIX to the directory of the "
                            "ledger's LEDGRIX.ENV\n";
   host_write_stderr(hint.c_str());
+}
+
+bool hint_if_out_of_descriptors(const InputFile& file) {
+  if (!file.out_of_descriptors()) return false;
+  const std::string hint = std::string(program_name()) + ": too many open files; raise the limit (ulimit -n)\n";
+  host_write_stderr(hint.c_str());
+  return true;
 }

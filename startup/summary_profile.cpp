@@ -3,6 +3,7 @@
 
 #include "startup/decimal_argument.h"
 #include "startup/data_dir.h"
+#include "startup/hints.h"
 #include "files/input_file.h"
 #include "screen/console.h"
 
@@ -21,6 +22,7 @@ int read_summary_profile(const PathBuffer& data_dir, CategoryInfo& info) {
   InputFile file;
   if (!file.open(path.data())) {
     console_printf("\n  can't open %s\n", path.data());
+    hint_if_out_of_descriptors(file);
     return 0;
   }
   for (int j = 1; j <= info[0].count; ++j) {

@@ -412,7 +412,7 @@ bool key_decoder_incomplete(const KeyDecoder& decoder) { return decoder.state !=
 
 int key_decoder_wait_ms(const KeyDecoder& decoder) {
   if (decoder.state == DECODER_GROUND) return -1;
-  if (decoder.state == DECODER_ESCAPE && decoder.kitty_confirmed) return 0;
+  if (decoder.kitty_confirmed) return KEY_SPLIT_SEQUENCE_TIMEOUT_MS;
   return KEY_ESCAPE_TIMEOUT_MS;
 }
 

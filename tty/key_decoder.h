@@ -10,7 +10,7 @@
 // its UTF-8 form, SGR, urxvt), although the program never asks for them. The
 // terminal's answer to the kitty keyboard protocol question is never a key:
 // it tells the decoder that Escape will arrive as "CSI 27 u", so that a lone
-// Escape byte needs no wait.
+// Escape byte is the start of a key, whose rest may come late.
 //
 // The decoder does no I/O and keeps no clock: the host feeds it whatever
 // bytes arrive, pulls events, and says when no byte has arrived for
@@ -22,9 +22,14 @@
 
 #include "host/host.h"
 
-// An Escape byte with nothing after it for this long is the ESC key (unless
-// the terminal has confirmed the kitty keyboard protocol).
+// An Escape byte with nothing after it for this long is the ESC key, and an
+// unfinished sequence is abandoned.
 inline constexpr int KEY_ESCAPE_TIMEOUT_MS = 50;
+// Once the terminal has confirmed the kitty keyboard protocol its Escape key
+// is "CSI 27 u" and no key is a prefix of another: a lone Escape byte, or any
+// unfinished sequence, is a key that a slow link split, and its rest is
+// waited for this long.
+inline constexpr int KEY_SPLIT_SEQUENCE_TIMEOUT_MS = 1000;
 
 enum DecodedKind : uint8_t {
   DECODED_KEY,        // `key` holds a key the program knows
@@ -95,9 +100,8 @@ void key_decoder_feed(KeyDecoder& decoder, const uint8_t* bytes, std::size_t len
 bool key_decoder_incomplete(const KeyDecoder& decoder);
 
 // How long the host waits for the rest of an incomplete sequence: -1 when
-// nothing is incomplete, 0 for a lone Escape once the terminal has confirmed
-// the kitty protocol (its Escape key is "CSI 27 u", so a lone byte is ESC at
-// once), KEY_ESCAPE_TIMEOUT_MS otherwise.
+// nothing is incomplete, KEY_SPLIT_SEQUENCE_TIMEOUT_MS once the terminal has
+// confirmed the kitty protocol, KEY_ESCAPE_TIMEOUT_MS otherwise.
 int key_decoder_wait_ms(const KeyDecoder& decoder);
 
 // No byte came for key_decoder_wait_ms: a lone ESC is the ESC key, any other

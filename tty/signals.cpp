@@ -235,7 +235,7 @@ void install(int signal_number, Role role, struct sigaction* previous) {
   sigemptyset(&action.sa_mask);
   if (role == Role::FAULT) {
     action.sa_sigaction = on_fault;
-    action.sa_flags = SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   } else {
     // Interrupted reads and writes resume by themselves; poll still returns
     // EINTR, which the key wait handles.
@@ -248,6 +248,19 @@ void install(int signal_number, Role role, struct sigaction* previous) {
     }
   }
   sigaction(signal_number, &action, previous);
+}
+
+// The faults' handlers run here: a fault may be a stack overflow, and a
+// handler on the stack that overflowed could not run at all. Static, so
+// that no allocation is needed for it.
+alignas(16) char fault_stack[64 * 1024];
+
+void make_fault_stack() {
+  stack_t stack{};
+  stack.ss_sp = fault_stack;
+  stack.ss_size = sizeof fault_stack;
+  stack.ss_flags = 0;
+  sigaltstack(&stack, nullptr);  // without it the handlers still run where they can
 }
 
 void make_wake_pipe() {
@@ -264,6 +277,7 @@ void make_wake_pipe() {
 }  // namespace
 
 void signals_install() {
+  make_fault_stack();
   make_wake_pipe();
   for (std::size_t i = 0; i < SIGNAL_COUNT; ++i) {
     const SignalEntry& entry = SIGNAL_TABLE[i];

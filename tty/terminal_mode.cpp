@@ -4,7 +4,9 @@
 
 #include "files/fd_write.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,6 +55,19 @@ volatile sig_atomic_t modes_saved = 0;
 // that a signal in between restores too much rather than too little.
 volatile sig_atomic_t raw_on = 0;
 volatile sig_atomic_t fullscreen_on = 0;
+
+// The terminal once more, in a description of our own that does not block:
+// a write never waits on a terminal that reads nothing (a stalled link, a
+// frozen window) except in poll, beside the signal wake. Standard output's
+// description, which the shell shares, keeps its flags. -1 when the
+// terminal could not be opened again; then writes block as they would.
+int own_output_fd = -1;
+int wake_fd = -1;
+void (*on_wake)() = nullptr;
+
+// How long leaving full-screen mode waits for a terminal that takes nothing
+// before it gives the line discipline back without the leave sequence.
+constexpr int LEAVE_WAIT_MS = 250;
 
 // The flags make_raw clears, and the checks that they stay cleared.
 constexpr tcflag_t RAW_INPUT_OFF = BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | PARMRK | IXON;
@@ -109,7 +124,68 @@ void give_back_line_discipline(int when) {
   raw_on = 0;
 }
 
+void open_own_output() {
+  if (own_output_fd >= 0) return;
+  char name[256];
+  if (ttyname_r(OUTPUT_FD, name, sizeof name) != 0) return;
+  const int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat own {};
+  struct stat standard {};
+  if (fstat(fd, &own) != 0 || fstat(OUTPUT_FD, &standard) != 0 || !S_ISCHR(own.st_mode) ||
+      own.st_rdev != standard.st_rdev) {
+    close(fd);
+    return;
+  }
+  own_output_fd = fd;
+}
+
+enum class Written { ALL, WOKEN, TIMED_OUT, FAILED };
+
+// Writes through the own description: until everything is written, the wake
+// descriptor (if any) becomes readable, `budget_ms` (if not negative) has
+// passed or the terminal fails. Async-signal-safe.
+Written write_to_terminal(const char*& bytes, std::size_t& length, int wake, int budget_ms) {
+  if (own_output_fd < 0) {
+    write_fully(OUTPUT_FD, bytes, length);
+    length = 0;
+    return Written::ALL;
+  }
+  switch (write_waiting(own_output_fd, bytes, length, wake, budget_ms)) {
+    case 0:
+      return Written::ALL;
+    case ECANCELED:
+      return Written::WOKEN;
+    case ETIMEDOUT:
+      return Written::TIMED_OUT;
+    default:
+      return Written::FAILED;
+  }
+}
+
+// For the main loop: waits as long as the terminal needs, and lets a signal
+// act meanwhile (the hook ends the program for an ending signal).
+void write_acting_on_signals(const char* bytes, std::size_t length) {
+  for (;;) {
+    if (write_to_terminal(bytes, length, wake_fd, -1) != Written::WOKEN) return;
+    if (on_wake != nullptr) on_wake();
+  }
+}
+
+// For the ways out: the terminal gets a short while to take the sequences.
+// True when it took them all.
+bool write_briefly(const char* bytes, std::size_t length) {
+  return write_to_terminal(bytes, length, -1, LEAVE_WAIT_MS) == Written::ALL;
+}
+
 }  // namespace
+
+void terminal_set_wake(int fd, void (*hook)()) {
+  wake_fd = fd;
+  on_wake = hook;
+}
+
+void terminal_write(const char* bytes, std::size_t length) { write_acting_on_signals(bytes, length); }
 
 void write_fully(int fd, const char* bytes, std::size_t length) {
   // A descriptor someone made non-blocking gets a second to take more; a
@@ -135,30 +211,33 @@ bool terminal_enter_fullscreen() {
     return false;
   }
   fullscreen_on = 1;
-  write_fully(OUTPUT_FD, ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
+  open_own_output();
+  write_acting_on_signals(ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
   return true;
 }
 
 bool terminal_reassert_fullscreen() {
   if (!fullscreen_on) return true;
   if (!set_raw_modes(TCSANOW)) return false;
-  write_fully(OUTPUT_FD, REASSERT_SEQUENCE, sizeof REASSERT_SEQUENCE - 1);
+  write_acting_on_signals(REASSERT_SEQUENCE, sizeof REASSERT_SEQUENCE - 1);
   return true;
 }
 
 void terminal_leave_fullscreen(const char* tail, std::size_t tail_length) {
   if (!fullscreen_on) return;
-  write_fully(OUTPUT_FD, tail, tail_length);
-  write_fully(OUTPUT_FD, LEAVE_SEQUENCE, sizeof LEAVE_SEQUENCE - 1);
+  const bool taken = write_briefly(tail, tail_length) && write_briefly(LEAVE_SEQUENCE, sizeof LEAVE_SEQUENCE - 1);
   fullscreen_on = 0;
-  give_back_line_discipline(TCSADRAIN);
+  // Waiting for the output to drain would wait for ever on a terminal that
+  // takes nothing.
+  give_back_line_discipline(taken ? TCSADRAIN : TCSANOW);
 }
 
 void terminal_emergency_restore() {
   const int saved_errno = errno;
   if (fullscreen_on) {
-    write_fully(OUTPUT_FD, EMERGENCY_PREFIX, sizeof EMERGENCY_PREFIX - 1);
-    write_fully(OUTPUT_FD, LEAVE_SEQUENCE, sizeof LEAVE_SEQUENCE - 1);
+    if (write_briefly(EMERGENCY_PREFIX, sizeof EMERGENCY_PREFIX - 1)) {
+      write_briefly(LEAVE_SEQUENCE, sizeof LEAVE_SEQUENCE - 1);
+    }
     fullscreen_on = 0;
   }
   // Not TCSADRAIN: a handler must not wait on a terminal that may be gone.

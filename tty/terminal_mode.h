@@ -28,13 +28,15 @@ bool terminal_reassert_fullscreen();
 
 // Writes `tail` (the last frame and the final cursor position), then the
 // sequences that undo full-screen mode, then gives back the line discipline
-// as it was found.
+// as it was found. A terminal that takes nothing for a short while gets the
+// line discipline back without the rest of the sequences.
 void terminal_leave_fullscreen(const char* tail, std::size_t tail_length);
 
 // The same for a way out that cannot draw a last frame (a signal, Ctrl+C,
 // Ctrl+Z, an exception): what the terminal shows stays, rows 24 and 25 are
-// erased and the cursor left at row 24, column 1. Async-signal-safe; does
-// nothing when the terminal is not in full-screen mode.
+// erased and the cursor left at row 24, column 1; sent only if the terminal
+// takes them within a short while. Async-signal-safe; does nothing when the
+// terminal is not in full-screen mode.
 void terminal_emergency_restore();
 
 // Only the line discipline as it was found, nothing written (a write could
@@ -47,6 +49,17 @@ bool terminal_in_fullscreen();
 // full-screen sequences), including the moments of entering and leaving.
 // Async-signal-safe.
 bool terminal_is_ours();
+
+// The descriptor that becomes readable when a signal handler ran, and what
+// to call then while a write waits on the terminal: the hook acts on the
+// signals (an ending signal ends the program from there), so that a
+// terminal that reads nothing can never keep the program from ending.
+void terminal_set_wake(int wake_fd, void (*on_wake)());
+
+// Writes a frame's bytes to the terminal, waiting as long as it needs to
+// take them, with the wake hook called whenever a signal arrives meanwhile.
+// A terminal that is gone takes nothing more, silently.
+void terminal_write(const char* bytes, std::size_t length);
 
 // Writes all bytes to a descriptor, retrying after interruptions and
 // partial writes. Async-signal-safe.

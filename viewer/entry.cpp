@@ -5,6 +5,7 @@
 #include "viewer/entry.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "startup/category_file.h"
@@ -21,9 +22,22 @@
 #include "screen/console_escapes.h"
 #include "views/summary_browser.h"
 
+namespace {
+
+// The build gives the project's version.
+constexpr char PROGRAM_VERSION[] = LEDGRIX_VERSION;
+
+}  // namespace
+
 int run_program(int argc, char** argv) {
   host_start();
   set_program_name("ledgrix-summary");
+
+  // An option of its own, alone: no start month reads as "--version".
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    console_printf("ledgrix-summary %s\n", PROGRAM_VERSION);
+    return 0;
+  }
 
   int16_t start_month = start_month_of(argc, argv);
   if (start_month == 0) {

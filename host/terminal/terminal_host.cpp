@@ -62,6 +62,7 @@ struct TerminalHost {
   bool repaint = false;       // the next frame is a full repaint, the modes sent again first
   bool small_window = false;  // the notice stands where the frame would be
   bool caps_read = false;     // the terminfo entry is looked up once, on first entering full-screen mode
+  bool stop_requested = false;  // SIGTSTP came while a write waited: suspend when it is done
 };
 
 // Static storage: the render state holds the conversion cache (tens of KB).
@@ -156,9 +157,9 @@ void suspend() {
   host.repaint = true;
 }
 
-// Acts on what the signal handlers noted. Cheap when none ran.
-void take_signal_notices() {
-  if (!signals_pending()) return;
+// Notes what the signal handlers noted, or ends the program for an ending
+// signal; a stop is left for take_signal_notices.
+void note_signals() {
   const SignalNotices notices = signals_take();
   if (notices.end_signal != 0) end_for_signal(notices.end_signal);
   if (notices.resized || notices.resumed) {
@@ -167,7 +168,16 @@ void take_signal_notices() {
     host.check_size = true;
     host.repaint = true;
   }
-  if (notices.stop_requested) suspend();
+  if (notices.stop_requested) host.stop_requested = true;
+}
+
+// Acts on what the signal handlers noted. Cheap when none ran.
+void take_signal_notices() {
+  if (signals_pending()) note_signals();
+  if (host.stop_requested) {
+    host.stop_requested = false;
+    suspend();
+  }
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -193,7 +203,7 @@ void show_grid(const TextScreen& grid) {
       host.repaint = false;
       reassert_modes();
       window_notice(columns, rows, host.out);
-      write_fully(OUTPUT_FD, host.out.data(), host.out.size());
+      terminal_write(host.out.data(), host.out.size());
       return;
     }
     if (host.small_window) host.repaint = true;
@@ -205,7 +215,7 @@ void show_grid(const TextScreen& grid) {
     reassert_modes();
   }
   render_frame(host.render, grid, host.out);
-  if (!host.out.empty()) write_fully(OUTPUT_FD, host.out.data(), host.out.size());
+  if (!host.out.empty()) terminal_write(host.out.data(), host.out.size());
 }
 
 // --- input ------------------------------------------------------------------
@@ -265,7 +275,11 @@ int wait_limit() {
   if (wait < 0) return -1;
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - host.last_input).count();
   if (waited >= wait) {
-    key_decoder_timeout(host.decoder);
+    // Bytes that arrived while this process did not run are the rest of the
+    // sequence, however late it looks at them.
+    const Clock::time_point before = host.last_input;
+    take_input(0);
+    if (host.last_input == before) key_decoder_timeout(host.decoder);
     return 0;
   }
   return static_cast<int>(wait - waited);
@@ -277,6 +291,12 @@ int wait_limit() {
 // the line says why, at start and again below the last frame, which covers
 // the first one. It fits 80 columns for code set names up to 15 characters.
 void hint_if_locale_cannot_show_japanese() {
+  // Without a converter no code set could show it: that is the cause to name.
+  const std::string problem = cp932_converter_problem("ledgrix-summary");
+  if (!problem.empty()) {
+    write_fully(ERROR_FD, problem.data(), problem.size());
+    return;
+  }
   if (locale_shows_japanese()) return;
   const std::string hint = std::string("ledgrix-summary: code set ") + locale_codeset_name() +
                            " cannot show Japanese; use LANG=C.UTF-8\n";
@@ -289,6 +309,8 @@ void host_start() {
   std::setlocale(LC_ALL, "");
   encoding_init();
   signals_install();
+  // A write that waits on the terminal still acts on signals.
+  terminal_set_wake(signals_wake_fd(), note_signals);
   hint_if_locale_cannot_show_japanese();
   // The user's wish for no colours (NO_COLOR set and not empty).
   const char* no_colour = std::getenv("NO_COLOR");
@@ -315,7 +337,7 @@ void host_enter_fullscreen() {
   host.out.clear();
   render_invalidate(host.render);
   render_clear(host.render, host.out);
-  write_fully(OUTPUT_FD, host.out.data(), host.out.size());
+  terminal_write(host.out.data(), host.out.size());
 }
 
 void host_leave_fullscreen(const TextScreen& grid, int cursor_row, int) {

@@ -6,9 +6,13 @@
 // per stored entry, amounts that add up), damaged files lose no entry and
 // leak no control byte, and nothing is ever written into the data
 // directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cstdint>
 #include <cstring>
@@ -23,6 +27,7 @@
 #include "host/test/test_host.h"
 #include "ledger/accounting_year.h"
 #include "ledger/month_file.h"
+#include "tests/support/build_kind.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/process.h"
@@ -563,6 +568,245 @@ TEST_F(ExportEndToEnd, OutputFilesAndNothingIntoTheDataDirectory) {
     EXPECT_EQ(result.err, "ledgrix-export: " + args[2] + " is in the data directory, where nothing is ever written\n");
   }
   EXPECT_EQ(snapshot(data), before);
+}
+
+// A process that swaps a name again and again, as fast as it can, until it
+// is killed: each step makes `source` a link of its kind under a scratch
+// name and renames it over `target`, so that the target always exists and
+// is, by turns, each kind of file. Only system calls in the child: the
+// strings are the parent's, copied by the fork.
+struct SwapStep {
+  enum Kind { SYMBOLIC_LINK, HARD_LINK, PLAIN_FILE } kind;
+  std::string source;  // the link's target, or a plain file's contents
+};
+
+class NameSwapper {
+ public:
+  NameSwapper(const std::string& target, const std::vector<SwapStep>& steps)
+      : target_(target), scratch_(target + ".swap") {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    for (;;) {
+      for (const SwapStep& step : steps) {
+        unlink(scratch_.c_str());
+        bool made = false;
+        if (step.kind == SwapStep::SYMBOLIC_LINK) made = symlink(step.source.c_str(), scratch_.c_str()) == 0;
+        if (step.kind == SwapStep::HARD_LINK) made = link(step.source.c_str(), scratch_.c_str()) == 0;
+        if (step.kind == SwapStep::PLAIN_FILE) {
+          const int fd = open(scratch_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          made = fd >= 0 && write(fd, step.source.data(), step.source.size()) >= 0;
+          if (fd >= 0) close(fd);
+        }
+        if (made) rename(scratch_.c_str(), target_.c_str());
+      }
+    }
+  }
+  ~NameSwapper() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    wait_for_process(pid_);
+  }
+  NameSwapper(const NameSwapper&) = delete;
+  NameSwapper& operator=(const NameSwapper&) = delete;
+
+ private:
+  std::string target_;
+  std::string scratch_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(ExportEndToEnd, NamesSwappedDuringTheRunNeverReachTheLedger) {
+  const std::string data = ledger_.dir.path();
+  const std::string december = ledger_.dir.file(month_file_name(99, 12));
+  const auto before = snapshot(data);
+  // The names must be able to share the file (one file system).
+  const std::string probe = out_.file("probe");
+  if (link(december.c_str(), probe.c_str()) != 0) GTEST_SKIP() << "no hard link from the scratch area to the ledger";
+  unlink(probe.c_str());
+  out_.make_directory("real");
+
+  struct Race {
+    const char* what;
+    std::string target;  // the name the export is given
+    std::string swapped;  // the name the swapper changes
+    std::vector<SwapStep> steps;
+  };
+  const Race races[] = {
+      {"a hard link to the month file", out_.file("hard.csv"), out_.file("hard.csv"),
+       {{SwapStep::HARD_LINK, december}, {SwapStep::PLAIN_FILE, "plain\n"}}},
+      {"a symbolic link to the month file", out_.file("soft.csv"), out_.file("soft.csv"),
+       {{SwapStep::SYMBOLIC_LINK, december}, {SwapStep::PLAIN_FILE, "plain\n"}}},
+      {"a parent directory swapped for the data directory", out_.file("parent/x.csv"), out_.file("parent"),
+       {{SwapStep::SYMBOLIC_LINK, data}, {SwapStep::SYMBOLIC_LINK, out_.file("real")}}},
+  };
+  const int runs = SANITIZER_BUILD ? 40 : 150;
+  for (const Race& race : races) {
+    NameSwapper swapper(race.swapped, race.steps);
+    for (int run = 0; run < runs; ++run) {
+      std::vector<std::string> args = {"entries", "-o", race.target};
+      if (run % 2 == 0) args.push_back("--force");
+      const ProcessResult result = run_export(args, data);
+      EXPECT_TRUE(result.status == 0 || result.status == 1) << race.what << ": " << result.status << " " << result.err;
+      const auto now = snapshot(data);
+      if (now != before) {
+        ADD_FAILURE() << race.what << ": the data directory changed in run " << run;
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(ExportEndToEnd, AKilledOrFailedRunLeavesTheTargetAsItWas) {
+  const std::string data = ledger_.dir.path();
+  const std::string whole = run_export({"entries"}, data).out;
+  ASSERT_GT(whole.size(), 8192u);
+  const std::string old_contents = "old contents\n";
+  const std::string target = out_.file("x.csv");
+  const std::string fresh = out_.file("new.csv");
+  // Nothing beside the target: the temporary file went with the run.
+  const auto only_target = [&](bool fresh_may_exist) {
+    for (const auto& entry : std::filesystem::directory_iterator(out_.path())) {
+      const std::string name = entry.path().string();
+      if (name != target && !(fresh_may_exist && name == fresh)) return name;
+    }
+    return std::string();
+  };
+
+  // SIGTERM at moments spread over the whole run: the target holds either
+  // what it had or the whole new output; a new name is absent or whole.
+  Random random{19};
+  const int runs = SANITIZER_BUILD ? 30 : 80;
+  for (int run = 0; run < runs; ++run) {
+    out_.write("x.csv", old_contents);
+    for (const std::string& path : {target, fresh}) {
+      ProcessCall call;
+      call.argv = {LEDGRIX_EXPORT_EXECUTABLE, "entries", "-o", path, "--force"};
+      call.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", "1999-12"}, {"LC_ALL", locale_}};
+      call.directory = data;
+      const pid_t pid = start_process(call);
+      const struct timespec delay = {0, static_cast<long>(random.below(SANITIZER_BUILD ? 60000 : 12000)) * 1000};
+      nanosleep(&delay, nullptr);
+      kill(pid, SIGTERM);
+      const int status = wait_for_process(pid);
+      EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status;
+      const std::string now = read_text_file(path);
+      if (path == target) EXPECT_TRUE(now == old_contents || now == whole) << "run " << run << ": " << now.size() << " bytes";
+      else EXPECT_TRUE(access(path.c_str(), F_OK) != 0 || now == whole) << "run " << run << ": " << now.size() << " bytes";
+    }
+    EXPECT_EQ(only_target(true), "") << "run " << run;
+    unlink(fresh.c_str());
+  }
+
+  // The file size limit: the run ends by SIGXFSZ and nothing is left half
+  // written.
+  out_.write("x.csv", old_contents);
+  for (const std::string& path : {target, fresh}) {
+    ProcessCall call;
+    call.argv = {LEDGRIX_EXPORT_EXECUTABLE, "entries", "-o", path, "--force"};
+    call.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", "1999-12"}, {"LC_ALL", locale_}};
+    call.directory = data;
+    call.limits = {{RLIMIT_FSIZE, 4096}, {RLIMIT_CORE, 0}};
+    EXPECT_EQ(run_process(call).status, 128 + SIGXFSZ);
+  }
+  EXPECT_EQ(read_text_file(target), old_contents);
+  EXPECT_NE(access(fresh.c_str(), F_OK), 0);
+  EXPECT_EQ(only_target(false), "");
+}
+
+TEST_F(ExportEndToEnd, DevicesAndPipesAreWrittenAsTheyAre) {
+  const std::string data = ledger_.dir.path();
+  const std::string whole = run_export({"entries"}, data).out;
+  // Existing, not regular files: written without --force, never replaced.
+  const ProcessResult null = run_export({"entries", "-o", "/dev/null"}, data);
+  EXPECT_EQ(null.status, 0) << null.err;
+  struct stat device {};
+  ASSERT_EQ(stat("/dev/null", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+  if (access("/dev/full", W_OK) == 0) {
+    const ProcessResult full = run_export({"entries", "-o", "/dev/full"}, data);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "ledgrix-export: cannot write /dev/full: No space left on device\n");
+  }
+
+  // Standard output by its name (a pipe here) is written as it is.
+  const ProcessResult named = run_export({"entries", "-o", "/dev/stdout"}, data);
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, whole);
+
+  // ... and so is standard output that the shell sent to a regular file:
+  // the file gets the output, and the link is never replaced.
+  ProcessCall to_file;
+  to_file.argv = {"/bin/sh", "-c", "exec \"$0\" entries -o /dev/stdout > \"$1\"", LEDGRIX_EXPORT_EXECUTABLE,
+                  out_.file("shell.csv")};
+  to_file.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", "1999-12"}, {"LC_ALL", locale_}};
+  to_file.directory = data;
+  const ProcessResult shell = run_process(to_file);
+  EXPECT_EQ(shell.status, 0) << shell.err;
+  EXPECT_EQ(read_text_file(out_.file("shell.csv")), whole);
+  struct stat link {};
+  ASSERT_EQ(lstat("/dev/stdout", &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+
+  // A FIFO gets the whole output, and stays a FIFO.
+  const std::string fifo = out_.file("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ProcessCall call;
+  call.argv = {LEDGRIX_EXPORT_EXECUTABLE, "entries", "-o", fifo};
+  call.environment = {{"LEDGRIX", std::nullopt}, {"LEDGRIX_TODAY", "1999-12"}, {"LC_ALL", locale_}};
+  call.directory = data;
+  const pid_t pid = start_process(call);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);  // waits for the export to open its end
+  ASSERT_GE(reader, 0);
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) != 0;) {
+    if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    else if (errno != EINTR) break;
+  }
+  close(reader);
+  EXPECT_EQ(wait_for_process(pid), 0);
+  EXPECT_EQ(got, whole);
+  ASSERT_EQ(lstat(fifo.c_str(), &device), 0);
+  EXPECT_TRUE(S_ISFIFO(device.st_mode));
+
+  // A symbolic link to nothing holds its name, outside the data directory
+  // as much as inside: --force replaces the link, never creates its target.
+  std::filesystem::create_symlink(out_.file("nowhere.csv"), out_.file("dangling"));
+  std::filesystem::create_symlink(data + "/LEDGRIX.999", out_.file("into-data"));
+  for (const char* name : {"dangling", "into-data"}) {
+    const std::string path = out_.file(name);
+    const ProcessResult refused = run_export({"entries", "-o", path}, data);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "ledgrix-export: " + path + " exists\n");
+    const ProcessResult replaced = run_export({"entries", "-o", path, "--force"}, data);
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(read_text_file(path), whole);
+  }
+  EXPECT_NE(access(out_.file("nowhere.csv").c_str(), F_OK), 0);
+  EXPECT_NE(access((data + "/LEDGRIX.999").c_str(), F_OK), 0);
+
+  // An empty name is no file at all.
+  const ProcessResult empty = run_export({"entries", "-o", ""}, data);
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_EQ(empty.err.substr(0, empty.err.find('\n')), "ledgrix-export: -o needs a file name, not an empty one");
+}
+
+// A data directory whose name holds characters that turn the text's
+// direction: the report names each of them, so that the path reads as it
+// is and the text around it keeps its order.
+TEST_F(ExportEndToEnd, TheReportShowsDirectionControlsInThePathByName) {
+  const std::string name = "ledger\xE2\x80\xAE" "vsc.exe\xE2\x81\xA6" "x\xE2\x81\xA9";
+  out_.make_directory(name);
+  const std::string data = out_.file(name);
+  std::filesystem::copy(ledger_.dir.file("LEDGRIX.DAT"), data + "/LEDGRIX.DAT");
+  std::filesystem::copy(ledger_.dir.file("HIMOKSUM.PRF"), data + "/HIMOKSUM.PRF");
+  std::filesystem::copy(ledger_.dir.file(month_file_name(99, 12)), data + "/" + month_file_name(99, 12));
+  const ProcessResult report = run_export({"report"}, data);
+  ASSERT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(report.out.find("ledgerU+202Evsc.exeU+2066xU+2069"), std::string::npos);
+  for (const char* control : {"\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA9"}) {
+    EXPECT_EQ(report.out.find(control), std::string::npos) << "a raw direction control reached the page";
+  }
 }
 
 TEST_F(ExportEndToEnd, WrongCommandLinesHelpAndStartUpFailures) {

@@ -10,8 +10,13 @@
 //
 // The moments are random: LEDGRIX_FAULT_SEED=n repeats a run whose seed the
 // test printed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +33,7 @@
 #include "tests/support/build_kind.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/process.h"
 #include "tests/support/terminal_bytes.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_oracle.h"
@@ -408,6 +414,206 @@ TEST_F(Faults, ModesAreSentAgainWithEveryFullRepaint) {
 // In every view, during a long read, in the small-window notice; with the
 // hangup signal as it comes and with it ignored (nohup): the program ends
 // within a second or two and does not spin meanwhile.
+// --- tight limits -------------------------------------------------------------------
+
+// The smallest address space (in KiB) at which the program gets through its
+// start-up chain without a terminal, found by halving; 0 when none up to
+// 4 GiB does.
+rlim_t smallest_address_space_kib(const std::string& data_dir, const std::string& start_month) {
+  const auto starts = [&](rlim_t kib) {
+    ProcessCall call;
+    call.argv = {LEDGRIX_EXECUTABLE, start_month};
+    call.environment = {{"LC_ALL", utf8_locale_name()}, {"LEDGRIX", std::nullopt}};
+    call.directory = data_dir;
+    call.limits = {{RLIMIT_AS, kib * 1024}, {RLIMIT_CORE, 0}};
+    const ProcessResult result = run_process(call);
+    return result.status == 1 && result.err == "ledgrix-summary: needs a terminal\n";
+  };
+  rlim_t low = 1024;              // never enough
+  rlim_t high = 4 * 1024 * 1024;  // 4 GiB
+  if (!starts(high)) return 0;
+  while (high - low > 16) {
+    const rlim_t middle = low + (high - low) / 2;
+    if (starts(middle)) high = middle;
+    else low = middle;
+  }
+  return high;
+}
+
+// A stack of 128 KiB, and address spaces just above the smallest in which
+// the program starts: it either runs (the summary, then Escape ends it) or
+// ends, by a fault or a failed allocation, with the terminal given back.
+TEST_F(Faults, TightStackAndMemoryLimitsNeverLeaveTheTerminalRaw) {
+  if (SANITIZER_BUILD) GTEST_SKIP() << "skipped under the sanitizers, which cannot run under such limits";
+  const rlim_t smallest = smallest_address_space_kib(data_.path(), ledger_.start_month);
+  ASSERT_GT(smallest, 0u) << "the program never got through its start-up";
+  std::vector<std::string> limits = {"ulimit -s 128"};
+  for (const rlim_t extra : {0u, 64u, 256u, 1024u, 4096u}) limits.push_back("ulimit -v " + std::to_string(smallest + extra));
+  const OracleRun run = oracle({});
+  for (const std::string& limit : limits) {
+    SCOPED_TRACE(limit + " (the smallest address space to start in: " + std::to_string(smallest) + " KiB)");
+    ViewerPaneOptions o = options();
+    o.launcher = {"/bin/sh", "-c", limit + " && exec \"$@\"", "sh"};
+    ViewerPane pane(o);
+    ASSERT_TRUE(pane.ok()) << pane.error();
+    // Runs and shows the summary, or has ended.
+    const bool shown = wait_until([&] { return pane.ended() || pane.tmux().screen() == run.screens[0].text; }, 30s);
+    ASSERT_TRUE(shown) << describe(pane.tmux().last_screen());
+    if (!pane.ended()) {
+      pane.tmux().send_keys({"Escape"});
+      EXPECT_NE(pane.exit_status(), -1);
+    }
+    EXPECT_EQ(terminal_given_back(pane), "") << "status " << pane.exit_status() << ": " << pane.standard_error();
+    if (limit == limits[0]) {
+      EXPECT_EQ(pane.exit_status(), 0) << "a stack of 128 KiB is enough: " << pane.standard_error();
+    }
+  }
+}
+
+// --- a terminal that reads nothing ----------------------------------------------------
+
+// The program on a pseudo-terminal of the test's own, whose reader (the
+// test) can stop reading, as a stalled link or a frozen window does.
+class StalledTerminal {
+ public:
+  explicit StalledTerminal(const std::string& data_dir, const std::string& start_month) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    const char* name = ptsname(master_);
+    if (name == nullptr) return;
+    const std::string slave_name = name;
+    resize(80, 25);
+    slave_ = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    if (slave_ < 0 || tcgetattr(slave_, &before_) != 0) return;
+    const std::string locale = utf8_locale_name();
+    pid_ = fork();
+    if (pid_ == 0) {
+      // A session of its own with the terminal as its controlling one, so
+      // that a resize reaches it as SIGWINCH.
+      setsid();
+      const int tty = open(slave_name.c_str(), O_RDWR);
+      const int null_fd = open("/dev/null", O_WRONLY);
+      if (tty < 0 || null_fd < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+      dup2(tty, STDIN_FILENO);
+      dup2(tty, STDOUT_FILENO);
+      dup2(null_fd, STDERR_FILENO);
+      if (chdir(data_dir.c_str()) != 0) _exit(126);
+      setenv("LC_ALL", locale.c_str(), 1);
+      setenv("TERM", "xterm-256color", 1);
+      unsetenv("LEDGRIX");
+      execl(LEDGRIX_EXECUTABLE, LEDGRIX_EXECUTABLE, start_month.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~StalledTerminal() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  StalledTerminal(const StalledTerminal&) = delete;
+  StalledTerminal& operator=(const StalledTerminal&) = delete;
+
+  bool ok() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  void resize(int columns, int rows) const {
+    struct winsize size {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  // Reads what the program wrote until `text` has come.
+  bool read_until(const std::string& text, std::chrono::milliseconds timeout) {
+    return wait_until(
+        [&] {
+          struct pollfd fd = {master_, POLLIN, 0};
+          char buffer[4096];
+          while (poll(&fd, 1, 10) > 0) {
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            output_.append(buffer, static_cast<std::size_t>(n));
+          }
+          return output_.find(text) != std::string::npos;
+        },
+        timeout);
+  }
+
+  // The terminal's output queue is full: whoever writes to it now waits.
+  bool full() const {
+    struct pollfd fd = {slave_, POLLOUT, 0};
+    return poll(&fd, 1, 0) == 0;
+  }
+
+  // The exit status (128 + signal) once the program ended within `timeout`,
+  // else -1.
+  int wait_exit(std::chrono::milliseconds timeout) {
+    wait_until(
+        [&] {
+          int status = 0;
+          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          return true;
+        },
+        timeout);
+    return status_;
+  }
+
+  // "" when the line discipline is as the program found it.
+  std::string termios_given_back() const {
+    struct termios now {};
+    if (tcgetattr(slave_, &now) != 0) return "cannot read the terminal's settings";
+    std::string faults;
+    if (now.c_iflag != before_.c_iflag) faults += "c_iflag; ";
+    if (now.c_oflag != before_.c_oflag) faults += "c_oflag; ";
+    if (now.c_cflag != before_.c_cflag) faults += "c_cflag; ";
+    if (now.c_lflag != before_.c_lflag) faults += "c_lflag; ";
+    for (std::size_t i = 0; i < NCCS; ++i) {
+      if (now.c_cc[i] != before_.c_cc[i]) faults += "c_cc[" + std::to_string(i) + "]; ";
+    }
+    return faults;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  struct termios before_ {};
+  std::string output_;
+};
+
+// Resizes force full repaints while the terminal reads nothing, until its
+// queue is full and the program's writes wait on it; then one SIGTERM ends
+// the program by that signal, with the line discipline given back.
+TEST_F(Faults, AnEndingSignalEndsTheProgramWhileTheTerminalReadsNothing) {
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number == SIGTERM ? "SIGTERM" : "SIGHUP");
+    StalledTerminal terminal(data_.path(), ledger_.start_month);
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.read_until("\x1b[?u", 30s)) << "full-screen mode never began";
+    bool wide = false;
+    const bool stalled = wait_until(
+        [&] {
+          wide = !wide;
+          terminal.resize(wide ? 81 : 80, 25);
+          const struct timespec pace = {0, 1000000};  // a resize each millisecond: the program repaints for each
+          nanosleep(&pace, nullptr);
+          return terminal.full();
+        },
+        60s);
+    ASSERT_TRUE(stalled) << "the program never filled the terminal's queue";
+    for (int i = 0; i < 20; ++i) terminal.resize(i % 2 == 0 ? 80 : 81, 25);  // repaints still wanted
+    ASSERT_EQ(kill(terminal.pid(), signal_number), 0);
+    // The goal is well under a second; the deadline allows for a loaded machine.
+    EXPECT_EQ(terminal.wait_exit(SANITIZER_BUILD ? 40s : 10s), signal_status(signal_number));
+    EXPECT_EQ(terminal.termios_given_back(), "");
+  }
+}
+
 TEST_F(Faults, ClosingTheTerminalEndsTheProgramInEveryView) {
   struct Case {
     std::string name;

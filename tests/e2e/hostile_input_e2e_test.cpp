@@ -96,4 +96,37 @@ TEST_F(HostileInput, MouseReportsOfEveryFormAreReadWholeAndIgnored) {
   });
 }
 
+// A slow link splits an arrow key between its Escape and the rest. Once
+// the terminal has confirmed the kitty keyboard protocol (its answer is
+// typed here as the terminal would send it), a lone Escape byte waits up to
+// a second for its rest: the arrow moves the highlight and the viewer keeps
+// running; the Escape key of that protocol still ends it.
+TEST_F(HostileInput, AnArrowSplitBySlowLinkStaysAnArrowUnderTheKittyProtocol) {
+  const OracleRun oracle = run_oracle(data_.path(), {ledger_.start_month}, {"DOWN"});
+  ASSERT_EQ(oracle.screens.size(), 2u);
+  ViewerPaneOptions options;
+  options.data_dir = data_.path();
+  options.arguments = {ledger_.start_month};
+  ViewerPane pane(options);
+  ASSERT_TRUE(pane.ok()) << pane.error();
+  ASSERT_TRUE(pane.tmux().wait_for_screen(oracle.screens[0])) << describe(pane.tmux().last_screen());
+  ASSERT_TRUE(pane.tmux().send_bytes("\x1b[?1u"));
+  ASSERT_TRUE(pane.wait_input_read());
+  bool down = false;
+  for (const int gap_ms : {1, 20, 60, 200, 500}) {
+    SCOPED_TRACE(std::to_string(gap_ms) + " ms between the Escape and the rest");
+    ASSERT_TRUE(pane.tmux().send_bytes("\x1b"));
+    // The gap is the input itself: the terminal sends the rest this late.
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+    ASSERT_TRUE(pane.tmux().send_bytes(down ? "[A" : "[B"));
+    down = !down;
+    ASSERT_TRUE(pane.tmux().wait_for_screen(oracle.screens[down ? 1 : 0]))
+        << "the split arrow did not act as one; the terminal shows\n" << describe(pane.tmux().last_screen());
+  }
+  EXPECT_FALSE(pane.ended());
+  ASSERT_TRUE(pane.tmux().send_bytes("\x1b[27u"));
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(terminal_given_back(pane), "");
+}
+
 }  // namespace

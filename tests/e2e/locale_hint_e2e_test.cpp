@@ -1,16 +1,24 @@
 // The real program under a locale that cannot show Japanese (LC_ALL=C): it
 // still runs, and one line on standard error names the code set and points
 // to a UTF-8 locale, at start and again once the last frame is left on the
-// terminal (the frame covers the first line).
+// terminal (the frame covers the first line). Where the cause lies
+// elsewhere the message names it instead: a C library without the CP932
+// converter (a preloaded shim takes it away), or no file descriptor left.
 #include <langinfo.h>
 #include <locale.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/process.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_pane.h"
 
@@ -93,6 +101,109 @@ TEST_F(LocaleHintEndToEnd, AgainAfterCtrlC) {
   ASSERT_TRUE(tmux.wait_for_text(HINT)) << tmux.last_screen().text;
   EXPECT_EQ(pane.exit_status(), 130);
   EXPECT_EQ(terminal_given_back(pane), "");
+}
+
+// --- the real cause named -------------------------------------------------------
+
+// Each line within the 80 columns, so that none wraps below the last frame.
+const std::string NO_CONVERTER = "Shift-JIS cannot be converted: iconv has no CP932 converter\n";
+const std::string INSTALL_MODULES = "install the C library's gconv modules, e.g. glibc-gconv-extra\n";
+
+// The environment of a run in a UTF-8 locale, with the shim that takes the
+// CP932 converter away when `without_converter` (the sanitizers' runtime
+// must then let another library come first).
+std::vector<std::pair<std::string, std::optional<std::string>>> run_environment(bool without_converter) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment = {
+      {"LC_ALL", utf8_locale_name()}, {"LEDGRIX", std::nullopt}, {"GCONV_PATH", std::nullopt}};
+  if (without_converter) {
+    environment.push_back({"LD_PRELOAD", LEDGRIX_NO_CP932_SHIM});
+    environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
+  }
+  return environment;
+}
+
+TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheMessageSaysSoAndTheExportWritesNothing) {
+  if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
+  ProcessCall viewer;
+  viewer.argv = {LEDGRIX_EXECUTABLE, "4"};
+  viewer.environment = run_environment(true);
+  viewer.directory = ledger_.path();
+  const ProcessResult started = run_process(viewer);
+  EXPECT_EQ(started.status, 1);
+  EXPECT_EQ(started.err, "ledgrix-summary: " + NO_CONVERTER + "ledgrix-summary: " + INSTALL_MODULES +
+                             "ledgrix-summary: needs a terminal\n");
+  // ASCII still shows: the start-up chain's own lines.
+  EXPECT_EQ(started.out.rfind("\rDATA DIR : ", 0), 0u) << started.out;
+
+  // The export fails without writing, to a file or to standard output.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"summary", "-o", output_.file("out.csv")}, {"entries"}, {"report"}}) {
+    ProcessCall call;
+    call.argv = {LEDGRIX_EXPORT_EXECUTABLE};
+    call.argv.insert(call.argv.end(), args.begin(), args.end());
+    call.environment = run_environment(true);
+    call.directory = ledger_.path();
+    const ProcessResult result = run_process(call);
+    EXPECT_EQ(result.status, 1) << args[0];
+    EXPECT_EQ(result.err, "ledgrix-export: " + NO_CONVERTER + "ledgrix-export: " + INSTALL_MODULES) << args[0];
+    EXPECT_EQ(result.out, "") << args[0];
+  }
+  EXPECT_FALSE(std::filesystem::exists(output_.file("out.csv")));
+
+  // A module path that the user set is named as the likely cause.
+  viewer.environment.push_back({"GCONV_PATH", "/nowhere"});
+  EXPECT_EQ(run_process(viewer).err, "ledgrix-summary: " + NO_CONVERTER +
+                                         "ledgrix-summary: unset GCONV_PATH, or set it to the gconv modules' "
+                                         "directory\nledgrix-summary: needs a terminal\n");
+}
+
+// The screen without the converter is the screen under a locale that has
+// no Japanese: ASCII text and every figure as digits, each other character
+// as "?"; on leaving, the line below the frame names the cause.
+TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheScreenStillShowsTextAndFigures) {
+  if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
+  TmuxSession c_locale(run_in_c_locale() + "; exec sleep 60", ledger_.path());
+  ASSERT_TRUE(c_locale.ok()) << c_locale.error();
+  ASSERT_TRUE(c_locale.wait_for_text("code   ??  ??")) << c_locale.last_screen().text;
+  const std::string expected = c_locale.capture().text;
+  EXPECT_NE(expected.find_first_of("123456789"), std::string::npos) << expected;
+
+  const std::string command = "cd " + shell_quoted(ledger_.path()) + " && unset LEDGRIX LANGUAGE GCONV_PATH && LC_ALL=" +
+                              utf8_locale_name() + " LD_PRELOAD=" + shell_quoted(LEDGRIX_NO_CP932_SHIM) +
+                              " ASAN_OPTIONS=verify_asan_link_order=0 " + shell_quoted(LEDGRIX_EXECUTABLE) +
+                              " 4; exec sleep 60";
+  TmuxSession tmux(command, ledger_.path());
+  ASSERT_TRUE(tmux.ok()) << tmux.error();
+  ASSERT_TRUE(tmux.wait_for_screen(expected)) << "the terminal shows\n" << tmux.last_screen().text;
+  ASSERT_TRUE(tmux.send_keys({"Escape"}));
+  ASSERT_TRUE(tmux.wait_for_text("ledgrix-summary: " + NO_CONVERTER.substr(0, NO_CONVERTER.size() - 1)))
+      << tmux.last_screen().text;
+  // Each line whole on a row of its own, one after the other.
+  const std::vector<std::string> rows = screen_rows(tmux.last_screen().text);
+  bool found = false;
+  for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
+    found = found || (rows[row] + "\n" == "ledgrix-summary: " + NO_CONVERTER &&
+                      rows[row + 1] + "\n" == "ledgrix-summary: " + INSTALL_MODULES);
+  }
+  EXPECT_TRUE(found) << tmux.last_screen().text;
+}
+
+// Every open fails with EMFILE: the messages say so, and neither the hint
+// that there is no ledger here nor the one about the locale is shown.
+TEST_F(LocaleHintEndToEnd, TooManyOpenFilesIsNamedAndNoFalseHintIsShown) {
+  if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
+  ProcessCall viewer;
+  viewer.argv = {LEDGRIX_EXECUTABLE, "4"};
+  viewer.environment = run_environment(false);
+  viewer.directory = ledger_.path();
+  viewer.limits = {{RLIMIT_NOFILE, 5}};
+  const ProcessResult result = run_process(viewer);
+  EXPECT_NE(result.out.find("can't open"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("ledgrix-summary: too many open files; raise the limit (ulimit -n)\n"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("no ledger in the current directory"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("cannot show Japanese"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(NO_CONVERTER), std::string::npos) << "the converter is there: " << result.err;
 }
 
 }  // namespace

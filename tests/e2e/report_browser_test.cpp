@@ -41,7 +41,7 @@ constexpr int TALL_WINDOW = 2000;
 const std::set<std::string> REPORT_ELEMENTS = {
     "html", "head", "meta", "title", "style", "link", "body", "header", "main", "section", "footer",
     "h1", "h2", "h3", "p", "div", "span", "br", "ul", "li", "dl", "dt", "dd", "figure", "figcaption",
-    "table", "caption", "thead", "tbody", "tr", "th", "td", "svg", "defs", "pattern", "g", "rect",
+    "table", "caption", "thead", "tbody", "tr", "th", "td", "svg", "g", "rect",
     "line", "circle", "path", "polyline", "text"};
 
 std::string lower(std::string text) {
@@ -185,25 +185,39 @@ struct Rect {
   int height = 0;
 };
 
+// A copy of the page with `style` put first in its style sheet and
+// `script` run at the end of its body (the page's policy, which forbids
+// scripts, left out). The layout does not change unless the style or the
+// script changes it.
+std::string page_copy(const std::string& page_path, const TempDir& scratch, const std::string& name,
+                      const std::string& style, const std::string& script) {
+  std::string html = read_text_file(page_path);
+  if (!script.empty()) {
+    const std::size_t policy = html.find("<meta http-equiv=\"Content-Security-Policy\"");
+    EXPECT_NE(policy, std::string::npos);
+    if (policy != std::string::npos) html.erase(policy, html.find('>', policy) + 1 - policy);
+    const std::size_t body_end = html.rfind("</body>");
+    EXPECT_NE(body_end, std::string::npos);
+    if (body_end != std::string::npos) html.insert(body_end, "<script>" + script + "</script>");
+  }
+  const std::size_t sheet = html.find("<style>");
+  EXPECT_NE(sheet, std::string::npos);
+  if (sheet != std::string::npos) html.insert(sheet + 7, style);
+  scratch.write(name, html);
+  return scratch.file(name);
+}
+
 // Where each chart lies on the page, measured by the browser itself in a
-// copy of the page with a script added (and the page's policy, which
-// forbids scripts, left out). The layout does not change: the script only
-// writes attributes after the page is laid out.
+// copy of the page with a script added, which only writes attributes after
+// the page is laid out.
 std::map<std::string, Rect> chart_positions(const std::string& chromium, const std::string& page_path,
                                             const TempDir& scratch, int height) {
-  std::string html = read_text_file(page_path);
-  const std::size_t policy = html.find("<meta http-equiv=\"Content-Security-Policy\"");
-  EXPECT_NE(policy, std::string::npos);
-  if (policy != std::string::npos) html.erase(policy, html.find('>', policy) + 1 - policy);
-  const std::size_t body_end = html.rfind("</body>");
-  EXPECT_NE(body_end, std::string::npos);
-  html.insert(body_end,
-              "<script>for (const e of document.querySelectorAll('svg.chart')) {"
-              " const r = e.getBoundingClientRect();"
-              " e.setAttribute('data-rect', [r.left + scrollX, r.top + scrollY, r.width, r.height]"
-              ".map(Math.round).join(' ')); }</script>");
-  const std::string measured = scratch.file("measured.html");
-  scratch.write("measured.html", html);
+  const std::string measured =
+      page_copy(page_path, scratch, "measured.html", "",
+                "for (const e of document.querySelectorAll('.chart[id]')) {"
+                " const r = e.getBoundingClientRect();"
+                " e.setAttribute('data-rect', [r.left + scrollX, r.top + scrollY, r.width, r.height]"
+                ".map(Math.round).join(' ')); }");
   const PageLoad load = load_page(chromium, measured, PAGE_WIDTH, height);
   EXPECT_TRUE(load.ran) << load.failure;
   HtmlNode document;
@@ -211,8 +225,7 @@ std::map<std::string, Rect> chart_positions(const std::string& chromium, const s
   EXPECT_TRUE(read_dumped_dom(load.dom, document, error)) << error;
   std::map<std::string, Rect> positions;
   std::vector<const HtmlNode*> charts;
-  find_elements(document, [](const HtmlNode& n) { return n.tag == "svg" && n.attribute("data-rect") != nullptr; },
-                charts);
+  find_elements(document, [](const HtmlNode& n) { return n.attribute("data-rect") != nullptr; }, charts);
   for (const HtmlNode* chart : charts) {
     Rect rect;
     std::sscanf(chart->attribute("data-rect")->c_str(), "%d %d %d %d", &rect.left, &rect.top, &rect.width,
@@ -503,6 +516,273 @@ TEST_F(DemoReport, AScreenshotShowsEveryChart) {
   }
 }
 
+// --- on a phone ----------------------------------------------------------------
+
+constexpr int PHONE_WIDTH = 390;
+
+// What the browser measures in the page shown in a frame of a phone's
+// width (a headless window is never narrower than 500 pixels), written into
+// the outer page's body's attributes: the frame's width and the page's, the
+// smallest SVG text
+// (its font size as shown, the chart's scale applied, and the height of
+// its box) and the smallest HTML text, and how the charts shown sit: their
+// number, the narrowest as a share of the content's width, and how many
+// pairs share a row.
+constexpr char MEASURE_TEXTS[] = R"js(addEventListener('load', () => {
+  const win = document.getElementById('phone').contentWindow;
+  const document_ = win.document;
+  const getComputedStyle = e => win.getComputedStyle(e);
+  const shown = e => e.getClientRects().length > 0;
+  let font = 1e9, box = 1e9, html = 1e9, smallest = '', smallestHtml = '';
+  for (const t of document_.querySelectorAll('svg text')) {
+    if (!shown(t) || !t.textContent.trim()) continue;
+    const svg = t.ownerSVGElement;
+    const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+    const size = parseFloat(getComputedStyle(t).fontSize) * scale;
+    if (size < font) { font = size; smallest = t.textContent; }
+    box = Math.min(box, t.getBoundingClientRect().height);
+  }
+  const walker = document_.createTreeWalker(document_.body, NodeFilter.SHOW_TEXT);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    const e = n.parentElement;
+    if (!n.textContent.trim() || e.closest('svg') || !shown(e)) continue;
+    const size = parseFloat(getComputedStyle(e).fontSize);
+    if (size < html) { html = size; smallestHtml = n.textContent.trim().slice(0, 40); }
+  }
+  const content = document_.querySelector('main').getBoundingClientRect().width;
+  const charts = [...document_.querySelectorAll('svg.chart')].filter(shown).map(e => e.getBoundingClientRect());
+  let narrowest = 1e9, shared = 0;
+  charts.forEach((r, i) => {
+    narrowest = Math.min(narrowest, r.width / content);
+    charts.forEach((q, j) => { if (j > i && q.top < r.bottom - 1 && r.top < q.bottom - 1) ++shared; });
+  });
+  document.body.setAttribute('data-measure', [win.innerWidth, document_.documentElement.scrollWidth, font, box, html,
+    charts.length, narrowest, shared].map(v => v.toFixed(2)).join(' '));
+  document.body.setAttribute('data-smallest', smallest + ' | ' + smallestHtml);
+});)js";
+
+// The page as the srcdoc of a frame `width` pixels wide (the frame's page
+// keeps its own policy; the outer page, of the same origin, reads it), and
+// `script` in the outer page.
+std::string page_in_frame(const std::string& page_path, const TempDir& scratch, int width, int height,
+                          const std::string& script) {
+  std::string quoted;
+  for (char c : read_text_file(page_path)) {
+    if (c == '&') quoted += "&amp;";
+    else if (c == '"') quoted += "&quot;";
+    else quoted += c;
+  }
+  scratch.write("frame.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\">"
+                              "</head><body style=\"margin: 0\"><iframe id=\"phone\" style=\"border: 0; width: " +
+                                  std::to_string(width) + "px; height: " + std::to_string(height) + "px\" srcdoc=\"" +
+                                  quoted + "\"></iframe><script>" + script + "</script></body></html>");
+  return scratch.file("frame.html");
+}
+
+TEST_F(DemoReport, OnAPhoneEveryTextIsLegibleAndEachChartHasARowOfItsOwn) {
+  const std::string page = make_report(ledger_.path(), "2026-12", {"--start-month", "4"});
+  const std::string measured = page_in_frame(page, out_, PHONE_WIDTH, 844, MEASURE_TEXTS);
+  const PageLoad load = load_page(chromium_, measured, 600, 900);
+  ASSERT_TRUE(load.ran) << load.failure;
+  HtmlNode document;
+  std::string error;
+  ASSERT_TRUE(read_dumped_dom(load.dom, document, error)) << error;
+  const std::vector<const HtmlNode*> body = elements_named(document, "body");
+  ASSERT_EQ(body.size(), 1u);
+  const std::string* measure = body[0]->attribute("data-measure");
+  ASSERT_NE(measure, nullptr) << "the measuring script did not run";
+  double window = 0, page_width = 0, svg_font = 0, svg_box = 0, html_font = 0, charts = 0, narrowest = 0, shared = 0;
+  ASSERT_EQ(std::sscanf(measure->c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &window, &page_width, &svg_font, &svg_box,
+                        &html_font, &charts, &narrowest, &shared),
+            8)
+      << *measure;
+  const std::string smallest = *body[0]->attribute("data-smallest");
+  ASSERT_EQ(window, PHONE_WIDTH) << "the window is not a phone's width";
+  EXPECT_LE(page_width, window) << "the page scrolls sideways (only the tables may, inside their boxes)";
+  EXPECT_GE(svg_font, 11) << "a chart's text shown at " << svg_font << " px: " << smallest;
+  EXPECT_GE(svg_box, 11) << "a chart's text " << svg_box << " px high: " << smallest;
+  EXPECT_GE(html_font, 11) << smallest;
+  // The month chart, ten small charts of the years and the savings chart.
+  EXPECT_EQ(charts, 12);
+  EXPECT_GE(narrowest, 0.97) << "every chart as wide as the content";
+  EXPECT_EQ(shared, 0) << "two charts side by side";
+}
+
+// --- on paper -------------------------------------------------------------
+
+// A tool of poppler's on PATH; a missing one fails where install-deps
+// installs it and skips elsewhere.
+#define REQUIRE_POPPLER()                                                                                 \
+  do {                                                                                                     \
+    for (const char* tool : {"pdfinfo", "pdftotext", "pdftoppm"}) {                                       \
+      if (!find_on_path(tool).empty()) continue;                                                           \
+      if (install_deps_provides_chromium()) FAIL() << tool << " is missing (tools/install-deps installs poppler-utils)"; \
+      SKIP_FOR_MISSING_TOOL("poppler-utils", tool << " is missing: install poppler's tools");              \
+    }                                                                                                      \
+  } while (false)
+
+std::string run_tool(const std::vector<std::string>& argv) {
+  ProcessCall call;
+  call.argv = argv;
+  call.argv[0] = find_on_path(argv[0]);
+  const ProcessResult result = run_process(call);
+  EXPECT_EQ(result.status, 0) << argv[0] << ": " << result.err;
+  return result.out;
+}
+
+int pdf_pages(const std::string& pdf) {
+  const std::string info = run_tool({"pdfinfo", pdf});
+  const std::size_t at = info.find("\nPages:");
+  return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 7);
+}
+
+// The share of a page's printable height (inside the 12 mm margins) down
+// to its lowest inked pixel, from the page drawn in grey at 24 dots an inch.
+double used_height(const std::string& pdf, int page, const TempDir& scratch) {
+  const std::string prefix = scratch.file("page");
+  run_tool({"pdftoppm", "-gray", "-r", "24", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile",
+            pdf, prefix});
+  const std::string pgm = read_text_file(prefix + ".pgm");
+  int width = 0, height = 0, top = 0;
+  if (std::sscanf(pgm.c_str(), "P5 %d %d 255%n", &width, &height, &top) != 2 || top == 0) {
+    ADD_FAILURE() << "no grey image of page " << page;
+    return 0;
+  }
+  const std::size_t pixels = static_cast<std::size_t>(top) + 1;
+  if (pgm.size() < pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return 0;
+  int lowest = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (static_cast<unsigned char>(pgm[pixels + static_cast<std::size_t>(y * width + x)]) < 235) lowest = y;
+    }
+  }
+  const double margin = 12 / 25.4 * 24;
+  return (lowest - margin) / (height - 2 * margin);
+}
+
+// Marks that find each table row, each table's header and each chart's top
+// and bottom in the printed text: white text of 4 px, placed absolutely, so
+// that the layout stays as it was.
+constexpr char PROBE_STYLE[] =
+    ".probe { position: absolute; left: 0; font-size: 4px; line-height: 1; color: #fff; white-space: nowrap; }";
+constexpr char PROBE_SCRIPT[] = R"js((() => {
+  const probe = (host, text, where) => {
+    const s = document.createElement('span');
+    s.className = 'probe';
+    s.style.cssText = where;
+    s.textContent = 'QQ' + text + 'QQ';
+    host.appendChild(s);
+  };
+  for (const table of document.querySelectorAll('table[id]')) {
+    const head = table.querySelector('thead th');
+    head.style.position = 'relative';
+    probe(head, 'head:' + table.id, 'top: 0');
+    table.querySelectorAll('tbody tr').forEach((row, n) => {
+      row.firstElementChild.style.position = 'relative';
+      probe(row.firstElementChild, 'row:' + table.id + ':' + n, 'top: 0');
+    });
+  }
+  for (const svg of document.querySelectorAll('svg.chart[id]')) {
+    if (svg.id.endsWith('-narrow')) continue;
+    const box = document.createElement('div');
+    box.style.position = 'relative';
+    svg.replaceWith(box);
+    box.appendChild(svg);
+    probe(box, 'top:' + svg.id, 'top: 0');
+    probe(box, 'bottom:' + svg.id, 'bottom: 0');
+  }
+})();)js";
+
+// Each probe's text, by the number of the page it is printed on (from 1).
+std::map<std::string, std::vector<int>> probes_by_page(const std::string& pdf) {
+  const std::string text = run_tool({"pdftotext", "-enc", "UTF-8", pdf, "-"});
+  std::map<std::string, std::vector<int>> pages;
+  int page = 1;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\f') {
+      ++page;
+    } else if (text.compare(at, 2, "QQ") == 0) {
+      const std::size_t end = text.find("QQ", at + 2);
+      if (end == std::string::npos) break;
+      pages[text.substr(at + 2, end - at - 2)].push_back(page);
+      at = end + 1;
+    }
+  }
+  return pages;
+}
+
+class PrintedDemoReport : public DemoReport, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PrintedDemoReport, FillsItsPagesAndBreaksNoChartOrShortTable) {
+  REQUIRE_POPPLER();
+  const std::string orientation = GetParam();
+  const std::string page = make_report(ledger_.path(), "2026-12", {"--start-month", "4"});
+  const std::string paper = "@page { size: A4 " + orientation + "; }\n";
+
+  // The page as it is, on the paper the print dialog would choose.
+  const std::string pdf = out_.file("report.pdf");
+  std::string failure;
+  ASSERT_TRUE(print_page_to_pdf(chromium_, page_copy(page, out_, "paper.html", paper, ""), pdf, failure)) << failure;
+  const std::size_t bytes = read_text_file(pdf).size();
+  EXPECT_LE(bytes, 2'000'000u) << "the PDF weighs " << bytes << " bytes";
+  const int pages = pdf_pages(pdf);
+  ASSERT_GE(pages, 2);
+  // Five sections and the footer; a page for each at the most.
+  EXPECT_LE(pages, 6);
+  for (int n = 1; n < pages; ++n) {
+    EXPECT_GE(used_height(pdf, n, out_), 1.0 / 3) << "page " << n << " of " << pages << " is nearly empty";
+  }
+
+  // The same page with the probes.
+  HtmlNode document;
+  std::string error;
+  ASSERT_TRUE(read_dumped_dom(read_text_file(page), document, error)) << error;
+  const std::string probed = out_.file("probed.pdf");
+  ASSERT_TRUE(print_page_to_pdf(chromium_, page_copy(page, out_, "probed.html", paper + PROBE_STYLE, PROBE_SCRIPT),
+                                probed, failure))
+      << failure;
+  EXPECT_EQ(pdf_pages(probed), pages) << "the probes changed the layout";
+  std::map<std::string, std::vector<int>> probes = probes_by_page(probed);
+
+  for (const char* id : {"yearly-table", "savings-table", "summary-table", "months-table"}) {
+    const HtmlNode* table = element_by_id(document, id);
+    ASSERT_NE(table, nullptr) << id;
+    std::size_t rows = 0;
+    for (const HtmlNode* body : elements_named(*table, "tbody")) rows += elements_named(*body, "tr").size();
+    ASSERT_GT(rows, 0u) << id;
+    // Each row printed once; the rows of each page, in order.
+    std::map<int, int> rows_on_page;
+    int previous_page = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+      const std::vector<int>& on = probes[std::string("row:") + id + ":" + std::to_string(r)];
+      ASSERT_EQ(on.size(), 1u) << id << " row " << r;
+      EXPECT_GE(on[0], previous_page) << id << " row " << r;
+      previous_page = on[0];
+      ++rows_on_page[on[0]];
+    }
+    const std::vector<int>& heads = probes[std::string("head:") + id];
+    for (const auto& [on, count] : rows_on_page) {
+      if (on != rows_on_page.rbegin()->first) {
+        EXPECT_GE(count, 5) << id << " breaks after " << count << " rows on page " << on;
+      }
+      EXPECT_NE(std::find(heads.begin(), heads.end(), on), heads.end()) << id << ": no header on page " << on;
+    }
+  }
+
+  int charts = 0;
+  for (const auto& [probe, on] : probes) {
+    if (probe.rfind("top:", 0) != 0) continue;
+    ++charts;
+    const std::string id = probe.substr(4);
+    ASSERT_EQ(on.size(), 1u) << id;
+    ASSERT_EQ(probes["bottom:" + id].size(), 1u) << id;
+    EXPECT_EQ(probes["bottom:" + id][0], on[0]) << id << " is cut by a page break";
+  }
+  EXPECT_EQ(charts, 12) << "the month chart, ten small charts and the savings chart";
+}
+
+INSTANTIATE_TEST_SUITE_P(A4, PrintedDemoReport, ::testing::Values("portrait", "landscape"));
+
 // --- hostile ledgers --------------------------------------------------------
 
 // Names that are markup, references, quotes and control bytes (every name
@@ -557,11 +837,19 @@ class HostileReport : public ReportInBrowser {
     ASSERT_NE(months, nullptr);
     const std::string footer = months->text_content();
     if (one_month_only) {
+      EXPECT_EQ(element_by_id(document, "years-without-files"), nullptr);
       EXPECT_NE(element_by_id(document, "headline-income")->text_content().find("前年度のデータはありません"),
                 std::string::npos);
     } else {
-      EXPECT_NE(footer.find("2025年度"), std::string::npos) << "the year without files is listed";
-      EXPECT_NE(footer.find("すべて"), std::string::npos);
+      // Only the years with data are counted; the empty year between
+      // them is named below the table.
+      EXPECT_EQ(footer.find("2025年度"), std::string::npos) << footer;
+      EXPECT_EQ(footer.find("すべて"), std::string::npos) << footer;
+      EXPECT_NE(footer.find("2024年度"), std::string::npos) << footer;
+      const HtmlNode* gaps = element_by_id(document, "years-without-files");
+      ASSERT_NE(gaps, nullptr);
+      EXPECT_NE(gaps->text_content().find("2025年度"), std::string::npos);
+      EXPECT_EQ(gaps->text_content().find("2023年度"), std::string::npos) << "before the oldest year with data";
     }
     checked_screenshot(page, {"chart-monthly", "chart-yearly", "chart-savings"}, {});
   }

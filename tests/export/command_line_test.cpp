@@ -89,6 +89,8 @@ TEST(ExportCommandLine, EachCommandWithItsOptions) {
   EXPECT_EQ(parse({"--help"}, o, problem), CommandLine::HELP);
   EXPECT_EQ(parse({"journal", "-h"}, o, problem), CommandLine::HELP);
   EXPECT_EQ(parse({"nonsense", "--help"}, o, problem), CommandLine::HELP);
+  EXPECT_EQ(parse({"--version"}, o, problem), CommandLine::VERSION);
+  EXPECT_EQ(parse({"report", "--version"}, o, problem), CommandLine::VERSION);
 }
 
 TEST(ExportCommandLine, WrongCommandLinesSayWhatIsWrong) {

@@ -44,6 +44,12 @@ TEST(ReportText, EscapingAndDisplayableText) {
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
       {"\xF0\x9F\x92\xB0", "\xF0\x9F\x92\xB0"},                 // four bytes, kept
       {"\xE6\x97", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // cut short
+      // Characters that turn the text's direction are shown by name.
+      {"/home/\xE2\x80\xAEtxt.exe", "/home/U+202Etxt.exe"},
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "U+202AU+202BU+202CU+202D"},
+      {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "U+2066U+2067U+2068U+2069"},
+      {"a\xE2\x80\x8E" "b\xE2\x80\x8F" "c\xD8\x9C", "aU+200EbU+200FcU+061C"},
+      {"\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D", "\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D"},  // their neighbours stay
   };
   for (const Path& p : paths) EXPECT_EQ(displayable_utf8(p.in), p.shown) << p.in;
 }
@@ -235,9 +241,15 @@ TEST(ReportPage, SavingsBalancesAtEachYearsEnd) {
   EXPECT_TRUE(contains(savings, "<td data-value=\"700\">700</td><td data-value=\"500\">500</td>"
                                 "<td data-value=\"500\">500</td>"));
   EXPECT_TRUE(contains(savings, "<td data-value=\"-50\">-50</td><td data-value=\"0\">0</td><td data-value=\"0\">0</td>"));
-  // Number 2 has no deposit of its own: in the table, not in the chart.
-  const std::string chart = page.substr(page.find("id=\"chart-savings\""));
-  EXPECT_EQ(chart.find("<g class=\"series\">"), chart.rfind("<g class=\"series\">")) << "one line";
+  // Number 2 has no deposit of its own: in the table, not in the chart,
+  // neither the wide one nor the phone's.
+  for (const char* id : {"id=\"chart-savings\"", "id=\"chart-savings-narrow\""}) {
+    const std::size_t start = page.find(id);
+    ASSERT_NE(start, std::string::npos) << id;
+    const std::string chart = page.substr(start, page.find("</svg>", start) - start);
+    EXPECT_EQ(chart.find("<g class=\"series\">"), chart.rfind("<g class=\"series\">")) << id << ": one line";
+    EXPECT_NE(chart.find("<g class=\"series\">"), std::string::npos) << id;
+  }
 }
 
 }  // namespace

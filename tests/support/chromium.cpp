@@ -172,3 +172,18 @@ bool screenshot_page(const std::string& chromium, const std::string& page_path, 
   }
   return true;
 }
+
+bool print_page_to_pdf(const std::string& chromium, const std::string& page_path, const std::string& pdf_path,
+                       std::string& failure) {
+  TempDir profile;
+  std::vector<std::string> argv = browser_arguments(chromium, profile, 1280, 900);
+  argv.emplace_back("--no-pdf-header-footer");
+  argv.push_back("--print-to-pdf=" + pdf_path);
+  argv.push_back(file_url(page_path));
+  const ProcessResult result = run_browser(argv, profile);
+  if (result.status != 0 || read_text_file(pdf_path).rfind("%PDF", 0) != 0) {
+    failure = "chromium ended with status " + std::to_string(result.status) + " and no PDF:\n" + result.err;
+    return false;
+  }
+  return true;
+}

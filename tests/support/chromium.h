@@ -37,6 +37,12 @@ PageLoad load_page(const std::string& chromium, const std::string& page_path, in
 bool screenshot_page(const std::string& chromium, const std::string& page_path, int width, int height,
                      const std::string& png_path, std::string& failure);
 
+// The page printed to a PDF as the browser's print dialog would print it
+// with no header and footer; the page's own @page rule sets the paper.
+// False and `failure` when the browser fails.
+bool print_page_to_pdf(const std::string& chromium, const std::string& page_path, const std::string& pdf_path,
+                       std::string& failure);
+
 // file:// and the path, each byte outside the unreserved ones (and "/")
 // percent-encoded, so that a path with spaces or Japanese names is one URL.
 std::string file_url(const std::string& path);

@@ -18,6 +18,13 @@ namespace {
   if (dup2(in_fd, STDIN_FILENO) < 0 || dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0)
     _exit(126);
   if (!invocation.directory.empty() && chdir(invocation.directory.c_str()) != 0) _exit(126);
+  // Only the three streams, as a shell starts a program: a descriptor that
+  // the test runner left open must not change what a limit allows.
+  for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
+  for (const auto& [resource, value] : invocation.limits) {
+    const struct rlimit limit{value, value};
+    if (setrlimit(resource, &limit) != 0) _exit(126);
+  }
   for (const auto& [name, value] : invocation.environment) {
     if (value) setenv(name.c_str(), value->c_str(), 1);
     else unsetenv(name.c_str());
@@ -94,12 +101,30 @@ ProcessResult run_process(const ProcessCall& invocation) {
     }
   }
   in.close_write();
+  result.status = wait_for_process(pid);
+  return result;
+}
+
+pid_t start_process(const ProcessCall& invocation) {
+  if (invocation.argv.empty()) throw std::runtime_error("start_process: no program");
+  const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null_fd < 0) throw std::runtime_error("cannot open /dev/null");
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(null_fd);
+    throw std::runtime_error("fork failed");
+  }
+  if (pid == 0) exec_child(invocation, null_fd, null_fd, null_fd);
+  close(null_fd);
+  return pid;
+}
+
+int wait_for_process(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string find_on_path(const std::string& name) {

@@ -4,6 +4,9 @@
 // what only the real executable shows (exit statuses, standard error).
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +24,9 @@ struct ProcessCall {
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   std::string directory;  // "" keeps the test's current directory
   std::string input;      // written to standard input, which then ends
+  // Resource limits set in the child before the program starts (RLIMIT_FSIZE
+  // in bytes, RLIMIT_NOFILE in descriptors, ...), soft and hard alike.
+  std::vector<std::pair<int, rlim_t>> limits = {};
 };
 
 // Runs the process to its end. Throws std::runtime_error when it cannot be
@@ -34,3 +40,11 @@ ProcessResult run_export_tool(const std::vector<std::string>& args, const std::s
 
 // The path of `name` in one of PATH's directories, or "" when none has it.
 std::string find_on_path(const std::string& name);
+
+// Starts the process with standard input, output and error on /dev/null and
+// returns at once; `input` is not used. Throws when it cannot be started.
+pid_t start_process(const ProcessCall& invocation);
+
+// Waits for a started process to end: its exit status, 128 + signal when a
+// signal ended it.
+int wait_for_process(pid_t pid);

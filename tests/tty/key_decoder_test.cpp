@@ -317,33 +317,85 @@ TEST(KeyDecoder, CtrlCAndCtrlZAfterAnEscapeStillAct) {
   EXPECT_EQ(decode("\x1b\x1a"), "^Z");
 }
 
-TEST(KeyDecoder, KittyAnswerMakesALoneEscapeTheEscKeyAtOnce) {
-  KeyDecoder decoder;
-  EXPECT_EQ(key_decoder_wait_ms(decoder), -1);
-  feed(decoder, "\x1b");
-  EXPECT_EQ(key_decoder_wait_ms(decoder), KEY_ESCAPE_TIMEOUT_MS) << "no answer yet: the lone Escape waits";
-  key_decoder_timeout(decoder);
-  EXPECT_EQ(drain(decoder), "ESC");
+// The bytes of one read and the time since the read before it.
+struct Arrival {
+  int gap_ms;
+  std::string bytes;
+};
 
-  feed(decoder, "\r" + CSI + "?1u" + "\t");
-  EXPECT_EQ(drain(decoder), "RETURN TAB") << "the answer is no key";
-  EXPECT_EQ(key_decoder_wait_ms(decoder), -1);
-  feed(decoder, "\x1b");
-  EXPECT_EQ(key_decoder_wait_ms(decoder), 0);
+// The host's key wait run on a clock of the test's own: before each read the
+// clock moves on by its gap, and whenever the decoder's wait ran out first,
+// the timeout is applied at that moment. Then the terminal stays silent.
+std::string decode_arriving(KeyDecoder& decoder, const std::vector<Arrival>& arrivals) {
+  for (const Arrival& arrival : arrivals) {
+    const int wait = key_decoder_wait_ms(decoder);
+    if (wait >= 0 && arrival.gap_ms >= wait) key_decoder_timeout(decoder);
+    feed(decoder, arrival.bytes);
+  }
   key_decoder_timeout(decoder);
-  EXPECT_EQ(drain(decoder), "ESC");
-  // Any other unfinished sequence still waits for its end.
-  feed(decoder, CSI + "1;");
-  EXPECT_EQ(key_decoder_wait_ms(decoder), KEY_ESCAPE_TIMEOUT_MS);
-  feed(decoder, "5A" + CSI + "27u");
-  EXPECT_EQ(drain(decoder), "C-UP ESC");
+  return drain(decoder);
+}
+
+const std::string KITTY_ANSWER = CSI + "?1u";
+
+TEST(KeyDecoder, ASplitKeyWaitsLongerOnceTheKittyProtocolIsConfirmed) {
+  struct SplitCase {
+    bool kitty;
+    int gap_ms;
+    std::string first;
+    std::string rest;
+    std::string keys;
+  };
+  const SplitCase cases[] = {
+      // Confirmed: the Escape key is "CSI 27 u", so a lone Escape byte is
+      // the start of a key that a slow link split, up to a second.
+      {true, 1, "\x1b", "[B", "DOWN"},
+      {true, 20, "\x1b", "[B", "DOWN"},
+      {true, 60, "\x1b", "[B", "DOWN"},
+      {true, 200, "\x1b", "[B", "DOWN"},
+      {true, 500, "\x1b", "[B", "DOWN"},
+      {true, 999, "\x1b", "[1;5A", "C-UP"},
+      {true, 500, CSI, "B", "DOWN"},
+      {true, 500, CSI + "1;", "5A", "C-UP"},
+      // Not confirmed: a lone Escape byte past 50 ms is the Escape key.
+      {false, 1, "\x1b", "[B", "DOWN"},
+      {false, 20, "\x1b", "[B", "DOWN"},
+      {false, 49, "\x1b", "[B", "DOWN"},
+  };
+  for (const SplitCase& c : cases) {
+    KeyDecoder decoder;
+    if (c.kitty) feed(decoder, KITTY_ANSWER);
+    EXPECT_EQ(decode_arriving(decoder, {{0, c.first}, {c.gap_ms, c.rest}}), c.keys)
+        << (c.kitty ? "kitty, " : "no protocol, ") << c.gap_ms << " ms after " << printable(c.first);
+  }
+}
+
+TEST(KeyDecoder, EscapeIsTheEscKeyAtTheEndOfItsWait) {
+  // Not confirmed: 50 ms.
+  KeyDecoder plain;
+  EXPECT_EQ(key_decoder_wait_ms(plain), -1);
+  feed(plain, "\x1b");
+  EXPECT_EQ(key_decoder_wait_ms(plain), KEY_ESCAPE_TIMEOUT_MS);
+  EXPECT_EQ(decode_arriving(plain, {{KEY_ESCAPE_TIMEOUT_MS, "[B"}}).substr(0, 3), "ESC");
+
+  // Confirmed: the answer is no key, the Escape key is "CSI 27 u" at once,
+  // and a lone Escape byte becomes ESC only after the long wait.
+  KeyDecoder kitty;
+  feed(kitty, "\r" + KITTY_ANSWER + "\t");
+  EXPECT_EQ(drain(kitty), "RETURN TAB") << "the answer is no key";
+  feed(kitty, CSI + "27u");
+  EXPECT_EQ(key_decoder_wait_ms(kitty), -1);
+  EXPECT_EQ(drain(kitty), "ESC");
+  feed(kitty, "\x1b");
+  EXPECT_EQ(key_decoder_wait_ms(kitty), KEY_SPLIT_SEQUENCE_TIMEOUT_MS);
+  EXPECT_EQ(decode_arriving(kitty, {{KEY_SPLIT_SEQUENCE_TIMEOUT_MS, CSI + "27u"}}), "ESC ESC");
 
   // The answer confirms even when it came in a flush.
   KeyDecoder flushed;
   feed(flushed, CSI + "?");
   key_decoder_drop_keys(flushed);
   feed(flushed, "1u\x1b");
-  EXPECT_EQ(key_decoder_wait_ms(flushed), 0);
+  EXPECT_EQ(key_decoder_wait_ms(flushed), KEY_SPLIT_SEQUENCE_TIMEOUT_MS);
 }
 
 TEST(KeyDecoder, ControlKeysCanBeTakenLeavingKeysQueued) {
