@@ -109,6 +109,13 @@ TEST_F(LocaleHintEndToEnd, AgainAfterCtrlC) {
 const std::string NO_CONVERTER = "Shift-JIS cannot be converted: iconv has no CP932 converter\n";
 const std::string INSTALL_MODULES = "install the C library's gconv modules, e.g. glibc-gconv-extra\n";
 
+// LD_PRELOAD is a list separated by spaces or colons, so a path with a space
+// (a checkout below "家計簿 テスト/") cannot be named in it: the shim is
+// named by its file name alone and found in its directory through
+// LD_LIBRARY_PATH.
+const std::string SHIM_NAME = std::filesystem::path(LEDGRIX_NO_CP932_SHIM).filename().string();
+const std::string SHIM_DIRECTORY = std::filesystem::path(LEDGRIX_NO_CP932_SHIM).parent_path().string();
+
 // The environment of a run in a UTF-8 locale, with the shim that takes the
 // CP932 converter away when `without_converter` (the sanitizers' runtime
 // must then let another library come first).
@@ -116,7 +123,8 @@ std::vector<std::pair<std::string, std::optional<std::string>>> run_environment(
   std::vector<std::pair<std::string, std::optional<std::string>>> environment = {
       {"LC_ALL", utf8_locale_name()}, {"LEDGRIX", std::nullopt}, {"GCONV_PATH", std::nullopt}};
   if (without_converter) {
-    environment.push_back({"LD_PRELOAD", LEDGRIX_NO_CP932_SHIM});
+    environment.push_back({"LD_PRELOAD", SHIM_NAME});
+    environment.push_back({"LD_LIBRARY_PATH", SHIM_DIRECTORY});
     environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
   }
   return environment;
@@ -169,7 +177,7 @@ TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheScreenStillShowsTextAndFigures)
   EXPECT_NE(expected.find_first_of("123456789"), std::string::npos) << expected;
 
   const std::string command = "cd " + shell_quoted(ledger_.path()) + " && unset LEDGRIX LANGUAGE GCONV_PATH && LC_ALL=" +
-                              utf8_locale_name() + " LD_PRELOAD=" + shell_quoted(LEDGRIX_NO_CP932_SHIM) +
+                              utf8_locale_name() + " LD_PRELOAD=" + shell_quoted(SHIM_NAME) + " LD_LIBRARY_PATH=" + shell_quoted(SHIM_DIRECTORY) +
                               " ASAN_OPTIONS=verify_asan_link_order=0 " + shell_quoted(LEDGRIX_EXECUTABLE) +
                               " 4; exec sleep 60";
   TmuxSession tmux(command, ledger_.path());
