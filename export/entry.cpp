@@ -12,6 +12,7 @@
 
 #include "startup/category_file.h"
 #include "startup/data_dir.h"
+#include "startup/hints.h"
 #include "startup/latest_month.h"
 #include "startup/program_name.h"
 #include "startup/summary_profile.h"
@@ -29,6 +30,7 @@
 #include "export/report_figures.h"
 #include "export/report_page.h"
 #include "export/summary_export.h"
+#include "export/ten_years.h"
 #include "files/encoding.h"
 #include "host/host.h"
 #include "files/output_file.h"
@@ -76,8 +78,10 @@ bool open_ledger(const ExportOptions& options, Ledger& ledger) {
   ledger.latest_month = find_latest_month(ledger.data_dir);
   if (ledger.latest_month == 0) {
     host_write_stderr(NO_DATA_MESSAGE);
+    hint_after_no_data();
     return false;
   }
+  host_write_stderr(another_decade_hint(ledger.data_dir, ledger.latest_month).c_str());
   // The newest-month search formed the same prefix, so it fits.
   form_data_file_name(ledger.file_prefix, ledger.data_dir, MONTH_FILE_STEM);
   build_export_names(ledger.names, ledger.info, options.raw_text ? CsvText::RAW : CsvText::GUARDED,
@@ -167,6 +171,24 @@ void export_report(const ExportOptions& options, const Ledger& ledger, OutputFil
   out.write(report_page(*figures, context));
 }
 
+// The months asked for that lie outside the ten years a month file's name
+// stands for are left out, with one line that says so; a request with no
+// month inside them is refused (false). The accounting year in progress
+// simply has its months after today empty.
+bool accept_ten_years(const ExportOptions& options, bool ranged, MonthRange range) {
+  const HostDate today = host_today();
+  if (!ranged) {
+    if (options.command != ExportCommand::SUMMARY || options.year == 0) return true;
+    range = accounting_year_range(options.year, options.start_month);
+    const int today_serial = month_serial(today);
+    if (range.first <= today_serial && today_serial <= range.last) return true;
+  }
+  std::string note;
+  const TenYears verdict = check_ten_years(range, today, note);
+  if (verdict != TenYears::ALL_INSIDE) say(note);
+  return verdict != TenYears::NONE_INSIDE;
+}
+
 void write_standard_output(const char* text) {
   OutputFile out;
   out.use_standard_output();
@@ -208,6 +230,7 @@ int run_export(int argc, char** argv) {
   if (ranged && !resolve_month_range(options.from, options.to, host_today(), range, problem)) {
     return wrong_command_line(problem);
   }
+  if (!accept_ten_years(options, ranged, range)) return STATUS_WRONG_COMMAND_LINE;
 
   // About 100 KB of tables: on the heap, not the stack.
   auto ledger = std::make_unique<Ledger>();

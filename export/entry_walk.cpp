@@ -58,9 +58,9 @@ bool EntryWalk::open_next_month() {
     const int serial = next_month_++;
     year_ = FIRST_YEAR + serial / 12;
     month_ = serial % 12 + 1;
-    // A name that does not fit names no file: a month without entries.
-    if (!form_month_file_name(path_.data(), path_.size(), prefix_, year_ - FIRST_YEAR, month_)) continue;
-    if (!reader_.open(path_.data())) continue;
+    // A name that does not fit names no file, and a month outside the ten
+    // years its name stands for has none: months without entries.
+    if (!open_month_file(reader_, path_, prefix_, year_ - FIRST_YEAR, month_)) continue;
     char extension[4];
     month_file_extension(year_ - FIRST_YEAR, month_, extension);
     const int length = std::snprintf(file_name_, sizeof file_name_, "%s%s", MONTH_FILE_STEM, extension);

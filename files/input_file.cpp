@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "host/host.h"
@@ -68,6 +69,15 @@ bool InputFile::open(const char* cp932_name) {
   at_end_ = false;
   position_ = 0;
   filled_ = 0;
+  return true;
+}
+
+bool InputFile::modification_month(HostDate& month) const {
+  struct stat status;
+  if (fd_ < 0 || fstat(fd_, &status) != 0) return false;
+  std::tm local{};
+  if (localtime_r(&status.st_mtime, &local) == nullptr) return false;
+  month = HostDate{local.tm_year, local.tm_mon + 1};
   return true;
 }
 

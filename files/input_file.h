@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/host.h"
+
 inline constexpr int INPUT_END = -1;
 inline constexpr std::size_t INPUT_BUFFER_BYTES = 65536;
 inline constexpr std::size_t INPUT_BLOCK_MAX = INPUT_BUFFER_BYTES;
@@ -28,6 +30,10 @@ class InputFile {
   bool out_of_descriptors() const { return out_of_descriptors_; }
   void close();
   bool is_open() const { return fd_ >= 0; }
+
+  // The local month of the open file's last modification. False when no
+  // file is open or the time cannot be had.
+  bool modification_month(HostDate& month) const;
 
   // The next byte (0..255), or INPUT_END at the end of the file or after a
   // read error.

@@ -9,9 +9,10 @@
 #include "ledger/accounting_year.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "ledger/month_file.h"
-#include "screen/console.h"
+#include "screen/progress_line.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ CalendarMonth month_of_slot(int fiscal_year, int start_month, int slot) {
   // Floor division keeps the month in 1..12 for any start month.
   int years = k >= 0 ? k / 12 : -((11 - k) / 12);
   return CalendarMonth{fiscal_year + years, k - years * 12 + 1};
-}
-
-// A name that does not fit the buffer names no file, so the month is read
-// as one without data.
-bool slot_file_name(PathBuffer& name, const char* prefix, CalendarMonth month) {
-  return form_month_file_name(name.data(), name.size(), prefix, month.year_since_1900,
-                              month.month);
 }
 
 // Sums stay in 64 bits; a month file would need billions of entries to
@@ -172,14 +166,20 @@ int read_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, con
   int months_read = 0;
   for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
     CalendarMonth month = month_of_slot(fiscal_year, start_month, slot);
-    if (!slot_file_name(name, file_prefix, month) || !reader.open(name.data())) continue;
+    // A name that does not fit names no file, and a month outside the ten
+    // years its name stands for has none: months without data.
+    if (!open_month_file(reader, name, file_prefix, month.year_since_1900, month.month)) continue;
     if (months_read == 0) {
       for (auto& category : matrix) {
         for (AmountRow& row : category) row.fill(0);
       }
       for (AmountRow& row : totals) row.fill(0);
     }
-    if (report.show_progress) console_printf("\r%2d/12 Read %s", slot, name.data());
+    if (report.show_progress) {
+      char head[24];  // room for any int, though slots are 1..12
+      std::snprintf(head, sizeof head, "%2d/12 Read ", slot);
+      console_progress_line(head, name.data(), "");
+    }
     if (report.months != nullptr) (*report.months)[slot] = true;
     ++months_read;
     read_month(reader, slot, info, matrix, totals);

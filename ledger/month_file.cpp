@@ -36,6 +36,13 @@ bool form_month_file_name(char* out, std::size_t out_size, const char* prefix, i
   return true;
 }
 
+bool open_month_file(MonthFileReader& reader, PathBuffer& name, const char* prefix, int year_since_1900,
+                     int month) {
+  if (!form_month_file_name(name.data(), name.size(), prefix, year_since_1900, month)) return false;
+  if (!month_is_named(year_since_1900, month, host_today())) return false;
+  return reader.open(name.data());
+}
+
 // Every pair of bytes, read as the general parser reads a code field.
 constexpr std::array<uint8_t, 65536> code_field_slots() {
   std::array<uint8_t, 65536> slots{};

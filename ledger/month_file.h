@@ -9,6 +9,7 @@
 
 #include "base/ledger_types.h"
 #include "files/input_file.h"
+#include "host/host.h"
 
 inline constexpr std::size_t LEDGER_RECORD_BYTES = 40;
 
@@ -26,6 +27,24 @@ struct LedgerRecord {
   char reserved;
 };
 static_assert(sizeof(LedgerRecord) == LEDGER_RECORD_BYTES);
+
+// A month file's name holds only the last digit of its year, and the host
+// ledger program reuses a name ten years on: each name stands for one month
+// of the 120 that end at today's month. A month outside them, above all a
+// month after today, has no data; the file of its name holds another
+// year's entries.
+inline constexpr int NAMED_MONTHS = 120;
+
+// Months as serial numbers: year since 1900 * 12 + month - 1.
+constexpr int month_serial(int year_since_1900, int month) { return year_since_1900 * 12 + month - 1; }
+constexpr int month_serial(HostDate month) { return month_serial(month.year_since_1900, month.month); }
+
+// True when the month is one of the NAMED_MONTHS months that end at `today`.
+constexpr bool month_is_named(int year_since_1900, int month, HostDate today) {
+  const int serial = month_serial(year_since_1900, month);
+  const int last = month_serial(today);
+  return serial <= last && serial > last - NAMED_MONTHS;
+}
 
 // The extension of a month's file: month as "01".."12" with the first digit
 // only 0 or 1, then (year mod 10). Writes three characters and a NUL.
@@ -171,6 +190,16 @@ class MonthFileReader {
   InputFile file_;
   uint32_t records_left_ = MONTH_FILE_MAX_RECORDS;
 };
+
+// Every reader of a month's entries opens its file here, so that all of
+// them take a file only for the month it stands for: the name of
+// (year_since_1900, month) into `name` and its file into `reader`. False,
+// with nothing open, when the file does not open, when the name does not
+// fit (`name` is then ""), or when the month lies outside the ten years
+// that end at host_today()'s month, which is then a month without data as
+// if its file did not exist (`name` holds the name all the same).
+bool open_month_file(MonthFileReader& reader, PathBuffer& name, const char* prefix, int year_since_1900,
+                     int month);
 
 // --- the fast decodings -------------------------------------------------------
 

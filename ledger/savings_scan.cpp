@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ledger/month_file.h"
-#include "screen/console.h"
+#include "screen/progress_line.h"
 
 namespace {
 
@@ -36,9 +36,10 @@ CodeSieve savings_sieve() {
 }
 
 // Reads one month. False when its file does not open.
-bool read_savings_month(const char* file_name, int rows, SavingsScan& scan) {
+bool read_savings_month(const char* file_prefix, int year, int month, int rows, SavingsScan& scan) {
   MonthFileReader reader;
-  if (file_name[0] == '\0' || !reader.open(file_name)) return false;
+  PathBuffer file_name;
+  if (!open_month_file(reader, file_name, file_prefix, year, month)) return false;
   static const CodeSieve sieve = savings_sieve();
   const LedgerRecord* records = nullptr;
   while (const std::size_t count = reader.next_entries(records)) {
@@ -79,8 +80,8 @@ void scan_savings(const char* file_prefix, int rows, HostDate today, bool show_p
     scan.found = false;
     for (; month >= 1; --month) {
       form_month_file_name(file_name.data(), file_name.size(), file_prefix, year, month);
-      if (show_progress) console_printf("\r Read %s ", file_name.data());
-      if (read_savings_month(file_name.data(), rows, scan)) {
+      if (show_progress) console_progress_line(" Read ", file_name.data(), " ");
+      if (read_savings_month(file_prefix, year, month, rows, scan)) {
         missing_months = 0;
       } else {
         ++missing_months;

@@ -41,6 +41,24 @@ int16_t find_latest_month(const PathBuffer& data_dir) {
   return 0;
 }
 
+bool newest_month_file_change(const PathBuffer& data_dir, HostDate& newest) {
+  PathBuffer prefix{};
+  if (!form_data_file_name(prefix, data_dir, MONTH_FILE_STEM)) return false;
+  PathBuffer name{};
+  bool any = false;
+  for (int year_digit = 0; year_digit < 10; ++year_digit) {
+    for (int month = 1; month <= 12; ++month) {
+      if (!form_month_file_name(name.data(), name.size(), prefix.data(), year_digit, month)) return false;
+      InputFile file;
+      HostDate changed{};
+      if (!file.open(name.data()) || !file.modification_month(changed)) continue;
+      if (!any || month_serial(changed) > month_serial(newest)) newest = changed;
+      any = true;
+    }
+  }
+  return any;
+}
+
 AccountingYears accounting_years(int16_t latest_month, int16_t start_month) {
   // 16-bit arithmetic throughout, as the year codes are 16-bit.
   int16_t year = static_cast<int16_t>(latest_month / 100);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/ledger_types.h"
+#include "host/host.h"
 
 // What the programs say when find_latest_month finds no month.
 inline constexpr char NO_DATA_MESSAGE[] = "No data-file.\n";
@@ -18,6 +19,10 @@ inline constexpr int FIRST_SEARCHED_YEAR = 90;
 // none. Only the last digit of the year is in a file name, so a file ten
 // years older than the month tried counts for it.
 int16_t find_latest_month(const PathBuffer& data_dir);
+
+// The newest local month in which one of the month files (the 120 names
+// in DataDir) was last changed. False when none of them opens.
+bool newest_month_file_change(const PathBuffer& data_dir, HostDate& month);
 
 // The accounting years the browser may show for the newest month with data
 // (a find_latest_month result) and the start month: each accounting year is

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "startup/category_file.h"
 #include "viewer/command_line.h"
 #include "startup/data_dir.h"
+#include "startup/hints.h"
 #include "startup/latest_month.h"
 #include "startup/program_name.h"
 #include "startup/summary_profile.h"
@@ -59,8 +61,12 @@ int run_program(int argc, char** argv) {
   int16_t latest_month = find_latest_month(data_dir);
   if (latest_month == 0) {
     console_printf("%s", NO_DATA_MESSAGE);
+    hint_after_no_data();
     return 0;
   }
+  // Said at start and again below the last frame, which covers the first.
+  const std::string decade_hint = another_decade_hint(data_dir, latest_month);
+  host_write_stderr(decade_hint.c_str());
   AccountingYears years = accounting_years(latest_month, start_month);
 
   if (!host_has_terminal()) {
@@ -76,5 +82,6 @@ int run_program(int argc, char** argv) {
   console_cursor_to(23, 1);
   console_escape(ESC_SHOW_CURSOR);
   console_escape(ESC_SHOW_FUNCTION_LINE);
+  host_write_stderr(decade_hint.c_str());
   return 0;
 }

@@ -294,16 +294,12 @@ class RowBlockHolder {
 
 int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
                      const CategoryNames& names, DetailRowBlock& rows, const CategoryInfo& info) {
-  PathBuffer file_name;
-  if (!form_month_file_name(file_name.data(), file_name.size(), file_prefix, month_label / 100 - 1900,
-                            month_label % 100)) {
-    return 0;
-  }
   const EntryFilter filter = filter_for(code);
   const bool every_entry = filter.selection == Selection::ALL_ENTRIES;
 
+  PathBuffer file_name;
   MonthFileReader reader;
-  if (!reader.open(file_name.data())) return 0;
+  if (!open_month_file(reader, file_name, file_prefix, month_label / 100 - 1900, month_label % 100)) return 0;
   RowMaker maker(names, month_label);
   int listed = 0;
   std::size_t beyond = 0;  // matching entries past the last row

@@ -152,6 +152,8 @@ struct ViewerYear {
 
   ViewerYear(const std::string& data_dir, const std::vector<const char*>& stiff) {
     test_host_reset();
+    // Today as the export runs it, December 1999.
+    test_set_today(99, 12);
     PathBuffer dir{};
     std::memcpy(dir.data(), data_dir.c_str(), data_dir.size() + 1);
     EXPECT_GT(read_category_file(dir, names, info), 0);
@@ -363,14 +365,15 @@ TEST_F(ExportEndToEnd, TheSummaryOpensOnTheViewersYearAndTakesABom) {
 }
 
 TEST_F(ExportEndToEnd, AYearWithoutFilesIsAllEmptyCells) {
-  // 2005's files would end in 5; the ledger has only 8 and 9.
-  const ProcessResult exported = run_export({"summary", "--start-month", "4", "--year", "2005"}, ledger_.dir.path());
+  // 1992's files would end in 2 and 3; the ledger has only 8 and 9.
+  const ProcessResult exported = run_export({"summary", "--start-month", "4", "--year", "1992"}, ledger_.dir.path());
   ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err, "");
   std::vector<CsvRecord> rows;
   std::string error;
   ASSERT_TRUE(read_strict_csv(exported.out, rows, error)) << error;
-  EXPECT_EQ(rows[0][3], "2005-04");
-  EXPECT_EQ(rows[0][14], "2006-03");
+  EXPECT_EQ(rows[0][3], "1992-04");
+  EXPECT_EQ(rows[0][14], "1993-03");
   for (std::size_t i = 1; i < rows.size(); ++i) {
     for (std::size_t cell = 3; cell < rows[i].size(); ++cell) EXPECT_EQ(rows[i][cell], "") << rows[i][0];
   }

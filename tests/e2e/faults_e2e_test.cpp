@@ -31,6 +31,7 @@
 
 #include "tests/support/browse_ledger.h"
 #include "tests/support/build_kind.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/process.h"
 #include "tests/support/terminal_bytes.h"
@@ -65,7 +66,7 @@ unsigned fault_seed() {
 class Faults : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
     ledger_ = browse_ledger();
     write_browse_ledger(data_, ledger_);
     RecordProperty("fault_seed", static_cast<int>(fault_seed()));
@@ -226,7 +227,7 @@ TEST_F(Faults, StopAndContinueInEveryViewRepaintTheFrame) {
         EXPECT_EQ(pane.wait_suspended(), pane.stty_before()) << "the terminal is not given back while stopped";
         EXPECT_EQ(pane.tmux().query("#{cursor_flag} #{wrap_flag}"), "1 1");
       } else {
-        ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; }, 5s)) << "not stopped";
+        ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; }, scaled_limit(5s))) << "not stopped";
       }
       pane.tmux().send_keys({"C-l"});  // typed while stopped: no key of the program
       if (catchable) pane.resume();
@@ -334,11 +335,11 @@ TEST_F(Faults, AStormOfResizesEndsOnTheFrameOfAFreshRun) {
   bool shown = false;
   for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
     for (const char* key : keys) {
+      const long long read_calls = pane.read_calls();
       pane.tmux().send_keys({key});
-      ASSERT_TRUE(pane.wait_input_read());
-      std::this_thread::sleep_for(50ms);
+      ASSERT_TRUE(pane.wait_keys_handled(read_calls));
     }
-    shown = pane.tmux().wait_for_screen(run.screens[2], 3s);
+    shown = pane.tmux().wait_for_screen(run.screens[2], scaled_limit(3s));
   }
   EXPECT_TRUE(shown) << describe(pane.tmux().last_screen()) << "\nexpected\n" << describe(run.screens[2]);
   EXPECT_TRUE(process_alive(pane.program_pid()));
@@ -634,9 +635,9 @@ TEST_F(Faults, ClosingTheTerminalEndsTheProgramInEveryView) {
       ASSERT_TRUE(pane.ok()) << pane.error();
       ASSERT_TRUE(pane.tmux().wait_for_text(SUMMARY_TITLE, 30s)) << describe(pane.tmux().last_screen());
       for (const std::string& key : c.keys) {
+        const long long read_calls = pane.read_calls();
         pane.tmux().send_keys({key});
-        ASSERT_TRUE(pane.wait_input_read());
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(pane.wait_keys_handled(read_calls));
       }
       if (c.small) {
         ASSERT_TRUE(pane.tmux().resize(60, 20));
@@ -668,7 +669,8 @@ TEST_F(Faults, ClosingTheTerminalEndsTheProgramInEveryView) {
   ASSERT_TRUE(pane.wait_input_read());
   const pid_t pid = pane.program_pid();
   pane.tmux().kill_pane();
-  EXPECT_TRUE(wait_until([&] { return !process_alive(pid); }, 2s)) << "still reading 2 s after its terminal closed";
+  EXPECT_TRUE(wait_until([&] { return !process_alive(pid); }, scaled_limit(2s)))
+      << "still reading " << scaled_limit(2s).count() << " ms after its terminal closed";
   if (process_alive(pid)) kill(pid, SIGKILL);
 }
 

@@ -24,7 +24,7 @@ const char* const MANUAL = "man ledgrix-summary";
 class HelpWindowEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
     ledger_ = browse_ledger();
     write_browse_ledger(data_, ledger_);
   }

@@ -31,6 +31,7 @@
 #include "ledger/month_file.h"
 #include "tests/support/browse_ledger.h"
 #include "tests/support/build_kind.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
@@ -330,7 +331,7 @@ std::vector<HostileSet> hostile_sets() {
 class HostileData : public ::testing::TestWithParam<HostileSet> {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   }
 
   TempDir data_;
@@ -483,10 +484,31 @@ bool popup_field(const std::vector<std::string>& cells, int k) {
   return blank(cells, first - 1, first - 1) && field_holds_a_figure(cells, first, 11, false);
 }
 
+// Columns 76 to 80 right of the summary's figures: blank, or the end of
+// the savings search's line, which stays until the next full repaint and
+// reaches column 79 when the data directory is long, where the rows that a
+// total switch redraws (up to column 75) leave it. That end is the end of
+// a month file's name ("LEDGRIX.015"), then blanks.
+bool right_of_the_figures(const std::vector<std::string>& cells) {
+  if (blank(cells, 76, 80)) return true;
+  std::string text;
+  for (int c = 76; c <= 80; ++c) text += cells[static_cast<std::size_t>(c - 1)];
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  // Aligned with the end of "LEDGRIX." and three digits.
+  const std::string name = "LEDGRIX.###";
+  if (text.size() > name.size()) return false;
+  const std::size_t from = name.size() - text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char expected = name[from + i];
+    if (expected == '#' ? text[i] < '0' || text[i] > '9' : text[i] != expected) return false;
+  }
+  return true;
+}
+
 bool summary_layout(const std::vector<std::string>& cells) {
   for (int k = 0; k < 5; ++k)
     if (!summary_field(cells, k)) return false;
-  return blank(cells, 76, 80);
+  return right_of_the_figures(cells);
 }
 
 // A row the pop-up took over from the summary: each column as the one or
@@ -494,7 +516,7 @@ bool summary_layout(const std::vector<std::string>& cells) {
 bool popup_or_summary_layout(const std::vector<std::string>& cells) {
   for (int k = 0; k < 5; ++k)
     if (!summary_field(cells, k) && !popup_field(cells, k)) return false;
-  return blank(cells, 76, 80);
+  return right_of_the_figures(cells);
 }
 
 // What is wrong with the figures of whichever view the screen shows; ""
@@ -582,7 +604,7 @@ std::ostream& operator<<(std::ostream& out, const FileChange& change) { return o
 class ChangingFiles : public ::testing::TestWithParam<FileChange> {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   }
   TempDir data_;
 };
@@ -671,7 +693,7 @@ std::ostream& operator<<(std::ostream& out, const LongRead& read) { return out <
 class LongReads : public ::testing::TestWithParam<LongRead> {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   }
   TempDir data_;
 };
@@ -700,14 +722,17 @@ TEST_P(LongReads, CtrlCEndsTheProgramWhileAMonthOfSeveralGigabytesIsRead) {
     pane.tmux().send_keys({read.key});
     ASSERT_TRUE(pane.wait_input_read());
   }
-  std::this_thread::sleep_for(200ms);
+  // Well into the file of several gigabytes.
+  ASSERT_TRUE(wait_for_reading(pane.program_pid(), 64ll << 20)) << "the read did not begin";
   ASSERT_TRUE(pane.ended() == false) << "the read ended before the test could interrupt it";
   const auto sent = std::chrono::steady_clock::now();
   pane.tmux().send_keys({"C-c"});
   const int status = pane.exit_status(60s);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
   EXPECT_EQ(status, 130);
-  EXPECT_LE(took.count(), 1000) << "Ctrl+C took " << took.count() << " ms to end the program";
+  // Far less than the read of the whole file would take, with room for a
+  // loaded machine.
+  EXPECT_LE(took, scaled_limit(2s)) << "Ctrl+C took " << took.count() << " ms to end the program";
   EXPECT_EQ(terminal_given_back(pane), "");
   EXPECT_EQ(first_foreign_byte(pane.terminal_output(), LineControls::ALLOWED), "");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/browse_ledger.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_oracle.h"
@@ -24,7 +25,7 @@ using namespace std::string_literals;
 class HostileInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
     ledger_ = browse_ledger();
     write_browse_ledger(data_, ledger_);
   }
@@ -49,9 +50,9 @@ class HostileInput : public ::testing::Test {
     int mode = 0;
     for (const std::string& input : inputs) {
       SCOPED_TRACE(testing::PrintToString(input));
+      const long long read_calls = pane.read_calls();
       ASSERT_TRUE(pane.tmux().send_bytes(input)) << pane.tmux().error();
-      ASSERT_TRUE(pane.wait_input_read());
-      std::this_thread::sleep_for(50ms);
+      ASSERT_TRUE(pane.wait_keys_handled(read_calls));
       EXPECT_EQ(describe(pane.tmux().capture()), describe(modes[mode])) << "the input acted as a key";
       pane.tmux().send_keys({"Space"});
       mode = 1 - mode;

@@ -6,7 +6,6 @@
 // converter (a preloaded shim takes it away), or no file descriptor left.
 #include <langinfo.h>
 #include <locale.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/process.h"
 #include "tests/support/tmux_session.h"
@@ -109,34 +109,12 @@ TEST_F(LocaleHintEndToEnd, AgainAfterCtrlC) {
 const std::string NO_CONVERTER = "Shift-JIS cannot be converted: iconv has no CP932 converter\n";
 const std::string INSTALL_MODULES = "install the C library's gconv modules, e.g. glibc-gconv-extra\n";
 
-// LD_PRELOAD splits its value at spaces and colons, which a checkout's path
-// may hold: the shim is named through a link in a directory of its own.
-class PreloadableShim {
- public:
-  PreloadableShim() {
-    char directory[] = "/tmp/ledgrix-shim-XXXXXX";
-    if (mkdtemp(directory) == nullptr) return;
-    directory_ = directory;
-    const std::string link = directory_ + "/no_cp932_iconv.so";
-    if (symlink(LEDGRIX_NO_CP932_SHIM, link.c_str()) == 0) path_ = link;
-  }
-  ~PreloadableShim() {
-    if (!path_.empty()) unlink(path_.c_str());
-    if (!directory_.empty()) rmdir(directory_.c_str());
-  }
-  PreloadableShim(const PreloadableShim&) = delete;
-  PreloadableShim& operator=(const PreloadableShim&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string directory_;
-  std::string path_;
-};
-
-const std::string& shim_path() {
-  static const PreloadableShim shim;
-  return shim.path();
-}
+// LD_PRELOAD is a list separated by spaces or colons, so a path with a space
+// (a checkout below "家計簿 テスト/") cannot be named in it: the shim is
+// named by its file name alone and found in its directory through
+// LD_LIBRARY_PATH.
+const std::string SHIM_NAME = std::filesystem::path(LEDGRIX_NO_CP932_SHIM).filename().string();
+const std::string SHIM_DIRECTORY = std::filesystem::path(LEDGRIX_NO_CP932_SHIM).parent_path().string();
 
 // The environment of a run in a UTF-8 locale, with the shim that takes the
 // CP932 converter away when `without_converter` (the sanitizers' runtime
@@ -145,15 +123,15 @@ std::vector<std::pair<std::string, std::optional<std::string>>> run_environment(
   std::vector<std::pair<std::string, std::optional<std::string>>> environment = {
       {"LC_ALL", utf8_locale_name()}, {"LEDGRIX", std::nullopt}, {"GCONV_PATH", std::nullopt}};
   if (without_converter) {
-    environment.push_back({"LD_PRELOAD", shim_path()});
+    environment.push_back({"LD_PRELOAD", SHIM_NAME});
+    environment.push_back({"LD_LIBRARY_PATH", SHIM_DIRECTORY});
     environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
   }
   return environment;
 }
 
 TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheMessageSaysSoAndTheExportWritesNothing) {
-  if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
-  ASSERT_FALSE(shim_path().empty()) << "no link to the shim could be made in /tmp";
+  if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   ProcessCall viewer;
   viewer.argv = {LEDGRIX_EXECUTABLE, "4"};
   viewer.environment = run_environment(true);
@@ -191,8 +169,7 @@ TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheMessageSaysSoAndTheExportWrites
 // no Japanese: ASCII text and every figure as digits, each other character
 // as "?"; on leaving, the line below the frame names the cause.
 TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheScreenStillShowsTextAndFigures) {
-  if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
-  ASSERT_FALSE(shim_path().empty()) << "no link to the shim could be made in /tmp";
+  if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   ViewerPane c_locale(in_c_locale(ledger_.path()));
   ASSERT_TRUE(c_locale.ok()) << c_locale.error();
   ASSERT_TRUE(c_locale.tmux().wait_for_text("code   ??  ??")) << c_locale.tmux().last_screen().text;
@@ -201,8 +178,8 @@ TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheScreenStillShowsTextAndFigures)
 
   ViewerPaneOptions o;
   o.data_dir = ledger_.path();
-  o.prelude = "unset LANGUAGE GCONV_PATH; LD_PRELOAD=" + shell_quoted(shim_path()) +
-              "; ASAN_OPTIONS=verify_asan_link_order=0; export LD_PRELOAD ASAN_OPTIONS";
+  o.prelude = "unset LANGUAGE GCONV_PATH; LD_PRELOAD=" + shell_quoted(SHIM_NAME) + "; LD_LIBRARY_PATH=" +
+              shell_quoted(SHIM_DIRECTORY) + "; ASAN_OPTIONS=verify_asan_link_order=0; export LD_PRELOAD LD_LIBRARY_PATH ASAN_OPTIONS";
   o.stderr_to_terminal = true;
   ViewerPane pane(o);
   ASSERT_TRUE(pane.ok()) << pane.error();
@@ -226,7 +203,7 @@ TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheScreenStillShowsTextAndFigures)
 // Every open fails with EMFILE: the messages say so, and neither the hint
 // that there is no ledger here nor the one about the locale is shown.
 TEST_F(LocaleHintEndToEnd, TooManyOpenFilesIsNamedAndNoFalseHintIsShown) {
-  if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+  if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   ProcessCall viewer;
   viewer.argv = {LEDGRIX_EXECUTABLE, "4"};
   viewer.environment = run_environment(false);

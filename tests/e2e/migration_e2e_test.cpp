@@ -497,10 +497,12 @@ std::string grouped(int64_t value) {
 
 TEST_F(Migration, FavaShowsTheYearsTotals) {
   const std::string fava = find_fava();
-  if (fava.empty()) GTEST_SKIP() << "skipped: fava is not installed (pip install fava in a virtual environment, then "
-                                    "put it on PATH or name it in LEDGRIX_FAVA); fava is never required";
+  if (fava.empty()) {
+    SKIP_FOR_MISSING_TOOL("fava", "fava is not installed (pip install fava in a virtual environment, then put it on "
+                                  "PATH or name it in LEDGRIX_FAVA); fava is never required");
+  }
   const std::string chromium = find_chromium();
-  if (chromium.empty()) GTEST_SKIP() << "skipped: no Chromium to open fava's pages in";
+  if (chromium.empty()) SKIP_FOR_MISSING_TOOL("chromium", "no Chromium to open fava's pages in");
 
   TempDir demo;
   ASSERT_EQ(run_process(ProcessCall{{LEDGRIX_DEMO_GENERATOR, demo.path(), "--today", "202604"}, {}, "", ""}).status, 0);

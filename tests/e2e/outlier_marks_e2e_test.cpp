@@ -28,7 +28,7 @@ const char* const SUMMARY_TITLE = "こもれびやの家計簿.集計";
 // the pop-up's first four months. Category 2 spends as much as 5 but is
 // below code 5, never marked.
 TEST(OutlierMarksEndToEnd, MarkedFiguresDifferAtExactlyTheMarkedCells) {
-  if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+  if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   TempDir data;
   data.write("LEDGRIX.DAT", category_file({{"+収入", "給与"},
                                            {"-食費", "外食"},

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/browse_ledger.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_oracle.h"
@@ -104,8 +105,8 @@ bool strace_works() {
 class ReadOnly : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
-    if (!strace_works()) GTEST_SKIP() << "strace is missing or cannot trace here (tools/install-deps installs it)";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
+    if (!strace_works()) SKIP_FOR_MISSING_TOOL("strace", "strace is missing or cannot trace here (tools/install-deps installs it)");
     ledger_ = browse_ledger();
     write_browse_ledger(data_, ledger_);
   }

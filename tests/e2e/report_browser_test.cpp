@@ -289,7 +289,7 @@ class ReportInBrowser : public ::testing::Test {
         FAIL() << "chromium is not installed (tools/install-deps installs it; " << CHROMIUM_VARIABLE
                << " may name another)";
       }
-      GTEST_SKIP() << "no chromium on this machine: install it, or set " << CHROMIUM_VARIABLE;
+      SKIP_FOR_MISSING_TOOL("chromium", "no chromium on this machine: install it, or set " << CHROMIUM_VARIABLE);
     }
     locale_ = utf8_locale_name();
     ASSERT_FALSE(locale_.empty()) << "no UTF-8 locale on this machine";
@@ -617,7 +617,7 @@ TEST_F(DemoReport, OnAPhoneEveryTextIsLegibleAndEachChartHasARowOfItsOwn) {
     for (const char* tool : {"pdfinfo", "pdftotext", "pdftoppm"}) {                                       \
       if (!find_on_path(tool).empty()) continue;                                                           \
       if (install_deps_provides_chromium()) FAIL() << tool << " is missing (tools/install-deps installs poppler-utils)"; \
-      GTEST_SKIP() << tool << " is missing: install poppler's tools";                                      \
+      SKIP_FOR_MISSING_TOOL("poppler-utils", tool << " is missing: install poppler's tools");              \
     }                                                                                                      \
   } while (false)
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_oracle.h"
@@ -48,7 +49,7 @@ Screen without_key_help(const Screen& screen) {
 class TerminalE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
     const std::string generate = shell_quoted(LEDGRIX_DEMO_GENERATOR) + " " + shell_quoted(data_.path()) + " > /dev/null";
     ASSERT_EQ(std::system(generate.c_str()), 0);
   }
@@ -165,11 +166,12 @@ TEST_F(TerminalE2E, HomeEndAltAndMouseGiveTheScreensOfTheirChords) {
   std::size_t shown = 0;
   for (const auto& [sent, host_key] : steps) {
     SCOPED_TRACE(sent);
+    const long long read_calls = pane.read_calls();
     if (sent.rfind("raw:", 0) == 0) ASSERT_TRUE(pane.tmux().send_bytes(sent.substr(4))) << pane.tmux().error();
     else ASSERT_TRUE(pane.tmux().send_keys({sent})) << pane.tmux().error();
-    // Read before the next step is sent: a step that changes nothing shows
-    // it by the screen after the next one.
-    ASSERT_TRUE(pane.wait_input_read());
+    // Handled before the next step is sent: a step that changes nothing
+    // shows it by the screen after the next one.
+    ASSERT_TRUE(pane.wait_keys_handled(read_calls));
     if (host_key.empty()) continue;
     ++shown;
     ASSERT_FALSE(run.screens[shown] == run.screens[shown - 1]) << "step " << sent << " changes nothing";
@@ -219,8 +221,9 @@ TEST_F(TerminalE2E, SmallWindowShowsTheWholeNoticeAndDropsKeysTypedUnderIt) {
   }
 
   // A key typed under the notice is dropped: the frame comes back as it was.
+  const long long read_calls = pane.read_calls();
   tmux.send_keys({"Down"});
-  ASSERT_TRUE(pane.wait_input_read()) << "the key was not read while the window was small";
+  ASSERT_TRUE(pane.wait_keys_handled(read_calls)) << "the key was not read while the window was small";
   ASSERT_TRUE(tmux.resize(80, 25)) << tmux.error();
   expect_screen(pane, run.screens[0]);
   tmux.send_keys({"Down"});
@@ -285,15 +288,15 @@ TEST_F(TerminalE2E, StoppedAndContinuedFromOutsideTakesTheTerminalBack) {
   // While it is stopped, something else takes the terminal: the line
   // discipline made sane, the cursor shown, auto-wrap on, the screen written.
   ASSERT_EQ(kill(pid, SIGSTOP), 0);
-  ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; }, 5s));
+  ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; }, scaled_limit(5s)));
   ASSERT_EQ(std::system(("stty sane < " + shell_quoted(pane.tty())).c_str()), 0);
   write_to_terminal(pane.tty(), "\x1b[?25h\x1b[?7h\x1b[H\x1b[2Jsomething else");
-  ASSERT_TRUE(wait_until([&] { return tmux.query("#{cursor_flag} #{wrap_flag}") == "1 1"; }, 5s));
+  ASSERT_TRUE(wait_until([&] { return tmux.query("#{cursor_flag} #{wrap_flag}") == "1 1"; }, scaled_limit(5s)));
   EXPECT_NE(pane.stty_now(), raw);
 
   ASSERT_EQ(kill(pid, SIGCONT), 0);
   expect_screen(pane, run.screens[0]);
-  EXPECT_TRUE(wait_until([&] { return tmux.query("#{cursor_flag} #{wrap_flag}") == "0 0"; }, 5s));
+  EXPECT_TRUE(wait_until([&] { return tmux.query("#{cursor_flag} #{wrap_flag}") == "0 0"; }, scaled_limit(5s)));
   EXPECT_EQ(pane.stty_now(), raw);
   // Raw again: a cursor key acts without an Enter after it.
   tmux.send_keys({"Down"});

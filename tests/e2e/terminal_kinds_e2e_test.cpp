@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/browse_ledger.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_oracle.h"
@@ -63,7 +64,7 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 class TerminalKinds : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (utf8_locale_name().empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+    if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
     ledger_ = browse_ledger();
     write_browse_ledger(data_, ledger_);
   }
@@ -216,7 +217,7 @@ TEST_F(TerminalKinds, LeavingGivesRows24And25TheTerminalsOwnColours) {
 // requests on, so Enter comes plain with Shift or Ctrl: Ctrl+J and
 // Alt+Enter stand in, as the README says for such terminals.
 TEST_F(TerminalKinds, UnderGnuScreenEveryCellOfEveryViewIsBlack) {
-  if (!on_path("screen")) GTEST_SKIP() << "needs GNU screen (tools/install-deps installs it)";
+  if (!on_path("screen")) SKIP_FOR_MISSING_TOOL("screen", "needs GNU screen (tools/install-deps installs it)");
   std::vector<KeyStep> steps = every_view_steps();
   for (KeyStep& step : steps) {
     if (step.tmux == "C-Enter") step.tmux = "C-j";

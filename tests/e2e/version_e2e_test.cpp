@@ -83,7 +83,7 @@ TEST(Version, TheReportAndTheManualPagesNameIt) {
   ledger.write(month_file_name(126, 5), ledger_record(5, 1, 1, 1, 1000) + ledger_record(5, 2, 2, 1, -300));
   TempDir out;
   const std::string locale = utf8_locale_name();
-  if (locale.empty()) GTEST_SKIP() << "no UTF-8 locale on this machine";
+  if (locale.empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   const ProcessResult made = run_export_tool({"report", "-o", out.file("r.html")}, ledger.path(), "2026-06", locale);
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string page = read_text_file(out.file("r.html"));

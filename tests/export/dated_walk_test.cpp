@@ -9,6 +9,7 @@
 
 #include "export/dated_walk.h"
 #include "export/entry_walk.h"
+#include "host/test/test_host.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -34,6 +35,8 @@ std::vector<Seen> walk_all(const std::string& prefix, MonthRange range, std::siz
 }
 
 TEST(DatedWalk, MonthsInOrderAndEachMonthByDayKeepingFileOrder) {
+  // The months of 1998 lie inside the ten years that end here.
+  test_set_today(98, 12);
   TempDir dir;
   // April 1998: days 5, 2, 31 (none in April: the first), 2, 1, 5.
   const int april_days[] = {5, 2, 31, 2, 1, 5};

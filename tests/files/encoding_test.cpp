@@ -43,7 +43,10 @@ void generate_locale(const std::filesystem::path& dir, const char* name, const c
   std::error_code error;
   if (std::filesystem::exists(dir / name / "LC_CTYPE", error)) return;
   std::filesystem::create_directories(dir, error);
-  const std::filesystem::path scratch = dir / (std::string(name) + ".new." + std::to_string(getpid()));
+  // A name of one length that mkdtemp makes unique among the processes.
+  std::string scratch_name = (dir / (std::string(name) + ".new.XXXXXX")).string();
+  if (mkdtemp(scratch_name.data()) == nullptr) return;
+  const std::filesystem::path scratch = scratch_name;
   // localedef warns (status 1) that Shift-JIS is not ASCII compatible; the
   // locale is written all the same.
   const std::string command = "localedef -c -i ja_JP -f " + std::string(charmap) + " '" + scratch.string() +
@@ -100,7 +103,7 @@ TEST(Encoding, TellsWhetherTheLocaleCanShowJapanese) {
   EXPECT_STREQ(locale_codeset_name(), nl_langinfo(CODESET));
 
   const std::string utf8 = utf8_locale_name();
-  if (utf8.empty()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;
+  if (utf8.empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   ASSERT_NE(std::setlocale(LC_ALL, utf8.c_str()), nullptr);
   encoding_init();
   EXPECT_TRUE(locale_shows_japanese());
@@ -121,7 +124,7 @@ class EncodingUnderLocales : public ::testing::Test {
 const char* const UNDEFINED_BYTES[] = {"\x85\x40", "\xfd", "\x80\xa0", "\x82", "\x82 x", "\x1b[2J\x07"};
 
 TEST_F(EncodingUnderLocales, UnderAShiftJisLocaleEveryByteGoesThroughAsItIs) {
-  if (!use_shift_jis_locale()) GTEST_SKIP() << "no Shift-JIS locale, and localedef cannot make one";
+  if (!use_shift_jis_locale()) SKIP_FOR_MISSING_TOOL("locales", "no Shift-JIS locale, and localedef cannot make one");
   std::string texts[] = {"ABC 123", sjis("こもれびやの家計簿"), sjis("ｶﾅ")};
   for (const std::string& text : texts) {
     std::string out = "unchanged?";
@@ -148,7 +151,7 @@ TEST_F(EncodingUnderLocales, UnderAShiftJisLocaleEveryByteGoesThroughAsItIs) {
 }
 
 TEST_F(EncodingUnderLocales, WhatDoesNotConvertShowsAsOneQuestionMarkPerCharacter) {
-  if (!use_utf8_locale()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;
+  if (!use_utf8_locale()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   struct Case {
     std::string cp932;
     std::string shown;
@@ -185,9 +188,9 @@ TEST_F(EncodingUnderLocales, WhatDoesNotConvertShowsAsOneQuestionMarkPerCharacte
 // are), every conversion gives what a fresh one would.
 TEST_F(EncodingUnderLocales, ConvertersAreKeptAcrossFailuresAndFollowTheLocale) {
   if (!use_euc_jp_locale() || !use_shift_jis_locale()) {
-    GTEST_SKIP() << "no EUC-JP or Shift-JIS locale, and localedef cannot make them";
+    SKIP_FOR_MISSING_TOOL("locales", "no EUC-JP or Shift-JIS locale, and localedef cannot make them");
   }
-  if (!use_utf8_locale()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;
+  if (!use_utf8_locale()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
   const std::string kakei = sjis("家計");
   ASSERT_EQ(hex(kakei), "89 c6 8c 76");
   for (int round = 0; round < 3; ++round) {

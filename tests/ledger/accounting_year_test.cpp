@@ -12,6 +12,7 @@
 
 #include "startup/summary_profile.h"
 #include "host/test/test_host.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_screen.h"
 
@@ -81,6 +82,8 @@ class AccountingYear : public ::testing::Test {
  protected:
   void SetUp() override {
     test_host_reset();
+    // The ledgers below run from 1998 to 2000: their ten years end here.
+    test_set_today(100, 12);
     tables->fill(77);
   }
 
@@ -192,8 +195,13 @@ TEST_F(AccountingYear, ProgressLinesForTheFilesThatOpen) {
   // ends in a fragment of an entry.
   write_month("058", "");
   write_month("029", ledger_record(2, 1, 1, 1, -300) + "12345");
-  ASSERT_EQ(read(98, 4, info), 2);
-  EXPECT_EQ(test_stdout(), "\r 2/12 Read " + prefix() + "058" + "\r11/12 Read " + prefix() + "029");
+  // A prefix relative to the scratch directory, so that the lines are the
+  // same wherever it lies (long names are shortened, as tested elsewhere).
+  const ScopedCurrentDirectory in_dir{dir.path()};
+  ASSERT_EQ(read_accounting_year(98, 4, tables->labels, "LEDGRIX.", info, tables->matrix, tables->totals,
+                                 tables->thresholds),
+            2);
+  EXPECT_EQ(test_stdout(), "\r 2/12 Read LEDGRIX.058\r11/12 Read LEDGRIX.029");
   EXPECT_EQ(tables->matrix[1][0][13], -300);
   // Over the two months read (0 and -300): mean -150, deviation 150.
   EXPECT_EQ(tables->thresholds[1], -300);

@@ -4,7 +4,10 @@
 // program's real entry; a value that is not a month is refused before
 // anything is read.
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,10 +40,30 @@ class OldLedger : public ::testing::Test {
     }
   }
 
+  // Every month file last changed at noon on the 15th of the month, local
+  // time (the day the host ledger was last used).
+  void last_changed_in(int year, int month) const {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = 15;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    const timeval times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+    for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
+      if (file.path().filename().string().rfind("LEDGRIX.", 0) != 0 || file.path().filename() == "LEDGRIX.DAT") continue;
+      ASSERT_EQ(utimes(file.path().c_str(), times), 0) << file.path();
+    }
+  }
+
   TempDir dir;
   ScopedVariable no_ledgrix{"LEDGRIX", nullptr};
   ScopedCurrentDirectory in_dir{dir.path()};
 };
+
+const std::string DECADE_HINT =
+    "ledgrix-summary: LEDGRIX.129 was last changed in 1999-12 but is read as 2019-12; for a ledger of that time run "
+    "with LEDGRIX_TODAY=1999-12\n";
 
 TEST_F(OldLedger, WithoutTheVariableItOpensTwentyYearsLate) {
   ScopedVariable unset("LEDGRIX_TODAY", nullptr);
@@ -48,6 +71,47 @@ TEST_F(OldLedger, WithoutTheVariableItOpensTwentyYearsLate) {
   EXPECT_EQ(run_viewer({"ledgrix-summary", "4"}), 0);
   EXPECT_NE(test_screen_row(2).find("201904      201905      201906      201907"), std::string::npos)
       << test_screen_row(2);
+}
+
+// The files say when they were last changed: a ledger left alone since
+// 1999 and read as 2019 says so at start and again when the viewer ends.
+TEST_F(OldLedger, ALedgerOfAnotherDecadeSaysSoAtStartAndAtTheEnd) {
+  ScopedVariable unset("LEDGRIX_TODAY", nullptr);
+  last_changed_in(1999, 12);
+  test_push_keys("ESC");
+  EXPECT_EQ(run_viewer({"ledgrix-summary", "4"}), 0);
+  EXPECT_EQ(test_stderr(), DECADE_HINT + DECADE_HINT);
+
+  // Twelve months of difference is a ledger in use: no line.
+  last_changed_in(2018, 12);
+  test_host_reset();
+  test_push_keys("ESC");
+  EXPECT_EQ(run_viewer({"ledgrix-summary", "4"}), 0);
+  EXPECT_EQ(test_stderr(), "");
+  // Thirteen are not.
+  last_changed_in(2018, 11);
+  test_host_reset();
+  test_push_keys("ESC");
+  EXPECT_EQ(run_viewer({"ledgrix-summary", "4"}), 0);
+  EXPECT_NE(test_stderr().find("was last changed in 2018-11 but is read as 2019-12"), std::string::npos)
+      << test_stderr();
+
+  // With the variable set the user has chosen the years: no line.
+  last_changed_in(1999, 12);
+  ScopedVariable today("LEDGRIX_TODAY", "2026-12");
+  test_host_reset();
+  test_push_keys("ESC");
+  EXPECT_EQ(run_viewer({"ledgrix-summary", "4"}), 0);
+  EXPECT_EQ(test_stderr(), "");
+}
+
+TEST_F(OldLedger, AMonthBefore1990FindsNoMonthAndSaysWhy) {
+  ScopedVariable today("LEDGRIX_TODAY", "198912");
+  EXPECT_EQ(run_viewer({"ledgrix-summary", "4"}), 0);
+  EXPECT_NE(test_stdout().find("No data-file."), std::string::npos) << test_stdout();
+  EXPECT_EQ(test_stderr(),
+            "ledgrix-summary: LEDGRIX_TODAY=1989-12 lies before January 1990, and the search for the newest month "
+            "goes back to January 1990 only\n");
 }
 
 TEST_F(OldLedger, SummaryLabelsShowTheLedgersOwnYears) {
@@ -107,6 +171,19 @@ TEST_F(OldLedger, AValueThatIsNoMonthIsRefusedBeforeAnythingIsRead) {
     // Not even the data directory was looked for.
     EXPECT_EQ(test_stdout(), "") << value;
   }
+}
+
+TEST_F(OldLedger, TheExportSaysSoOnce) {
+  last_changed_in(1999, 12);
+  const ProcessResult result =
+      run_process({{LEDGRIX_EXPORT_EXECUTABLE, "summary"}, {{"LEDGRIX_TODAY", std::nullopt}, {"LEDGRIX", std::nullopt}},
+                   dir.path(), ""});
+  EXPECT_EQ(result.status, 0) << result.err;
+  // Read as the year the clock says: the ledger's name for December comes
+  // back as some December of the last ten years.
+  EXPECT_NE(result.err.find("ledgrix-export: LEDGRIX.129 was last changed in 1999-12 but is read as "), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
 }
 
 TEST(OldLedgerEndToEnd, TheRealProgramRefusesAValueThatIsNoMonth) {

@@ -35,14 +35,23 @@ class ScopedCurrentDirectory {
 // "en_US.UTF-8" on macOS), or "" when there is none.
 std::string utf8_locale_name();
 
+// A test that cannot run without a tool (a program, a package's files, a
+// locale) skips itself in this one form, "missing tool <tool>: <why>",
+// which tools/run-tests gathers into its summary of skips; in CI a skip for
+// anything tools/install-deps installs is a failure there.
+#define SKIP_FOR_MISSING_TOOL(tool, why) GTEST_SKIP() << "missing tool " << (tool) << ": " << why
+
+// The tool name of a UTF-8 locale, which tools/install-deps makes.
+inline constexpr const char* UTF8_LOCALE_TOOL = "UTF-8 locale";
+
 // Tests that need a UTF-8 locale (the end-to-end tests read the program's
 // Japanese screens in one) are skipped on a machine without one, all with
 // this one message: in SetUp, REQUIRE_UTF8_LOCALE(locale_) sets locale_ to
 // the locale's name or skips the test.
 inline constexpr const char* NO_UTF8_LOCALE_MESSAGE =
-    "skipped: this machine has no UTF-8 locale (tools/install-deps makes one on Debian)";
+    "this machine has no UTF-8 locale (tools/install-deps makes one on Debian)";
 #define REQUIRE_UTF8_LOCALE(locale)                                 \
   do {                                                              \
     (locale) = utf8_locale_name();                                  \
-    if ((locale).empty()) GTEST_SKIP() << NO_UTF8_LOCALE_MESSAGE;   \
+    if ((locale).empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE); \
   } while (0)

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
@@ -14,23 +14,19 @@
 #include "ledger/month_file.h"
 #include "tests/support/sjis_literal.h"
 
-namespace {
-std::atomic<int> directory_number{0};
-}
-
 TempDir::TempDir() : TempDir(LEDGRIX_TEST_TMP_DIR) {}
 
+// Every scratch directory's name has the same length ("t" and six letters
+// or digits that mkdtemp makes unique across processes), so that no test's
+// paths are a byte longer on one run than on another.
 TempDir::TempDir(const std::string& base_directory) {
   const std::filesystem::path base(base_directory);
   std::filesystem::create_directories(base);
-  for (;;) {
-    std::filesystem::path candidate =
-        base / ("t" + std::to_string(getpid()) + "-" + std::to_string(directory_number++));
-    if (std::filesystem::create_directory(candidate)) {
-      path_ = std::filesystem::absolute(candidate).string();
-      return;
-    }
+  std::string name_template = (std::filesystem::absolute(base) / "tXXXXXX").string();
+  if (mkdtemp(name_template.data()) == nullptr) {
+    throw std::runtime_error("cannot make a scratch directory in " + base.string());
   }
+  path_ = name_template;
 }
 
 TempDir::~TempDir() {
@@ -89,4 +85,19 @@ LocalMonth local_month_now() {
   std::tm local{};
   localtime_r(&now, &local);
   return LocalMonth{local.tm_year, local.tm_mon + 1};
+}
+
+int32_t eleven_year_amount(int year, int month) { return -((year - 2000) * 100 + month); }
+
+void write_eleven_year_ledger(const TempDir& dir) {
+  // "+収入" / "給与" and "-食費" / "主食", each line ended by CR LF, then the
+  // empty line.
+  dir.write("LEDGRIX.DAT", sjis("+収入\r\n給与\r\n-食費\r\n主食\r\n\r\n"));
+  dir.write("HIMOKSUM.PRF", "0,0,");
+  for (int serial = 2016 * 12 + 1; serial <= 2027 * 12; ++serial) {
+    const int year = serial / 12;
+    const int month = serial % 12 + 1;
+    dir.write(month_file_name(year - 1900, month),
+              ledger_record(month, 10, 2, 1, eleven_year_amount(year, month), "Y" + std::to_string(year)));
+  }
 }

@@ -58,3 +58,15 @@ LocalMonth local_month_now();
 // space in the reserved byte.
 std::string ledger_record(int month, int day, int category, int subcategory, int32_t amount,
                           std::string_view note_cp932 = "");
+
+// A ledger kept for eleven years, February 2016 to January 2027, with one
+// category (2, expenses "食費" with "主食") and one entry a month of
+// eleven_year_amount(year, month) on day 10, noted "Y<year>". The files are
+// written oldest first, as the host ledger writes them, so that each of the
+// 120 names holds its newest month and the names of February and March of
+// years ending in 7 ("LEDGRIX.027", "LEDGRIX.037") hold the entries of
+// 2017. Seen in January 2027, those two files stand for no month.
+void write_eleven_year_ledger(const TempDir& dir);
+// -((year - 2000) * 100 + month): -1702 for February 2017, so that every
+// figure tells which month it came from.
+int32_t eleven_year_amount(int year, int month);

@@ -17,14 +17,13 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
 #include <locale.h>
 #include <thread>
 
 extern char** environ;
 
 namespace {
-
-std::atomic<int> session_number{0};
 
 constexpr const char* SESSION = "e2e";
 
@@ -81,8 +80,9 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 TmuxSession::TmuxSession(const std::string& shell_command, const std::string& directory, int columns, int rows,
                          const std::string& term)
     : columns_(columns), rows_(rows) {
-  socket_ = "ledgrix-e2e-" + std::to_string(getpid()) + "-" + std::to_string(session_number++) + "-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
+  // The scratch directory's name is unique among all processes and of one
+  // length: so is the server's socket.
+  socket_ = "ledgrix-e2e-" + std::filesystem::path(scratch_.path()).filename().string();
   config_ = scratch_.file("tmux.conf");
   const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
   // Read when the server starts, before the pane exists, so the program

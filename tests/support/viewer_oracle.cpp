@@ -205,12 +205,16 @@ std::string play_steps(ViewerPane& pane, const std::vector<KeyStep>& steps, cons
   }
   for (std::size_t i = from; i < steps.size(); ++i) {
     const Screen& expected = oracle.screens[i + 1];
+    const bool changes_nothing = expected == oracle.screens[i];
+    const long long read_calls = changes_nothing ? pane.read_calls() : -1;
     if (!pane.tmux().send_keys({steps[i].tmux})) return "cannot send " + steps[i].tmux + ": " + pane.tmux().error();
     if (!pane.wait_input_read(timeout)) return "step " + std::to_string(i) + " (" + steps[i].tmux + "): the program did not read it";
-    // A key that changes nothing cannot be seen to have acted: give the
-    // program the moment it needs between reading a key and dropping what
-    // was typed after it.
-    if (expected == oracle.screens[i]) std::this_thread::sleep_for(30ms);
+    // A key that changes nothing cannot be seen to have acted: the next
+    // one is sent only once the program has handled it and waits again,
+    // so that it is not dropped as typed ahead.
+    if (changes_nothing && !wait_for_key_wait(pane.program_pid(), read_calls, timeout)) {
+      return "step " + std::to_string(i) + " (" + steps[i].tmux + "): the program did not come back to its key wait";
+    }
     if (!pane.tmux().wait_for_screen(expected, timeout)) {
       return "step " + std::to_string(i) + " (" + steps[i].tmux + "): the terminal shows\n" +
              describe(pane.tmux().last_screen()) + "\nexpected\n" + describe(expected);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/build_kind.h"
 
 namespace {
 
@@ -69,6 +72,112 @@ long process_user(pid_t pid) {
     if (line.rfind("Uid:", 0) == 0) return std::atol(line.c_str() + 4);
   }
   return -1;
+}
+
+namespace {
+
+constexpr const char* VIEWER_COMMAND_NAME = "ledgrix-summary";
+
+std::string first_line_of(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The viewer's process: `pid` itself or a descendant (a launcher such as
+// strace runs it as a child); 0 when none is found.
+pid_t find_viewer(pid_t pid, int depth = 0) {
+  const std::string base = "/proc/" + std::to_string(pid);
+  if (first_line_of(base + "/comm") == VIEWER_COMMAND_NAME) return pid;
+  if (depth > 4) return 0;
+  std::istringstream children(first_line_of(base + "/task/" + std::to_string(pid) + "/children"));
+  for (long child; children >> child;) {
+    if (const pid_t found = find_viewer(static_cast<pid_t>(child), depth + 1)) return found;
+  }
+  return 0;
+}
+
+}  // namespace
+
+KeyWait viewer_key_wait(pid_t pid) {
+  const pid_t viewer = pid > 0 ? find_viewer(pid) : 0;
+  if (viewer == 0) return KeyWait::UNKNOWN;
+  // "number arguments... stack pc" while blocked in a system call,
+  // "running" or "-1 ..." otherwise.
+  std::istringstream call(first_line_of("/proc/" + std::to_string(viewer) + "/syscall"));
+  std::string number;
+  std::string descriptors;
+  std::string count;
+  std::string timeout;
+  if (!(call >> number)) return KeyWait::UNKNOWN;
+  if (!(call >> descriptors >> count >> timeout)) return KeyWait::BUSY;
+  const long call_number = std::strtol(number.c_str(), nullptr, 10);
+  const unsigned long long timeout_value = std::strtoull(timeout.c_str(), nullptr, 16);
+#if defined(SYS_poll)
+  // poll's third argument is the timeout in milliseconds, -1 for none.
+  if (call_number == SYS_poll) return static_cast<int>(timeout_value) == -1 ? KeyWait::WAITING : KeyWait::BUSY;
+#endif
+#if defined(SYS_ppoll)
+  // ppoll's third is a pointer to the timeout, null for none.
+  if (call_number == SYS_ppoll) return timeout_value == 0 ? KeyWait::WAITING : KeyWait::BUSY;
+#endif
+  return KeyWait::BUSY;
+}
+
+std::chrono::milliseconds scaled_limit(std::chrono::milliseconds limit) {
+  return SANITIZER_BUILD ? limit * 5 : limit;
+}
+
+long long viewer_read_calls(pid_t pid) {
+  const pid_t viewer = pid > 0 ? find_viewer(pid) : 0;
+  if (viewer == 0) return -1;
+  std::ifstream in("/proc/" + std::to_string(viewer) + "/io");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("syscr:", 0) == 0) return std::atoll(line.c_str() + 6);
+  }
+  return -1;
+}
+
+bool wait_for_key_wait(pid_t pid, long long read_calls_before, std::chrono::milliseconds timeout) {
+  // The terminal hands the bytes on to the program's side a moment after
+  // they were sent, so only a read since then shows that they arrived.
+  if (read_calls_before < 0 || viewer_key_wait(pid) == KeyWait::UNKNOWN) {
+    std::this_thread::sleep_for(scaled_limit(std::chrono::milliseconds(100)));
+    return true;
+  }
+  return wait_until(
+      [&] { return viewer_read_calls(pid) > read_calls_before && viewer_key_wait(pid) == KeyWait::WAITING; },
+      timeout);
+}
+
+long long ViewerPane::read_calls() { return viewer_read_calls(program_pid()); }
+
+bool ViewerPane::wait_keys_handled(long long read_calls_before, std::chrono::milliseconds timeout) {
+  return wait_input_read(timeout) && wait_for_key_wait(program_pid(), read_calls_before, timeout);
+}
+
+bool wait_for_keys_handled(TmuxSession& tmux, pid_t pid, long long read_calls_before,
+                           std::chrono::milliseconds timeout) {
+  tmux.query("#{pane_pid}");
+  return wait_for_key_wait(pid, read_calls_before, timeout);
+}
+
+bool wait_for_reading(pid_t pid, long long bytes, std::chrono::milliseconds timeout) {
+  const auto bytes_read = [&]() -> long long {
+    const pid_t viewer = pid > 0 ? find_viewer(pid) : 0;
+    if (viewer == 0) return -1;
+    std::ifstream in("/proc/" + std::to_string(viewer) + "/io");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("rchar:", 0) == 0) return std::atoll(line.c_str() + 6);
+    }
+    return -1;
+  };
+  if (bytes_read() < 0) {
+    std::this_thread::sleep_for(scaled_limit(std::chrono::milliseconds(100)));
+    return true;
+  }
+  return wait_until([&] { return bytes_read() > bytes; }, timeout);
 }
 
 ViewerPane::ViewerPane(ViewerPaneOptions options) : options_(std::move(options)) {

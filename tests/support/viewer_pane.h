@@ -77,6 +77,11 @@ class ViewerPane {
   int unread_input();
   // Waits until the program has read every byte sent so far.
   bool wait_input_read(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // The viewer's read calls so far, taken before keys that change nothing
+  // are sent; then waits until it has read and handled them and waits for
+  // the next key (see wait_for_key_wait).
+  long long read_calls();
+  bool wait_keys_handled(long long read_calls_before, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
   const std::string& tty() const { return tty_; }
   std::string state_file(const std::string& name) const { return state_.file(name); }
@@ -106,6 +111,41 @@ char process_state(pid_t pid);
 long process_cpu_ticks(pid_t pid);
 // The real user id it runs as; -1 when gone.
 long process_user(pid_t pid);
+
+// Whether the viewer running as `pid` (or as a descendant of it, below a
+// launcher) waits for a key: blocked in poll or ppoll without a timeout,
+// having handled everything it read. UNKNOWN where /proc cannot tell (not
+// Linux, or the process is gone).
+enum class KeyWait { WAITING, BUSY, UNKNOWN };
+KeyWait viewer_key_wait(pid_t pid);
+
+// How many read calls the viewer running as `pid` (or below it) has made;
+// -1 where /proc cannot tell.
+long long viewer_read_calls(pid_t pid);
+
+// For a test whose key changes nothing that could be seen, so that the next
+// one is not typed ahead and dropped: waits until the viewer has read since
+// it made `read_calls_before` read calls (taken before the key was sent)
+// and waits for its next key again. Where /proc cannot tell, a pause of
+// 100 ms, five times as long under the sanitizers. False when the deadline
+// passed first.
+bool wait_for_key_wait(pid_t pid, long long read_calls_before,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// The same for a viewer run in a plain tmux session, after a round trip to
+// its server (the keys sent so far are then written to the terminal).
+bool wait_for_keys_handled(TmuxSession& tmux, pid_t pid, long long read_calls_before,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Waits until the viewer running as `pid` (or below it) has read more than
+// `bytes` bytes from its files in all, for a test that must act while a
+// long read runs. Where /proc cannot tell, a pause of 100 ms, five times as
+// long under the sanitizers. False when the deadline passed first.
+bool wait_for_reading(pid_t pid, long long bytes, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// A time limit for a step of the program, longer under the sanitizers,
+// where every instruction costs several times as much.
+std::chrono::milliseconds scaled_limit(std::chrono::milliseconds limit);
 
 // The shell's status for a run ended by a signal.
 inline int signal_status(int signal_number) { return 128 + signal_number; }

@@ -55,10 +55,17 @@ std::vector<std::string> viewer_screen(const std::string& month_row, const std::
   return rows;
 }
 
+// The months below run from April 1998 to January 2008, inside the ten years that
+// end at today's month here, so that each file counts for its month.
+void reset_host() {
+  test_host_reset();
+  test_set_today(108, 1);
+}
+
 class DetailViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test_host_reset();
+    reset_host();
     prefix_ = dir_.data_dir() + "LEDGRIX.";
   }
 
@@ -232,7 +239,7 @@ TEST_F(DetailRowsTest, RunningTotalBeyondTwelveColumns) {
   set_category(7, 1, "Car");
   dir_.write("LEDGRIX.077", ledger_record(7, 1, 7, 1, 999999999) + ledger_record(7, 2, 7, 1, 1) +
                                 ledger_record(7, 3, 7, 1, -2) + ledger_record(7, 4, 7, 1, 999999999));
-  ASSERT_EQ(load(199707, 1), 4);
+  ASSERT_EQ(load(200707, 1), 4);
   const char* as_stored[] = {
       " 999,999,999 999,999,999",
       "           1************",
@@ -242,7 +249,7 @@ TEST_F(DetailRowsTest, RunningTotalBeyondTwelveColumns) {
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(row(i).substr(55, 24), as_stored[i - 1]) << "row " << i;
 
   std::memset(block_.get(), ' ', sizeof *block_);
-  ASSERT_EQ(load(199707, 701), 4);  // spending: the same figures negated
+  ASSERT_EQ(load(200707, 701), 4);  // spending: the same figures negated
   // Negated, they need the twelfth column for their sign and would touch
   // the field on their left ("2-999,999,998" reads as one number).
   const char* negated[] = {
@@ -308,7 +315,7 @@ TEST_F(DetailViewerTest, HeaderFigureIsShownAsSpendingForExpenseCategories) {
       {2501, -5, "          -5"},      // no such category: as given
   };
   for (const Case& c : cases) {
-    test_host_reset();
+    reset_host();
     run(200012, c.code, c.header_total, "ESC");
     EXPECT_EQ(trimmed(test_screen_row(3)), total_row(c.figure12, 0)) << c.code;
     EXPECT_EQ(trimmed(test_screen_row(2)), "   2000年 12月度") << c.code;
@@ -354,7 +361,7 @@ TEST_F(DetailScrollTest, ScrollingKeys) {
       {60, "RIGHT DOWN ROLLDOWN", 1},
   };
   for (const Case& c : cases) {
-    test_host_reset();
+    reset_host();
     write_month(c.n);
     std::string keys = std::string(c.keys) + " ESC";
     run(199804, 301, -c.n, keys.c_str());
@@ -367,7 +374,7 @@ TEST_F(DetailScrollTest, EntriesBeyondTheEightHundredthAreCountedOnly) {
   run(199804, 301, -800, "ESC");
   EXPECT_EQ(occurrences(test_stdout(), "over the max."), 0);
 
-  test_host_reset();
+  reset_host();
   // Three more entries of 1000 each: counted, announced, never listed or added.
   std::string late;
   for (int i = 0; i < 3; ++i) late += ledger_record(4, 30, 3, 1, -1000, "late");

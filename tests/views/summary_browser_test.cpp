@@ -443,6 +443,8 @@ TEST_F(LongList, Movements) {
 
 TEST_F(LongList, TheLastWindowAndTheLastMonths) {
   write_month("019", {ledger_record(1, 5, 20, 3, -777)});  // January 1999, slot 10
+  // Seen in March 1999, so that January 1999 is no month after today.
+  test_set_today(99, 3);
   run("C-DOWN C-RIGHT ESC");
   // Rows 84..100 of the list, slots 9..12.
   EXPECT_EQ(test_screen_text(),

@@ -29,7 +29,9 @@ class YearComparisonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test_host_reset();
-    test_set_today(98, 6);
+    // The last month of the 1998 accounting year: every file of both years
+    // stands for a month of the ten years that end today.
+    test_set_today(99, 3);
     add_category(1, 0, "収入", {"給与"});
     add_category(2, 1, "食費", {"主食", "外食"});
     // 1997: April, May and July; the salaries of April sum past what a
@@ -160,6 +162,7 @@ TEST_F(YearComparisonTest, YearStepsStayInsideTheYearsTheSummaryShowsAndTheEarli
   EXPECT_NE(test_screen_text().find("1997年度    1998年度"), std::string::npos);
   // 1997 is the earliest here: its year before is not compared.
   test_host_reset();
+  test_set_today(99, 3);
   run("F2 ROLLDOWN", false, 97);
   EXPECT_EQ(test_screen_text(),
             comparison_screen("前年比較 前年度は集計できる年度の外です。比較はありません",
@@ -168,6 +171,7 @@ TEST_F(YearComparisonTest, YearStepsStayInsideTheYearsTheSummaryShowsAndTheEarli
                                "0101 給与", "", "0200 食費", "0201 主食", "0202 外食"}));
   // ROLL DOWN again is blocked; the summary comes back on 1997.
   test_host_reset();
+  test_set_today(99, 3);
   run("F2 ROLLDOWN ROLLDOWN ESC ESC", true, 97);
   EXPECT_NE(test_screen_text().find("199704"), std::string::npos);
 }
@@ -176,12 +180,12 @@ TEST_F(YearComparisonTest, HelpOpensOverItAndGivesItBackCellForCell) {
   run("F2");
   const std::string screen = test_screen_text();
   test_host_reset();
-  test_set_today(98, 6);
+  test_set_today(99, 3);
   run("F2 F1");
   EXPECT_NE(test_screen_text().find("ヘルプ: 前年比較"), std::string::npos) << test_screen_text();
   EXPECT_NE(test_screen_text().find("両年度にデータのある月だけを比べる"), std::string::npos);
   test_host_reset();
-  test_set_today(98, 6);
+  test_set_today(99, 3);
   run("F2 ? DOWN");  // the key that closes the help does nothing else
   EXPECT_EQ(test_screen_text(), screen);
 }
