@@ -51,7 +51,7 @@ TEST(ExportCsv, FieldsAreQuotedOnlyWhereTheyMustBe) {
   for (const Case& c : cases) EXPECT_EQ(csv_field(c.text), c.field) << c.text;
 }
 
-TEST(ExportCsv, NumbersAndCodes) {
+TEST(ExportCsv, NumbersInFullAndCodesInTwoDigits) {
   EXPECT_EQ(decimal(0), "0");
   EXPECT_EQ(decimal(-12345), "-12345");
   EXPECT_EQ(decimal(INT32_MAX), "2147483647");
@@ -64,7 +64,7 @@ TEST(ExportCsv, NumbersAndCodes) {
   EXPECT_EQ(std::string(text, put_code(text, -5)), "-5");
 }
 
-TEST(ExportText, AccountLevels) {
+TEST(ExportText, AccountNamesAreTrimmedAndKeepOneSpaceInside) {
   struct Case {
     const char* name;
     int code;

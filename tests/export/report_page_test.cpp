@@ -54,7 +54,7 @@ TEST(ReportText, EscapingAndDisplayableText) {
   for (const Path& p : paths) EXPECT_EQ(displayable_utf8(p.in), p.shown) << p.in;
 }
 
-TEST(ReportText, AmountsAndAxisDigits) {
+TEST(ReportText, AmountsAreGroupedByThousandsOverTheWhole64BitRange) {
   EXPECT_EQ(amount_text(0), "0");
   EXPECT_EQ(amount_text(999), "999");
   EXPECT_EQ(amount_text(1000), "1,000");

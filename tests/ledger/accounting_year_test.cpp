@@ -142,7 +142,7 @@ TEST_F(AccountingYear, EachSlotReadsItsCalendarMonth) {
   }
 }
 
-TEST_F(AccountingYear, FirstThreeMonthsOnly) {
+TEST_F(AccountingYear, AYearOfThreeMonthFilesLabelsAndSumsThoseMonths) {
   CategoryInfo info = make_info({{1, 2, 1}, {1, 1, 1}, {1, 1, 1}});
   // Category 1: -300, -100, -200 (the last split over two sub-categories);
   // category 2: -500 in every month; category 3: nothing.

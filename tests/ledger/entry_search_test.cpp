@@ -134,7 +134,7 @@ TEST(SearchText, TheQuickTestGivesOneBitPerEntryOfARun) {
   EXPECT_EQ(notes_may_match(test, records.data() + 17, 40, 4), expected & 0xF);
 }
 
-class EntrySearchTest : public ::testing::Test {
+class EntrySearching : public ::testing::Test {
  protected:
   void SetUp() override {
     test_host_reset();
@@ -177,7 +177,7 @@ class EntrySearchTest : public ::testing::Test {
   std::string entries_csv_;
 };
 
-TEST_F(EntrySearchTest, FindsWhatASearchOfTheExportedEntriesFinds) {
+TEST_F(EntrySearching, FindsWhatASearchOfTheExportedEntriesFinds) {
   // Notes in both widths, a letter that a katakana's second byte holds,
   // voiced kana, a category name (通信費: all its entries), a
   // sub-category name with a note alike (ネット回線, ネット積立), none.
@@ -191,7 +191,7 @@ TEST_F(EntrySearchTest, FindsWhatASearchOfTheExportedEntriesFinds) {
   }
 }
 
-TEST_F(EntrySearchTest, KeepsTheNewestHitsAndCountsAndSumsEveryOne) {
+TEST_F(EntrySearching, KeepsTheNewestHitsAndCountsAndSumsEveryOne) {
   // A blank, which every padded note holds: every entry of the ten years.
   SearchResult result;
   const SearchPattern blank = pattern_of(" ");

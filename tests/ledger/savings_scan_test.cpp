@@ -14,7 +14,7 @@
 
 namespace {
 
-class SavingsScanTest : public ::testing::Test {
+class SavingsScanning : public ::testing::Test {
  protected:
   void SetUp() override { test_host_reset(); }
 
@@ -33,7 +33,7 @@ class SavingsScanTest : public ::testing::Test {
   std::string prefix_ = dir_.path() + "/LEDGRIX.";
 };
 
-TEST_F(SavingsScanTest, EachCalendarYearsChangeAddsUpToTheBalance) {
+TEST_F(SavingsScanning, EachCalendarYearsChangeAddsUpToTheBalance) {
   write(126, 2, ledger_record(2, 1, 4, 1, -1000) + ledger_record(2, 2, 1, 2, 300));
   write(126, 1, ledger_record(1, 1, 2, 1, -50));  // not savings
   write(125, 12, "");                             // opens: no month missing
@@ -67,7 +67,7 @@ TEST_F(SavingsScanTest, EachCalendarYearsChangeAddsUpToTheBalance) {
 
 // After thirteen missing months at the end of a year the scan stops: the
 // years before are not reached, whatever their files hold.
-TEST_F(SavingsScanTest, YearsBeyondTheStopAreNotReached) {
+TEST_F(SavingsScanning, YearsBeyondTheStopAreNotReached) {
   write(126, 1, ledger_record(1, 1, 4, 1, -10));
   write(123, 5, ledger_record(5, 1, 4, 1, -20));
   const SavingsScan result = scan(HostDate{126, 1});

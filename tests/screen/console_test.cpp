@@ -19,7 +19,7 @@
 
 namespace {
 
-class ConsoleTest : public ::testing::Test {
+class Console : public ::testing::Test {
  protected:
   void SetUp() override { test_host_reset(); }
 };
@@ -72,7 +72,7 @@ void expect_cursor(int row, int column) {
   EXPECT_EQ(console_state().column, column);
 }
 
-TEST_F(ConsoleTest, TextLandsAtTheCursorInTheConsoleColour) {
+TEST_F(Console, TextLandsAtTheCursorInTheConsoleColour) {
   write("ab" + sjis("項目") + "c");
   EXPECT_EQ(test_screen_row(1), padded("ab項目c", 7));
   EXPECT_EQ(test_screen_attrs(1), padded("WWWWWWW", 7));
@@ -88,7 +88,7 @@ TEST_F(ConsoleTest, TextLandsAtTheCursorInTheConsoleColour) {
   EXPECT_EQ(test_screen_text(), "Xb項目c" + std::string(24, '\n'));
 }
 
-TEST_F(ConsoleTest, CursorPlacement) {
+TEST_F(Console, CursorPositionsAreHeldToTheScreen) {
   struct Case {
     const char* sequence;
     int row;
@@ -108,13 +108,13 @@ TEST_F(ConsoleTest, CursorPlacement) {
   EXPECT_EQ(test_screen_row(3), std::string(16, ' ') + "x" + std::string(63, ' '));
 }
 
-TEST_F(ConsoleTest, CarriageReturnAndLineFeed) {
+TEST_F(Console, CarriageReturnAndLineFeed) {
   write("abc\rX\nline two\r\n\nfour");
   EXPECT_EQ(test_screen_text(), "Xbc\nline two\n\nfour" + std::string(21, '\n'));
   expect_cursor(4, 5);
 }
 
-TEST_F(ConsoleTest, TabMovesToTheNextStopAndWritesNothing) {
+TEST_F(Console, TabMovesToTheNextStopAndWritesNothing) {
   struct Case {
     int from;
     int to;
@@ -131,7 +131,7 @@ TEST_F(ConsoleTest, TabMovesToTheNextStopAndWritesNothing) {
   EXPECT_EQ(test_screen_row(7), padded("a       b               c", 25));
 }
 
-TEST_F(ConsoleTest, WritingColumn80WrapsAtOnce) {
+TEST_F(Console, WritingColumn80WrapsAtOnce) {
   write("\x1b[1;78Habc");
   expect_cursor(2, 1);  // not deferred until the next character
   write("de");
@@ -145,7 +145,7 @@ TEST_F(ConsoleTest, WritingColumn80WrapsAtOnce) {
   expect_cursor(5, 1);
 }
 
-TEST_F(ConsoleTest, DoubleByteCharacterNeverStartsInColumn80) {
+TEST_F(Console, DoubleByteCharacterNeverStartsInColumn80) {
   put_text(3, 1, std::string(80, '.').c_str(), ATTR_YELLOW);
   write("\x1b[3;80H" + sjis("あい"));
   EXPECT_EQ(test_screen_row(3), std::string(80, '.'));
@@ -155,7 +155,7 @@ TEST_F(ConsoleTest, DoubleByteCharacterNeverStartsInColumn80) {
   expect_cursor(4, 5);
 }
 
-TEST_F(ConsoleTest, LineFeedOnTheLastRowScrolls) {
+TEST_F(Console, LineFeedOnTheLastRowScrolls) {
   label_rows();
   write("\x1b[25;1H\n");
   std::vector<int> rows;
@@ -170,7 +170,7 @@ TEST_F(ConsoleTest, LineFeedOnTheLastRowScrolls) {
   }
 }
 
-TEST_F(ConsoleTest, ThousandsOfLinesOnTheLastRowAmongOtherWrites) {
+TEST_F(Console, ThousandsOfLinesOnTheLastRowAmongOtherWrites) {
   // The console holds lines printed on the bottom row back for a while;
   // whatever is done in between (direct writes, reads of the grid, text on
   // other rows, line deletion, a cleared screen) the grid must always be what
@@ -265,7 +265,7 @@ TEST_F(ConsoleTest, ThousandsOfLinesOnTheLastRowAmongOtherWrites) {
 // that many writes do: every cell, the cursor, the colour and standard
 // output, and the lines it holds back on the bottom row, which the text
 // written afterwards, before the grid is read, shows.
-TEST_F(ConsoleTest, RepeatedWritesLeaveWhatSeparateWritesLeave) {
+TEST_F(Console, RepeatedWritesLeaveWhatSeparateWritesLeave) {
   const struct {
     const char* name;
     std::function<void()> start;
@@ -331,7 +331,7 @@ TEST_F(ConsoleTest, RepeatedWritesLeaveWhatSeparateWritesLeave) {
   }
 }
 
-TEST_F(ConsoleTest, WrapFromTheLastRowScrolls) {
+TEST_F(Console, WrapFromTheLastRowScrolls) {
   label_rows();
   write("\x1b[25;80Hz");
   std::vector<int> rows;
@@ -349,7 +349,7 @@ TEST_F(ConsoleTest, WrapFromTheLastRowScrolls) {
   expect_cursor(25, 3);
 }
 
-TEST_F(ConsoleTest, EraseFromCursorToEndOfScreen) {
+TEST_F(Console, EraseFromCursorToEndOfScreen) {
   label_rows();
   write("\x1b[24;1H\x1b[0J\x1b[23;1H");  // the sequence printed on leaving full screen
   std::vector<int> rows = identity_rows();
@@ -366,7 +366,7 @@ TEST_F(ConsoleTest, EraseFromCursorToEndOfScreen) {
   expect_cursor(10, 3);
 }
 
-TEST_F(ConsoleTest, EraseWholeScreenHomesTheCursor) {
+TEST_F(Console, EraseWholeScreenHomesTheCursor) {
   label_rows();
   write("\x1b[12;30H\x1b[22m\x1b[2J");
   expect_labelled(std::vector<int>(25, 0));
@@ -376,7 +376,7 @@ TEST_F(ConsoleTest, EraseWholeScreenHomesTheCursor) {
   EXPECT_EQ(test_screen_attrs(1), padded("ccccc", 5));
 }
 
-TEST_F(ConsoleTest, DeleteLinesMovesRowsUp) {
+TEST_F(Console, DeleteLinesMovesRowsUp) {
   struct Case {
     const char* sequence;
     std::vector<int> rows;
@@ -407,7 +407,7 @@ TEST_F(ConsoleTest, DeleteLinesMovesRowsUp) {
   }
 }
 
-TEST_F(ConsoleTest, InsertLinesMovesRowsDown) {
+TEST_F(Console, InsertLinesMovesRowsDown) {
   struct Case {
     const char* sequence;
     std::vector<int> rows;
@@ -439,7 +439,7 @@ TEST_F(ConsoleTest, InsertLinesMovesRowsDown) {
   }
 }
 
-TEST_F(ConsoleTest, LineMovesCarryDoubleByteCharactersAndReverseCells) {
+TEST_F(Console, LineMovesCarryDoubleByteCharactersAndReverseCells) {
   put_text(3, 1, sjis("項目").c_str(), ATTR_CYAN_REVERSE);
   put_text(3, 5, " 12 ", ATTR_WHITE_REVERSE);
   write("\x1b[1;1H\x1b[1M");
@@ -451,7 +451,7 @@ TEST_F(ConsoleTest, LineMovesCarryDoubleByteCharactersAndReverseCells) {
   EXPECT_EQ(test_screen_text(), "\n\n\n項目 12" + std::string(21, '\n'));
 }
 
-TEST_F(ConsoleTest, Colours) {
+TEST_F(Console, ColourEscapesChangeTheColourAndWriteNothing) {
   write("\x1b[20mg\x1b[21my\x1b[22mc\x1b[0mw\x1b[21my\x1b[mw\x1b[20;0mw\x1b[0;22mc");
   EXPECT_EQ(test_screen_row(1), padded("gycwywwc", 8));
   EXPECT_EQ(test_screen_attrs(1), padded("gYcWYWWc", 8));
@@ -460,7 +460,7 @@ TEST_F(ConsoleTest, Colours) {
   expect_cursor(1, 9);
 }
 
-TEST_F(ConsoleTest, SequencesAndCharactersSplitAcrossWrites) {
+TEST_F(Console, SequencesAndCharactersSplitAcrossWrites) {
   write("\x1b");
   write("[1");
   write("0;");
@@ -480,7 +480,7 @@ TEST_F(ConsoleTest, SequencesAndCharactersSplitAcrossWrites) {
   EXPECT_TRUE(test_in_fullscreen());
 }
 
-TEST_F(ConsoleTest, UnknownSequencesAreDroppedWhole) {
+TEST_F(Console, UnknownSequencesAreDroppedWhole) {
   struct Case {
     std::string bytes;
     std::string row;  // row 1 afterwards, trailing spaces removed
@@ -524,7 +524,7 @@ TEST_F(ConsoleTest, UnknownSequencesAreDroppedWhole) {
   EXPECT_EQ(test_screen_attrs(1), padded("WWWcc", 5));
 }
 
-TEST_F(ConsoleTest, LeadByteWithoutTrailByteStandsAlone) {
+TEST_F(Console, LeadByteWithoutTrailByteStandsAlone) {
   // As in a direct write: one cell of its own, and the next byte is read as
   // what it is (here a space, a line feed and an escape sequence).
   write("\x82 x\x88\n\x9f\x1b[21my");
@@ -535,7 +535,7 @@ TEST_F(ConsoleTest, LeadByteWithoutTrailByteStandsAlone) {
   expect_cursor(2, 3);
 }
 
-TEST_F(ConsoleTest, ControlBytesAreDropped) {
+TEST_F(Console, ControlBytesAreDropped) {
   write("a");
   std::string controls;
   for (int b = 1; b < 0x20; ++b) {
@@ -549,7 +549,7 @@ TEST_F(ConsoleTest, ControlBytesAreDropped) {
   EXPECT_EQ(test_stdout(), "ab");
 }
 
-TEST_F(ConsoleTest, StandardOutputGetsPlainTextBeforeFullScreenOnly) {
+TEST_F(Console, StandardOutputGetsPlainTextBeforeFullScreenOnly) {
   const std::string name = sjis("家計");
   write("\rDATA DIR : /home/" + name + "\x1b[2J\x07/\t\x1b[21mx\n");
   EXPECT_EQ(test_stdout(), "\rDATA DIR : /home/" + name + "/\tx\n");
@@ -567,7 +567,7 @@ TEST_F(ConsoleTest, StandardOutputGetsPlainTextBeforeFullScreenOnly) {
   EXPECT_EQ(test_stdout(), "beforebye\n");
 }
 
-TEST_F(ConsoleTest, EnteringAndLeavingFullScreen) {
+TEST_F(Console, EnteringAndLeavingFullScreen) {
   EXPECT_FALSE(test_in_fullscreen());
   write("\x1b[>5h");
   EXPECT_TRUE(test_in_fullscreen());
@@ -595,7 +595,7 @@ TEST_F(ConsoleTest, EnteringAndLeavingFullScreen) {
   EXPECT_FALSE(test_in_fullscreen());
 }
 
-TEST_F(ConsoleTest, PrintfWritesLongResultsWhole) {
+TEST_F(Console, PrintfWritesLongResultsWhole) {
   std::string long_text(1500, 'x');
   console_printf("%s|%d", long_text.c_str(), 42);
   EXPECT_EQ(test_stdout(), long_text + "|42");
@@ -610,7 +610,7 @@ TEST_F(ConsoleTest, PrintfWritesLongResultsWhole) {
   EXPECT_EQ(test_screen_row(1), padded("12/12 Read LEDGRIX.029", 22));
 }
 
-TEST_F(ConsoleTest, ResetClearsStateAndParser) {
+TEST_F(Console, ResetClearsStateAndParser) {
   write("\x1b[>5h\x1b[>1h\x1b[20m\x1b[9;9H\x1b[2");
   console_reset();
   const ConsoleState& s = console_state();

@@ -15,7 +15,7 @@
 
 namespace {
 
-class TextScreenTest : public ::testing::Test {
+class TextScreenWrites : public ::testing::Test {
  protected:
   void SetUp() override { test_host_reset(); }
 };
@@ -41,7 +41,7 @@ bool grid_equals(const TextScreen& a, const TextScreen& b) {
   return std::memcmp(a.code, b.code, sizeof a.code) == 0 && std::memcmp(a.attr, b.attr, sizeof a.attr) == 0;
 }
 
-TEST_F(TextScreenTest, ResetGivesSpacesInBlankAttributeEverywhere) {
+TEST_F(TextScreenWrites, ResetGivesSpacesInBlankAttributeEverywhere) {
   fill_screen_with('x', ATTR_WHITE);
   reset_text_screen();
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
@@ -52,7 +52,7 @@ TEST_F(TextScreenTest, ResetGivesSpacesInBlankAttributeEverywhere) {
   }
 }
 
-TEST_F(TextScreenTest, WorkedExampleCellCodes) {
+TEST_F(TextScreenWrites, WorkedExampleCellCodes) {
   std::string text = sjis("code   項  目");
   ASSERT_EQ(text.size(), 13u);
   put_text(2, 1, text.c_str(), ATTR_WHITE);
@@ -76,7 +76,7 @@ TEST_F(TextScreenTest, WorkedExampleCellCodes) {
   EXPECT_EQ(attr_at(5, 42), 0x01);
 }
 
-TEST_F(TextScreenTest, HalfWidthKatakanaTakeOneCellEach) {
+TEST_F(TextScreenWrites, HalfWidthKatakanaTakeOneCellEach) {
   // ｶﾞ and ﾟ lie in 0xA1..0xDF: never lead bytes, even before a byte that
   // could be a trail byte.
   std::string text = sjis("ｶﾞｲｹｲﾟA");
@@ -89,7 +89,7 @@ TEST_F(TextScreenTest, HalfWidthKatakanaTakeOneCellEach) {
   EXPECT_EQ(test_screen_attrs(3), attrs_span(10, 16, 'C'));
 }
 
-TEST_F(TextScreenTest, EmptyStringWritesNothing) {
+TEST_F(TextScreenWrites, EmptyStringWritesNothing) {
   put_text(4, 1, "before", ATTR_WHITE);
   TextScreen before = text_screen();
   put_text(4, 1, "", ATTR_YELLOW);
@@ -97,14 +97,14 @@ TEST_F(TextScreenTest, EmptyStringWritesNothing) {
   EXPECT_TRUE(grid_equals(before, text_screen()));
 }
 
-TEST_F(TextScreenTest, LaterWritesReplaceCharactersAndAttributes) {
+TEST_F(TextScreenWrites, LaterWritesReplaceCharactersAndAttributes) {
   put_text(6, 1, "abcdef", ATTR_WHITE);
   put_text(6, 3, "XY", ATTR_WHITE_REVERSE);
   EXPECT_EQ(test_screen_row(6), padded("abXYef", 6));
   EXPECT_EQ(test_screen_attrs(6), "WWRRWW" + std::string(74, ' '));
 }
 
-TEST_F(TextScreenTest, ClearRowsRanges) {
+TEST_F(TextScreenWrites, ClearRowsIsHeldToTheScreensRows) {
   const std::string full_row(80, 'x');
   const std::string blank_row(80, ' ');
   struct Case {
@@ -132,7 +132,7 @@ TEST_F(TextScreenTest, ClearRowsRanges) {
   }
 }
 
-TEST_F(TextScreenTest, FillAttributesTouchesOnlyItsCells) {
+TEST_F(TextScreenWrites, FillAttributesTouchesOnlyItsCells) {
   fill_screen_with('.', ATTR_WHITE);
   fill_attributes(9, 17, 12, ATTR_WHITE_REVERSE);
   EXPECT_EQ(test_screen_attrs(9), std::string(16, 'W') + std::string(12, 'R') + std::string(52, 'W'));
@@ -150,7 +150,7 @@ TEST_F(TextScreenTest, FillAttributesTouchesOnlyItsCells) {
   EXPECT_TRUE(grid_equals(after_fill, text_screen()));
 }
 
-TEST_F(TextScreenTest, OnlyTheLowByteOfAnAttributeCounts) {
+TEST_F(TextScreenWrites, OnlyTheLowByteOfAnAttributeCounts) {
   put_attribute(1, 1, 0x1E0);
   fill_attributes(1, 2, 1, -0x20);  // low byte 0xE0
   EXPECT_EQ(attr_at(1, 1), 0xE1);
@@ -158,7 +158,7 @@ TEST_F(TextScreenTest, OnlyTheLowByteOfAnAttributeCounts) {
   EXPECT_EQ(code_at(1, 1), 0x0020);  // an attribute write leaves the character
 }
 
-TEST_F(TextScreenTest, WritesPastTheGridEdgeAreIgnored) {
+TEST_F(TextScreenWrites, WritesPastTheGridEdgeAreIgnored) {
   fill_screen_with('.', ATTR_WHITE);
   TextScreen before = text_screen();
   put_text(0, 1, "row zero", ATTR_YELLOW);
@@ -196,7 +196,7 @@ TEST_F(TextScreenTest, WritesPastTheGridEdgeAreIgnored) {
   EXPECT_EQ(test_screen_row(4), std::string(78, '.') + "a ");
 }
 
-TEST_F(TextScreenTest, LoneLeadByteStandsAloneAndNothingPastTheNulIsTouched) {
+TEST_F(TextScreenWrites, LoneLeadByteStandsAloneAndNothingPastTheNulIsTouched) {
   put_text(4, 1, "........", ATTR_WHITE);
   // The lead byte is the last byte before the NUL; what follows the NUL in
   // memory must be neither read as its trail byte nor written.
@@ -217,7 +217,7 @@ TEST_F(TextScreenTest, LoneLeadByteStandsAloneAndNothingPastTheNulIsTouched) {
   EXPECT_EQ(test_screen_row(5), padded("? x? y", 6));
 }
 
-TEST_F(TextScreenTest, ConversionRoundTripsEveryLeadAndTrailByte) {
+TEST_F(TextScreenWrites, ConversionRoundTripsEveryLeadAndTrailByte) {
   struct Known {
     uint8_t s1, s2, j1, j2;
   } known[] = {
@@ -256,14 +256,14 @@ TEST_F(TextScreenTest, ConversionRoundTripsEveryLeadAndTrailByte) {
   }
 }
 
-TEST_F(TextScreenTest, LeadBytes0x81To0x9FAnd0xE0To0xFCOnly) {
+TEST_F(TextScreenWrites, LeadBytes0x81To0x9FAnd0xE0To0xFCOnly) {
   for (int b = 0; b < 256; ++b) {
     bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     EXPECT_EQ(is_lead_byte(static_cast<uint8_t>(b)), lead) << std::hex << b;
   }
 }
 
-TEST_F(TextScreenTest, EveryDoubleByteCharacterReadsBackAsItsBytes) {
+TEST_F(TextScreenWrites, EveryDoubleByteCharacterReadsBackAsItsBytes) {
   // Every lead byte with a few trail bytes, user-defined 0xF0..0xFC included,
   // written through the grid and read back through view_screen_row.
   const uint8_t trails[] = {0x40, 0x7E, 0x80, 0x9E, 0x9F, 0xFC};
@@ -284,7 +284,7 @@ TEST_F(TextScreenTest, EveryDoubleByteCharacterReadsBackAsItsBytes) {
   EXPECT_EQ(test_screen_row(2), padded("〓〓", 4));
 }
 
-TEST_F(TextScreenTest, ViewShowsBrokenPairsAsBlank) {
+TEST_F(TextScreenWrites, ViewShowsBrokenPairsAsBlank) {
   put_text(1, 1, sjis("項目あ").c_str(), ATTR_WHITE);
   EXPECT_EQ(test_screen_row(1), padded("項目あ", 6));
   put_text(1, 2, "x", ATTR_WHITE);  // right half of 項 lost
@@ -306,7 +306,7 @@ TEST_F(TextScreenTest, ViewShowsBrokenPairsAsBlank) {
   EXPECT_EQ(test_screen_row(2), padded(" 項", 3));
 }
 
-TEST_F(TextScreenTest, ViewBlanksHiddenBlackAndControlCells) {
+TEST_F(TextScreenWrites, ViewBlanksHiddenBlackAndControlCells) {
   put_text(1, 1, "abcdef", ATTR_WHITE);
   put_attribute(1, 2, 0x01);         // stored 0x00: not visible
   put_attribute(1, 3, ATTR_BLANK);   // visible but black
@@ -339,7 +339,7 @@ TEST_F(TextScreenTest, ViewBlanksHiddenBlackAndControlCells) {
   EXPECT_EQ(test_screen_row(2), std::string(80, ' '));
 }
 
-TEST_F(TextScreenTest, ViewOfARowOutsideTheGridIsBlank) {
+TEST_F(TextScreenWrites, ViewOfARowOutsideTheGridIsBlank) {
   fill_screen_with('x', ATTR_WHITE);
   CellGlyph cells[SCREEN_COLUMNS];
   for (int row : {0, 26, -1}) {

@@ -45,7 +45,7 @@ std::string name_at(const Read& read, int category, int subcategory) {
   return std::string(slot.data());
 }
 
-TEST(CategoryFile, EntriesAndTheirNames) {
+TEST(CategoryFile, SignsCountsAndNamesAsTheFileGivesThem) {
   struct Case {
     const char* what;
     std::string bytes;

@@ -50,7 +50,7 @@ TEST(SummaryProfile, TwoBytesPerCategory) {
   }
 }
 
-TEST(SummaryProfile, MissingFile) {
+TEST(SummaryProfile, AMissingProfileIsCantOpen) {
   TempDir dir;
   CategoryInfo info{};
   info[0].count = 2;

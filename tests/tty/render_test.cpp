@@ -34,7 +34,7 @@ const std::string CLEAR = "\x1b[0;37;40m\x1b[H\x1b[2J";
 const std::string SAVE = "\x1b" "7";
 
 
-class RenderTest : public ::testing::Test {
+class Renderer : public ::testing::Test {
  protected:
   void SetUp() override {
     test_host_reset();
@@ -55,14 +55,14 @@ class RenderTest : public ::testing::Test {
 
 void put(int row, int column, const std::string& cp932, int attr) { put_text(row, column, cp932.c_str(), attr); }
 
-TEST_F(RenderTest, FirstFrameClearsAndUnchangedGridSendsNothing) {
+TEST_F(Renderer, FirstFrameClearsAndUnchangedGridSendsNothing) {
   show_blank();
   EXPECT_EQ(render(), "");
   put(1, 1, " ", ATTR_WHITE);  // a white space looks like a blank
   EXPECT_EQ(render(), "");
 }
 
-TEST_F(RenderTest, LargeFrameIsOneSynchronizedUpdate) {
+TEST_F(Renderer, LargeFrameIsOneSynchronizedUpdate) {
   for (int row = 1; row <= 5; ++row) put(row, 1, std::string(80, 'x'), ATTR_WHITE);
   const std::string out = render();
   ASSERT_GT(out.size(), RENDER_SYNCHRONIZED_MIN_BYTES);
@@ -73,7 +73,7 @@ TEST_F(RenderTest, LargeFrameIsOneSynchronizedUpdate) {
   EXPECT_EQ(render(), "\x1b[Hy");
 }
 
-TEST_F(RenderTest, OnlyTheChangedCellIsSent) {
+TEST_F(Renderer, OnlyTheChangedCellIsSent) {
   put(3, 10, "A", ATTR_WHITE);
   ASSERT_EQ(render(), CLEAR + "\x1b[3;10HA");
   // The cursor stands right of the cell: one step back is shortest.
@@ -91,7 +91,7 @@ TEST_F(RenderTest, OnlyTheChangedCellIsSent) {
   EXPECT_EQ(render(), "\x1b[10Be");
 }
 
-TEST_F(RenderTest, CursorMovesBetweenChanges) {
+TEST_F(Renderer, CursorMovesBetweenChanges) {
   put(1, 1, "abcdefghijklmnopqrstuvwxyz", ATTR_WHITE);
   (void)render();
   // A short run of unchanged cells is written again, a long one skipped,
@@ -104,7 +104,7 @@ TEST_F(RenderTest, CursorMovesBetweenChanges) {
   EXPECT_EQ(render(), "\x1b[HAbcdE\x1b[14CT\x1b[2Hx\x1b[78Cy");
 }
 
-TEST_F(RenderTest, CertainlyWideCharacterMovesTheCursorOnByTwo) {
+TEST_F(Renderer, CertainlyWideCharacterMovesTheCursorOnByTwo) {
   show_blank();
   put(2, 5, sjis("漢字") + "b", ATTR_WHITE);
   EXPECT_EQ(render(), "\x1b[2;5H漢字b");
@@ -115,7 +115,7 @@ TEST_F(RenderTest, CertainlyWideCharacterMovesTheCursorOnByTwo) {
   EXPECT_EQ(render(), "\x1b[3;79H字\x1b[4Hc");
 }
 
-TEST_F(RenderTest, AmbiguousWidthCharacterBlanksItsCellsFirst) {
+TEST_F(Renderer, AmbiguousWidthCharacterBlanksItsCellsFirst) {
   show_blank();
   // ○ and × may be drawn one column wide: both cells are blanked, then the
   // character drawn, then the cursor placed after the pair.
@@ -123,7 +123,7 @@ TEST_F(RenderTest, AmbiguousWidthCharacterBlanksItsCellsFirst) {
   EXPECT_EQ(render(), "\x1b[4H  \x1b[4H○\x1b[4;3H  \x1b[4;3H×\x1b[4;5Hx");
 }
 
-TEST_F(RenderTest, ColoursWithTheBlackBackgroundAndOnlyWhatChanges) {
+TEST_F(Renderer, ColoursWithTheBlackBackgroundAndOnlyWhatChanges) {
   // After the clear (white on black) only the foreground and reverse that
   // change are sent; reverse goes with SGR 27, which keeps the background.
   // (A reversed cell is a field: the cursor is saved in its attributes.)
@@ -153,7 +153,7 @@ TEST_F(RenderTest, ColoursWithTheBlackBackgroundAndOnlyWhatChanges) {
   EXPECT_EQ(render(), CLEAR + "\x1b[36;7m" + SAVE + "x");
 }
 
-TEST_F(RenderTest, WithoutColoursNoColourCodeAndReverseVideoAlone) {
+TEST_F(Renderer, WithoutColoursNoColourCodeAndReverseVideoAlone) {
   render_use_colours(*state, false);
   put(1, 1, "ab", ATTR_YELLOW);
   put(1, 3, "  ", ATTR_CYAN_REVERSE);
@@ -173,7 +173,7 @@ TEST_F(RenderTest, WithoutColoursNoColourCodeAndReverseVideoAlone) {
   EXPECT_EQ(render(), CLEAR + "\x1b[33mab  \x1b[37;7mc\x1b[32;27md\x1b[2H\x1b[37;7m" + SAVE + "xy");
 }
 
-TEST_F(RenderTest, ReverseSpaceIsDrawnAndBlankCellsNeedNoColourChange) {
+TEST_F(Renderer, ReverseSpaceIsDrawnAndBlankCellsNeedNoColourChange) {
   show_blank();
   put(1, 1, "  ", ATTR_CYAN_REVERSE);
   put(1, 3, "a", ATTR_WHITE);
@@ -181,7 +181,7 @@ TEST_F(RenderTest, ReverseSpaceIsDrawnAndBlankCellsNeedNoColourChange) {
   EXPECT_EQ(render(), "\x1b[36;7m" + SAVE + "  \x1b[37;27ma  \x1b[33mb");
 }
 
-TEST_F(RenderTest, RowsThatMovedAsABlockAreMovedByTheTerminal) {
+TEST_F(Renderer, RowsThatMovedAsABlockAreMovedByTheTerminal) {
   auto label = [](int n) { return "entry" + std::to_string(100 + n).substr(1); };
   auto show_list = [&](int first, int reverse_row) {
     for (int r = 6; r <= 22; ++r) put(r, 1, label(first + r - 6), r == reverse_row ? ATTR_CYAN_REVERSE : ATTR_WHITE);
@@ -210,7 +210,7 @@ TEST_F(RenderTest, RowsThatMovedAsABlockAreMovedByTheTerminal) {
 // cell the frame needs black is written, after the clear and after a block
 // move alike, and no row is erased to its end. Colours off, the terminal's
 // own background is what a blank shows, and erasing is trusted again.
-TEST_F(RenderTest, WithoutBackColourEraseEveryBlankIsWritten) {
+TEST_F(Renderer, WithoutBackColourEraseEveryBlankIsWritten) {
   render_use_terminal(*state, false, true);
   put(2, 3, "ab", ATTR_WHITE);
   const std::string first = render();
@@ -246,7 +246,7 @@ TEST_F(RenderTest, WithoutBackColourEraseEveryBlankIsWritten) {
 // A terminal without scroll regions or line insertion and deletion (a
 // VT100) gets the rows that moved drawn anew; a change of what the
 // terminal can do repaints in full.
-TEST_F(RenderTest, WithoutLineInsertionRowsThatMovedAreDrawnAgain) {
+TEST_F(Renderer, WithoutLineInsertionRowsThatMovedAreDrawnAgain) {
   auto label = [](int n) { return "entry" + std::to_string(100 + n).substr(1); };
   auto show_list = [&](int first_entry) {
     for (int r = 6; r <= 22; ++r) put(r, 1, label(first_entry + r - 6), ATTR_WHITE);
@@ -268,7 +268,7 @@ TEST_F(RenderTest, WithoutLineInsertionRowsThatMovedAreDrawnAgain) {
 
 // Where the rows at the bottom stop showing anything: the host erases the
 // key help there in the terminal's own colours when it leaves.
-TEST_F(RenderTest, BlankRowsAtTheBottomAreFound) {
+TEST_F(Renderer, BlankRowsAtTheBottomAreFound) {
   EXPECT_EQ(render_blank_rows_from(*state, text_screen(), 24), 24);
   put(25, 1, "x", ATTR_BLANK);  // invisible: still blank
   put(24, 80, " ", ATTR_WHITE);
@@ -279,7 +279,7 @@ TEST_F(RenderTest, BlankRowsAtTheBottomAreFound) {
   EXPECT_EQ(render_blank_rows_from(*state, text_screen(), 24), SCREEN_ROWS + 1);
 }
 
-TEST_F(RenderTest, InvisibleAndBlackCellsShowAsSpaces) {
+TEST_F(Renderer, InvisibleAndBlackCellsShowAsSpaces) {
   put(1, 1, "abc" + sjis("漢"), ATTR_WHITE);
   (void)render();
   put_attribute(1, 2, ATTR_BLANK);  // invisible
@@ -291,7 +291,7 @@ TEST_F(RenderTest, InvisibleAndBlackCellsShowAsSpaces) {
   EXPECT_EQ(render(), "");
 }
 
-TEST_F(RenderTest, ControlBytesInTheGridNeverReachTheTerminal) {
+TEST_F(Renderer, ControlBytesInTheGridNeverReachTheTerminal) {
   show_blank();
   // A note from a data file holding an escape sequence, a bell, a
   // backspace and a lone 0x9B (the 8-bit CSI of some terminals).
@@ -299,21 +299,21 @@ TEST_F(RenderTest, ControlBytesInTheGridNeverReachTheTerminal) {
   EXPECT_EQ(render(), "\x1b[5Ha [2Jb  c?");
 }
 
-TEST_F(RenderTest, UntranslatableBytesShowAsReplacementMarks) {
+TEST_F(Renderer, UntranslatableBytesShowAsReplacementMarks) {
   show_blank();
   put(1, 1, "\x80\xa0\xfd", ATTR_WHITE);         // no character in CP932
   put(2, 1, "\x85\x40" "\xf0\x40" "\xfc\xfc", ATTR_WHITE);  // unassigned, user-defined
   EXPECT_EQ(render(), "???\x1b[2H〓〓〓");
 }
 
-TEST_F(RenderTest, OverwrittenHalfOfACharacterIsBlank) {
+TEST_F(Renderer, OverwrittenHalfOfACharacterIsBlank) {
   put(1, 1, sjis("あ"), ATTR_WHITE);
   (void)render();
   put(1, 2, "x", ATTR_WHITE);
   EXPECT_EQ(render(), "\x1b[H x");
 }
 
-TEST_F(RenderTest, InvalidatedStateRepaintsInFull) {
+TEST_F(Renderer, InvalidatedStateRepaintsInFull) {
   put(1, 1, "a", ATTR_WHITE);
   (void)render();
   render_invalidate(*state);

@@ -48,7 +48,7 @@ void draw_summary_like_screen() {
   put_text(25, 1, "key help", ATTR_WHITE);
 }
 
-class CategoryPopupTest : public ::testing::Test {
+class CategoryPopup : public ::testing::Test {
  protected:
   void SetUp() override {
     test_host_reset();
@@ -87,7 +87,7 @@ class CategoryPopupTest : public ::testing::Test {
   OutlierThresholds thresholds_{};
 };
 
-TEST_F(CategoryPopupTest, ThreeCategoriesOverTheSummary) {
+TEST_F(CategoryPopup, ThreeCategoriesOverTheSummary) {
   info_[0].count = 3;
   set_category(1, 0, "収入");
   set_category(2, 1, "住居");
@@ -128,10 +128,10 @@ TEST_F(CategoryPopupTest, ThreeCategoriesOverTheSummary) {
 // and even ones income. Month values k*10 + t, negative for expenses; every
 // threshold lies between slots 2 and 3, so that slots 3..12 of the expense
 // categories from 5 on are the unusual months.
-class TwentyCategoriesTest : public CategoryPopupTest {
+class TwentyCategories : public CategoryPopup {
  protected:
   void SetUp() override {
-    CategoryPopupTest::SetUp();
+    CategoryPopup::SetUp();
     info_[0].count = 20;
     for (int k = 1; k <= 20; ++k) {
       char name[16];
@@ -163,7 +163,7 @@ class TwentyCategoriesTest : public CategoryPopupTest {
   }
 };
 
-TEST_F(TwentyCategoriesTest, RowsFillTheScreenAndOnlyUnusualSpendingIsMarked) {
+TEST_F(TwentyCategories, RowsFillTheScreenAndOnlyUnusualSpendingIsMarked) {
   for (int highlight = 0; highlight <= 1; ++highlight) {
     test_host_reset();
     thresholds_[0] = highlight;
@@ -180,7 +180,7 @@ TEST_F(TwentyCategoriesTest, RowsFillTheScreenAndOnlyUnusualSpendingIsMarked) {
   }
 }
 
-TEST_F(TwentyCategoriesTest, EveryRedrawMarksTheSameWay) {
+TEST_F(TwentyCategories, EveryRedrawMarksTheSameWay) {
   for (int highlight = 0; highlight <= 1; ++highlight) {
     test_host_reset();
     thresholds_[0] = highlight;
@@ -194,7 +194,7 @@ TEST_F(TwentyCategoriesTest, EveryRedrawMarksTheSameWay) {
   }
 }
 
-TEST_F(TwentyCategoriesTest, NoMoreThanTwentyRowsFromACategoryFileOfMore) {
+TEST_F(TwentyCategories, NoMoreThanTwentyRowsFromACategoryFileOfMore) {
   open(1, "RIGHT LEFT DEL");
   const std::string twenty = test_screen_text();
   // The same twenty categories in a file that goes on to 32: the reader
@@ -217,7 +217,7 @@ TEST_F(TwentyCategoriesTest, NoMoreThanTwentyRowsFromACategoryFileOfMore) {
 
 // A move rewrites the month columns 17..64 of the label and total rows and
 // of every category row, and nothing else.
-TEST_F(CategoryPopupTest, MovedWindowShowsTheNewMonths) {
+TEST_F(CategoryPopup, MovedWindowShowsTheNewMonths) {
   info_[0].count = 3;
   set_category(1, 0, "収入");
   set_category(2, 1, "住居");
@@ -245,7 +245,7 @@ TEST_F(CategoryPopupTest, MovedWindowShowsTheNewMonths) {
   EXPECT_EQ(test_screen_attrs(4), std::string(80, 'W'));
 }
 
-TEST_F(CategoryPopupTest, WindowMovesWithCtrlBeforeShift) {
+TEST_F(CategoryPopup, WindowMovesWithCtrlBeforeShift) {
   info_[0].count = 3;
   struct Case {
     int first_month;
@@ -271,7 +271,7 @@ TEST_F(CategoryPopupTest, WindowMovesWithCtrlBeforeShift) {
 
 // Keys that move nothing leave the screen as the pop-up opened it; only DEL
 // closes it.
-TEST_F(CategoryPopupTest, KeysThatDoNotMoveTheWindowChangeNothing) {
+TEST_F(CategoryPopup, KeysThatDoNotMoveTheWindowChangeNothing) {
   info_[0].count = 3;
   struct Case {
     int first_month;

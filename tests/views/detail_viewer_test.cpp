@@ -62,7 +62,7 @@ void reset_host() {
   test_set_today(108, 1);
 }
 
-class DetailViewerTest : public ::testing::Test {
+class DetailViewer : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_host();
@@ -94,10 +94,10 @@ class DetailViewerTest : public ::testing::Test {
 
 // --- rendered rows ----------------------------------------------------------
 
-class DetailRowsTest : public DetailViewerTest {
+class DetailRows : public DetailViewer {
  protected:
   void SetUp() override {
-    DetailViewerTest::SetUp();
+    DetailViewer::SetUp();
     block_ = std::make_unique<DetailRowBlock>();
     std::memset(block_.get(), ' ', sizeof *block_);
   }
@@ -116,7 +116,7 @@ std::string field(const char* utf8, std::size_t width) {
   return bytes;
 }
 
-TEST_F(DetailRowsTest, RowsAreTheScreenTextByteForByte) {
+TEST_F(DetailRows, RowsAreTheScreenTextByteForByte) {
   set_category(1, 0, "収入");
   set_name(1, 1, "給料");
   set_category(2, 1, "A食費食費");  // 9 bytes: the 8-byte column cannot hold the last 費 whole
@@ -155,7 +155,7 @@ TEST_F(DetailRowsTest, RowsAreTheScreenTextByteForByte) {
   EXPECT_EQ(row(6), std::string(80, ' '));
 }
 
-TEST_F(DetailRowsTest, SelectionModesAndTheirSigns) {
+TEST_F(DetailRows, SelectionModesAndTheirSigns) {
   set_category(1, 0, "Income");
   set_category(3, 1, "Food");
   dir_.write("LEDGRIX.128", ledger_record(12, 1, 3, 1, -100) + ledger_record(12, 2, 1, 1, 5000) +
@@ -187,7 +187,7 @@ TEST_F(DetailRowsTest, SelectionModesAndTheirSigns) {
 // Code bytes in every form a damaged file may hold (spaces, signs, other
 // bytes among the digits) select an entry exactly when they read as the
 // code, or as a number of the category, by the parser of decimal fields.
-TEST_F(DetailRowsTest, CodeBytesOfAnyFormSelectAsTheyRead) {
+TEST_F(DetailRows, CodeBytesOfAnyFormSelectAsTheyRead) {
   const char pool[] = {'0', '0', '1', '2', '3', '5', '9', ' ', '+', '-', 'x', '\0'};
   std::mt19937 random(7);
   std::string month;
@@ -215,7 +215,7 @@ TEST_F(DetailRowsTest, CodeBytesOfAnyFormSelectAsTheyRead) {
 
 // Entries whose numbers have no slot in the tables are still listed, with
 // blank names, and never index the name or category tables.
-TEST_F(DetailRowsTest, NumbersWithoutSlotsAreListedWithBlankNames) {
+TEST_F(DetailRows, NumbersWithoutSlotsAreListedWithBlankNames) {
   set_category(1, 1, "Rent");
   dir_.write("LEDGRIX.018", ledger_record(1, 5, 25, 25, -10) + ledger_record(1, 6, 1, 99, -20) +
                                 ledger_record(1, 7, 25, 0, -30) + "01080-1X      -50" + std::string(23, ' '));
@@ -235,7 +235,7 @@ TEST_F(DetailRowsTest, NumbersWithoutSlotsAreListedWithBlankNames) {
 // A running total keeps every digit; one the 12 columns cannot show whole,
 // with the blank column before it, shows as twelve '*' and comes back when
 // the total falls again.
-TEST_F(DetailRowsTest, RunningTotalBeyondTwelveColumns) {
+TEST_F(DetailRows, RunningTotalBeyondTwelveColumns) {
   set_category(7, 1, "Car");
   dir_.write("LEDGRIX.077", ledger_record(7, 1, 7, 1, 999999999) + ledger_record(7, 2, 7, 1, 1) +
                                 ledger_record(7, 3, 7, 1, -2) + ledger_record(7, 4, 7, 1, 999999999));
@@ -265,7 +265,7 @@ TEST_F(DetailRowsTest, RunningTotalBeyondTwelveColumns) {
 
 // A list of n entries of category 3, sub-category 1 (an expense of 1 each)
 // and the screen row that entry i renders to.
-class DetailScrollTest : public DetailViewerTest {
+class DetailScroll : public DetailViewer {
  protected:
   static std::string entries(int n) {
     std::string bytes;
@@ -293,7 +293,7 @@ class DetailScrollTest : public DetailViewerTest {
   }
 };
 
-TEST_F(DetailViewerTest, MonthWithoutFileShowsHeaderOnlyAndNoKeyActs) {
+TEST_F(DetailViewer, MonthWithoutFileShowsHeaderOnlyAndNoKeyActs) {
   set_category(3, 1, "Food");
   run(199804, 301, -1500, "DOWN C-DOWN S-DOWN RIGHT ROLLUP UP LEFT ROLLDOWN C-S-UP SPACE TAB DEL RETURN");
   EXPECT_EQ(test_screen_text(), screen_of(viewer_screen("   1998年  4月度", "1,500", 0)));
@@ -301,7 +301,7 @@ TEST_F(DetailViewerTest, MonthWithoutFileShowsHeaderOnlyAndNoKeyActs) {
   EXPECT_EQ(test_flush_count(), 13);
 }
 
-TEST_F(DetailViewerTest, HeaderFigureIsShownAsSpendingForExpenseCategories) {
+TEST_F(DetailViewer, HeaderFigureIsShownAsSpendingForExpenseCategories) {
   set_category(3, 1, "Food");
   set_category(1, 0, "Pay");
   struct Case {
@@ -322,14 +322,14 @@ TEST_F(DetailViewerTest, HeaderFigureIsShownAsSpendingForExpenseCategories) {
   }
 }
 
-TEST_F(DetailScrollTest, EighteenEntriesFillThePageAndNothingScrolls) {
+TEST_F(DetailScroll, EighteenEntriesFillThePageAndNothingScrolls) {
   write_month(18);
   run(199804, 301, -18, "DOWN C-DOWN S-DOWN RIGHT ROLLUP UP LEFT ROLLDOWN RETURN");
   EXPECT_EQ(test_screen_text(), expected_page(18, 18, 1));
 }
 
 // Every scrolling key from its starting point, with CTRL taken before SHIFT.
-TEST_F(DetailScrollTest, ScrollingKeys) {
+TEST_F(DetailScroll, EachScrollingKeyMovesThePageAsFarAsItMay) {
   struct Case {
     int n;
     const char* keys;
@@ -369,7 +369,7 @@ TEST_F(DetailScrollTest, ScrollingKeys) {
   }
 }
 
-TEST_F(DetailScrollTest, EntriesBeyondTheEightHundredthAreCountedOnly) {
+TEST_F(DetailScroll, EntriesBeyondTheEightHundredthAreCountedOnly) {
   write_month(800);
   run(199804, 301, -800, "ESC");
   EXPECT_EQ(occurrences(test_stdout(), "over the max."), 0);
@@ -395,7 +395,7 @@ TEST_F(DetailScrollTest, EntriesBeyondTheEightHundredthAreCountedOnly) {
   EXPECT_EQ(test_screen_row(23).substr(55, 24), "           1         800");
 }
 
-TEST_F(DetailViewerTest, AllEntriesOfTheMonthWithTheirStoredSigns) {
+TEST_F(DetailViewer, AllEntriesOfTheMonthWithTheirStoredSigns) {
   set_category(1, 0, "収入");
   set_name(1, 1, "給料");
   set_category(5, 1, "食費");
@@ -422,7 +422,7 @@ TEST_F(DetailViewerTest, AllEntriesOfTheMonthWithTheirStoredSigns) {
 
 // SHIFT+RETURN on a sub-category row: the browser passes the category's code
 // and its own total row; both figures show the spending.
-TEST_F(DetailViewerTest, WholeCategoryListAgreesWithTheHeaderFigure) {
+TEST_F(DetailViewer, WholeCategoryListAgreesWithTheHeaderFigure) {
   set_category(1, 0, "収入");
   set_category(5, 1, "食費");
   set_name(5, 1, "外食");
@@ -440,7 +440,7 @@ TEST_F(DetailViewerTest, WholeCategoryListAgreesWithTheHeaderFigure) {
   EXPECT_EQ(test_screen_text(), screen_of(rows));
 }
 
-TEST_F(DetailViewerTest, NoMemoryForTheRowsEndsTheProgram) {
+TEST_F(DetailViewer, NoMemoryForTheRowsEndsTheProgram) {
   dir_.write("LEDGRIX.048", ledger_record(4, 1, 3, 1, -1));
   test_fail_allocation(true);
   test_push_keys("ESC");

@@ -61,13 +61,13 @@ const PageCase PAGES[] = {
     {"savings list", &SAVINGS_LIST_HELP},
 };
 
-class HelpWindowTest : public ::testing::Test {
+class HelpWindowOverAView : public ::testing::Test {
  protected:
   void SetUp() override { test_host_reset(); }
 };
 
 // The summary's window, row by row as the user reads it.
-TEST_F(HelpWindowTest, SummaryPageShowsEveryKeyTheStandInsAndTheManual) {
+TEST_F(HelpWindowOverAView, SummaryPageShowsEveryKeyTheStandInsAndTheManual) {
   fill_screen();
   draw_help_window(SUMMARY_HELP);
   const int top = help_window_top(SUMMARY_HELP);
@@ -121,7 +121,7 @@ TEST_F(HelpWindowTest, SummaryPageShowsEveryKeyTheStandInsAndTheManual) {
 // written whole, the rest of the screen untouched; then any key closes it
 // and the grid is the one before, byte for byte, cut characters at the
 // window's edges included.
-TEST_F(HelpWindowTest, EveryPageFitsAndAnyKeyGivesTheScreenBack) {
+TEST_F(HelpWindowOverAView, EveryPageFitsAndAnyKeyGivesTheScreenBack) {
   for (const PageCase& c : PAGES) {
     SCOPED_TRACE(c.name);
     test_host_reset();

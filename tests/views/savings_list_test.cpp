@@ -29,7 +29,7 @@ struct MonthFile {
   std::string bytes;
 };
 
-class SavingsListTest : public ::testing::Test {
+class SavingsList : public ::testing::Test {
  protected:
   void SetUp() override {
     start_over();
@@ -88,7 +88,7 @@ class SavingsListTest : public ::testing::Test {
 
 const std::string DEPOSIT = ledger_record(1, 10, 4, 1, -1);
 
-TEST_F(SavingsListTest, ScanBackFromTodayAndTheMissingMonthRule) {
+TEST_F(SavingsList, ScanBackFromTodayAndTheMissingMonthRule) {
   std::vector<MonthFile> every_month;
   for (int year = 117; year <= 126; ++year) {
     for (int month = 1; month <= 12; ++month) every_month.push_back({year, month, DEPOSIT});
@@ -146,7 +146,7 @@ TEST_F(SavingsListTest, ScanBackFromTodayAndTheMissingMonthRule) {
   }
 }
 
-TEST_F(SavingsListTest, BalancesOfDepositsMinusWithdrawals) {
+TEST_F(SavingsList, BalancesOfDepositsMinusWithdrawals) {
   set_name(1, 1, "給料");
   set_name(1, 2, "賞与");
   set_name(1, 3, "利息");
@@ -193,7 +193,7 @@ TEST_F(SavingsListTest, BalancesOfDepositsMinusWithdrawals) {
 
 // Entries of category 1 or 4 that have no row still show that there is
 // something to list.
-TEST_F(SavingsListTest, EntriesWithoutRowsStillOpenTheList) {
+TEST_F(SavingsList, EntriesWithoutRowsStillOpenTheList) {
   test_set_today(126, 3);
   write({{126, 1, ledger_record(1, 1, 4, 7, -5) + ledger_record(1, 2, 1, 0, 9)}});
   EXPECT_EQ(show("TAB"), -1);
@@ -206,7 +206,7 @@ TEST_F(SavingsListTest, EntriesWithoutRowsStillOpenTheList) {
   EXPECT_EQ(test_screen_text(), screen_of(rows));
 }
 
-TEST_F(SavingsListTest, RowsAreBoundedByTheTable) {
+TEST_F(SavingsList, RowsAreBoundedByTheTable) {
   // A damaged category file: 25 names in the income category's line, of
   // which the reader keeps 20.
   dir_->write("LEDGRIX.DAT", "+A\r\n" + std::string(24, ',') + "\r\n+B\r\nx\r\n+C\r\nx\r\n-D\r\nx\r\n\r\n");

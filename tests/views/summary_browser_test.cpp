@@ -191,7 +191,7 @@ TEST_F(SummaryBrowser, OpensOnTheLatestYearWithTheHighlightOnTheFirstSeparator) 
   EXPECT_EQ(test_flush_count(), 1);
 }
 
-TEST_F(SummaryBrowser, HighlightOnTheCellOfCode203) {
+TEST_F(SummaryBrowser, AHighlightMovedDownLeavesEveryRowItPassedInItsColour) {
   standard_ledger();
   run(keys_times("DOWN", 7) + "ESC");
   EXPECT_EQ(test_screen_text(), standard_year_screen());
@@ -261,7 +261,7 @@ std::string year_1997_screen() {
                         });
 }
 
-TEST_F(SummaryBrowser, YearSteps) {
+TEST_F(SummaryBrowser, RollKeysStepOnlyBetweenTheYearsItMayShow) {
   standard_ledger();
   write_month("047", {ledger_record(4, 1, 2, 1, -1234)});
 
@@ -386,7 +386,7 @@ class LongList : public SummaryBrowser {
   }
 };
 
-TEST_F(LongList, Movements) {
+TEST_F(LongList, EveryMoveKeepsTheHighlightAndTheWindowInsideTheList) {
   struct Case {
     std::string keys;
     int top;
@@ -480,7 +480,7 @@ TEST_F(LongList, TheLastWindowAndTheLastMonths) {
   EXPECT_EQ(h.column, 17);
 }
 
-TEST_F(SummaryBrowser, AListShorterThanTheWindow) {
+TEST_F(SummaryBrowser, AListShorterThanTheWindowBlocksDownOnItsLastRow) {
   // One category with two sub-categories: four rows. Counts from a damaged
   // category file are held to the table's size.
   add_category(1, 0, "収入", {"給与", "賞与"});

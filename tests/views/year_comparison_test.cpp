@@ -25,7 +25,7 @@ namespace {
 
 const char* const KEYS_ROW = "戻る_<esc>,<f2>: 年度変更_<roll..>";
 
-class YearComparisonTest : public ::testing::Test {
+class YearComparisonView : public ::testing::Test {
  protected:
   void SetUp() override {
     test_host_reset();
@@ -95,7 +95,7 @@ std::string comparison_screen(const char* title, const char* header, std::initia
 
 const char* const RULE = "---------------------------------------------------------------------------";
 
-TEST_F(YearComparisonTest, OnlyTheMonthsOfBothYearsAndStarsForWhatDoesNotFit) {
+TEST_F(YearComparisonView, OnlyTheMonthsOfBothYearsAndStarsForWhatDoesNotFit) {
   run("F2");
   EXPECT_EQ(test_screen_text(),
             comparison_screen(
@@ -124,7 +124,7 @@ TEST_F(YearComparisonTest, OnlyTheMonthsOfBothYearsAndStarsForWhatDoesNotFit) {
   EXPECT_EQ(test_screen_attrs(3).substr(0, 15), std::string(15, 'Y'));
 }
 
-TEST_F(YearComparisonTest, RowKeysMoveTheHighlightAndTheSummaryKeepsTheRow) {
+TEST_F(YearComparisonView, RowKeysMoveTheHighlightAndTheSummaryKeepsTheRow) {
   run("F2 DOWN DOWN");
   EXPECT_EQ(test_screen_attrs(9).substr(28, 12), std::string(12, 'R'));
   EXPECT_EQ(test_screen_attrs(7).find('R'), std::string::npos);
@@ -140,7 +140,7 @@ TEST_F(YearComparisonTest, RowKeysMoveTheHighlightAndTheSummaryKeepsTheRow) {
   EXPECT_EQ(test_screen_attrs(13).substr(28, 12), std::string(12, 'R'));
 }
 
-TEST_F(YearComparisonTest, AveragesOverTheCommonMonthsFollowTheSummarysSetting) {
+TEST_F(YearComparisonView, AveragesOverTheCommonMonthsFollowTheSummarysSetting) {
   run("SPACE F2");
   const std::string screen = test_screen_text();
   EXPECT_NE(screen.find("- 月平均 -"), std::string::npos) << screen;
@@ -156,7 +156,7 @@ TEST_F(YearComparisonTest, AveragesOverTheCommonMonthsFollowTheSummarysSetting) 
   EXPECT_EQ(test_screen_text(), summary);
 }
 
-TEST_F(YearComparisonTest, YearStepsStayInsideTheYearsTheSummaryShowsAndTheEarliestSaysSo) {
+TEST_F(YearComparisonView, YearStepsStayInsideTheYearsTheSummaryShowsAndTheEarliestSaysSo) {
   // ROLL UP past the newest year does nothing.
   run("F2 ROLLUP");
   EXPECT_NE(test_screen_text().find("1997年度    1998年度"), std::string::npos);
@@ -176,7 +176,7 @@ TEST_F(YearComparisonTest, YearStepsStayInsideTheYearsTheSummaryShowsAndTheEarli
   EXPECT_NE(test_screen_text().find("199704"), std::string::npos);
 }
 
-TEST_F(YearComparisonTest, HelpOpensOverItAndGivesItBackCellForCell) {
+TEST_F(YearComparisonView, HelpOpensOverItAndGivesItBackCellForCell) {
   run("F2");
   const std::string screen = test_screen_text();
   test_host_reset();
