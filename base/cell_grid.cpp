@@ -33,9 +33,7 @@ uint8_t stored_attribute(int attr) { return static_cast<uint8_t>((attr ^ 1) & 0x
 
 constexpr uint8_t STORED_BLANK = ATTR_BLANK ^ 1;
 
-bool inside(int row, int column) {
-  return row >= 1 && row <= SCREEN_ROWS && column >= 1 && column <= SCREEN_COLUMNS;
-}
+bool inside(int row, int column) { return row >= 1 && row <= SCREEN_ROWS && column >= 1 && column <= SCREEN_COLUMNS; }
 
 void store_code(TextScreen& grid, int row, int column, uint16_t code) {
   if (inside(row, column)) grid.code[row - 1][column - 1] = code;
@@ -177,7 +175,8 @@ void grid_put_text(TextScreen& grid, int row, int column, const char* text, int 
         continue;
       }
       // Little-endian or not, the bytes before the first high bit.
-      const int plain = std::endian::native == std::endian::little ? std::countr_zero(high) / 8 : std::countl_zero(high) / 8;
+      const int plain =
+          std::endian::native == std::endian::little ? std::countr_zero(high) / 8 : std::countl_zero(high) / 8;
       i += static_cast<std::size_t>(plain);
       cell += plain;
     }

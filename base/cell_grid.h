@@ -66,8 +66,8 @@ enum GlyphKind : uint8_t {
 struct CellGlyph {
   GlyphKind kind;
   uint8_t bytes[2];
-  uint8_t attr;        // the attribute code the cell was written with
-  uint8_t colour;      // red 1 | green 2 | blue 4 (the ANSI order); 0 is black
+  uint8_t attr;    // the attribute code the cell was written with
+  uint8_t colour;  // red 1 | green 2 | blue 4 (the ANSI order); 0 is black
   bool reverse;
   bool visible;        // not hidden by the attribute's bit 0
   bool shows_nothing;  // hidden or black: drawn as a blank whatever it holds

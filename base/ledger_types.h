@@ -33,7 +33,7 @@ inline constexpr int MAX_SELECTED_CODES = 8;
 // fill the table (read_category_file, build_selection_list): every consumer
 // loops and indexes with them as they are and never checks them again.
 struct CategoryRecord {
-  int16_t sign;        // entry j: 0 income ("+"), 1 expense ("-")
+  int16_t sign;  // entry j: 0 income ("+"), 1 expense ("-")
   // Entry 0: the number of categories, 1..MAX_CATEGORIES once the file is
   // read. Entry j (1..that number): its sub-categories, 1..MAX_SUBCATEGORIES.
   // Every other entry: 0.

@@ -16,9 +16,7 @@ constexpr bool is_lead_byte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F
 // share its code with 0x80. Anything else after a lead byte (a space, a
 // digit, the NUL) leaves the lead byte standing alone as a one-cell
 // character.
-constexpr bool is_trail_byte(uint8_t byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
+constexpr bool is_trail_byte(uint8_t byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
 
 // The JIS code of a Shift-JIS pair, and back. The lead bytes 0xF0..0xFC
 // (user-defined characters) extend the arithmetic past JIS X 0208, so that

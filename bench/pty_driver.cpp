@@ -331,9 +331,8 @@ void dump_line(std::FILE* file, const std::string& label, const std::string& byt
 
 const std::map<std::string, std::string>& key_bytes() {
   static const std::map<std::string, std::string> keys = {
-      {"up", "\x1b[A"},     {"down", "\x1b[B"},   {"right", "\x1b[C"}, {"left", "\x1b[D"},
-      {"pgup", "\x1b[5~"},  {"pgdn", "\x1b[6~"},  {"space", " "},      {"tab", "\t"},
-      {"enter", "\r"},      {"esc", "\x1b[27u"},
+      {"up", "\x1b[A"},    {"down", "\x1b[B"}, {"right", "\x1b[C"}, {"left", "\x1b[D"}, {"pgup", "\x1b[5~"},
+      {"pgdn", "\x1b[6~"}, {"space", " "},     {"tab", "\t"},       {"enter", "\r"},    {"esc", "\x1b[27u"},
   };
   return keys;
 }
@@ -355,7 +354,8 @@ std::vector<Step> parse_script(const std::string& script) {
     const std::size_t colon = item.find(':');
     const std::size_t star = item.find('*');
     if (colon == std::string::npos) fail("script item without a label: " + item);
-    Step step{item.substr(0, colon), item.substr(colon + 1, star == std::string::npos ? std::string::npos : star - colon - 1),
+    Step step{item.substr(0, colon),
+              item.substr(colon + 1, star == std::string::npos ? std::string::npos : star - colon - 1),
               star == std::string::npos ? 1 : std::atoi(item.c_str() + star + 1)};
     if (key_bytes().count(step.key) == 0 || step.count < 1) fail("bad script item: " + item);
     steps.push_back(step);
@@ -411,6 +411,6 @@ int main(int argc, char** argv) {
   std::fprintf(stderr,
                "usage: pty-driver times N DIR PROGRAM [ARGS...]\n"
                "       pty-driver bytes DIR SCRIPT PROGRAM [ARGS...]\n"
-              "       pty-driver versus N DIR KIND PROGRAM [ARGS...] -- KIND PROGRAM [ARGS...]\n");
+               "       pty-driver versus N DIR KIND PROGRAM [ARGS...] -- KIND PROGRAM [ARGS...]\n");
   return 2;
 }

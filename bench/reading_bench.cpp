@@ -22,16 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "base/ledger_types.h"
+#include "host/test/test_host.h"
+#include "ledger/accounting_year.h"
+#include "ledger/month_file.h"
+#include "screen/console.h"
 #include "startup/category_file.h"
 #include "startup/summary_profile.h"
-#include "host/test/test_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/test_screen.h"
-#include "ledger/accounting_year.h"
-#include "base/ledger_types.h"
-#include "ledger/month_file.h"
-#include "screen/console.h"
 #include "views/detail_viewer.h"
 #include "views/entry_search.h"
 #include "views/savings_list.h"
@@ -165,9 +165,9 @@ void BM_AccountingYear_Ours(benchmark::State& state) {
   auto tables = std::make_unique<Tables>();
   const Month start = year_start(*ledger);
   for (auto _ : state) {
-    const int months = read_accounting_year(static_cast<int16_t>(start.year - 1900), static_cast<int16_t>(start.month),
-                                            tables->labels, ledger->prefix.c_str(), ledger->info, tables->matrix,
-                                            tables->totals, tables->thresholds);
+    const int months =
+        read_accounting_year(static_cast<int16_t>(start.year - 1900), static_cast<int16_t>(start.month), tables->labels,
+                             ledger->prefix.c_str(), ledger->info, tables->matrix, tables->totals, tables->thresholds);
     if (months != 12) {
       state.SkipWithError("the year did not read in full");
       return;

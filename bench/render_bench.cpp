@@ -8,15 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "base/ledger_types.h"
 #include "files/encoding.h"
-#include "tty/render.h"
 #include "host/test/test_host.h"
 #include "ledger/display_mode.h"
-#include "base/ledger_types.h"
-#include "tests/support/sjis_literal.h"
-#include "tests/support/test_screen.h"
 #include "screen/summary_layout.h"
 #include "screen/text_screen.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/test_screen.h"
+#include "tty/render.h"
 
 namespace {
 

@@ -15,9 +15,10 @@ class AccountsSeen {
   // class (codes that have no slot are one account per pair of codes).
   bool first_use(int account_class, int category, int subcategory) {
     if (has_table_slot(category) && has_table_slot(subcategory)) {
-      const std::size_t bit = (static_cast<std::size_t>(account_class) * CATEGORY_SLOTS +
-                               static_cast<std::size_t>(category)) * CATEGORY_SLOTS +
-                              static_cast<std::size_t>(subcategory);
+      const std::size_t bit =
+          (static_cast<std::size_t>(account_class) * CATEGORY_SLOTS + static_cast<std::size_t>(category)) *
+              CATEGORY_SLOTS +
+          static_cast<std::size_t>(subcategory);
       if (slots_.test(bit)) return false;
       slots_.set(bit);
       return true;

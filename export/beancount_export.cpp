@@ -91,7 +91,8 @@ char* put_bean_transaction(char* out, const WalkedEntry& entry, const ExportName
   out = put_iso_date(out, entry.year, entry.month, dated_day_of(entry));
   out = put_literal(out, TRANSACTION_FLAG);
   char note[EXPORT_TEXT_BYTES_PER_BYTE * sizeof record.note];
-  out = put_string(out, bean_string_text(std::string_view(note, put_text_field(record.note, sizeof record.note, note))));
+  out =
+      put_string(out, bean_string_text(std::string_view(note, put_text_field(record.note, sizeof record.note, note))));
   *out++ = '"';
   *out++ = '\n';
 
@@ -105,7 +106,8 @@ char* put_bean_transaction(char* out, const WalkedEntry& entry, const ExportName
     out = put_literal(out, STORED_DATE_KEY);
     const StoredDate stored = stored_date_of(record);
     char text[EXPORT_TEXT_BYTES_PER_BYTE * sizeof stored.bytes];
-    out = put_string(out, bean_string_text(std::string_view(text, cp932_to_utf8_text(stored.bytes, sizeof stored.bytes, text))));
+    out = put_string(
+        out, bean_string_text(std::string_view(text, cp932_to_utf8_text(stored.bytes, sizeof stored.bytes, text))));
     *out++ = '"';
     *out++ = '\n';
   }
@@ -126,6 +128,7 @@ void write_beancount(DatedWalk& walk, const ExportNames& names, OutputFile& out)
   WalkedEntry entry;
   while (walk.next(entry)) {
     char* transaction = out.reserve(BEAN_TRANSACTION_MAX_BYTES);
-    out.advance(static_cast<std::size_t>(put_bean_transaction(transaction, entry, names, opened, cash_open) - transaction));
+    out.advance(
+        static_cast<std::size_t>(put_bean_transaction(transaction, entry, names, opened, cash_open) - transaction));
   }
 }

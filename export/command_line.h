@@ -18,8 +18,8 @@ struct ExportOptions {
   bool raw_text = false;              // --raw-text: ledger texts unguarded in the CSV
 
   // summary and report (--stiff also journal and beancount)
-  int start_month = 1;  // --start-month, 1..12
-  int year = 0;         // --year YYYY (summary); 0 for the year the viewer opens on
+  int start_month = 1;                               // --start-month, 1..12
+  int year = 0;                                      // --year YYYY (summary); 0 for the year the viewer opens on
   const char* stiff_codes[MAX_SELECTED_CODES] = {};  // --stiff, as typed
   int stiff_count = 0;
 
@@ -29,10 +29,10 @@ struct ExportOptions {
 };
 
 enum class CommandLine {
-  RUN,    // options filled
-  HELP,   // --help: the usage on standard output, status 0
+  RUN,      // options filled
+  HELP,     // --help: the usage on standard output, status 0
   VERSION,  // --version: the name and version on standard output, status 0
-  WRONG,  // `problem` says what; the usage on standard error, status 2
+  WRONG,    // `problem` says what; the usage on standard error, status 2
 };
 
 // argv[0] is the program's name. Uses getopt_long and resets its state

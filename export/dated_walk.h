@@ -30,7 +30,7 @@ class DatedWalk {
   EntryWalk& walk_;
   const char* prefix_;
   std::size_t buffered_limit_;
-  WalkedEntry ahead_{};   // the first entry of the month after the one in hand
+  WalkedEntry ahead_{};  // the first entry of the month after the one in hand
   bool has_ahead_ = false;
   bool walk_done_ = false;
   // The month in hand, when it is held in memory: its entries in file

@@ -10,20 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "startup/category_file.h"
-#include "startup/data_dir.h"
-#include "startup/hints.h"
-#include "startup/latest_month.h"
-#include "startup/program_name.h"
-#include "startup/summary_profile.h"
-#include "startup/today_variable.h"
 #include "base/ledger_types.h"
+#include "export/beancount_export.h"
 #include "export/command_line.h"
 #include "export/csv.h"
+#include "export/dated_walk.h"
 #include "export/entries_export.h"
 #include "export/entry_walk.h"
-#include "export/beancount_export.h"
-#include "export/dated_walk.h"
 #include "export/export_names.h"
 #include "export/html_text.h"
 #include "export/journal_export.h"
@@ -32,12 +25,19 @@
 #include "export/summary_export.h"
 #include "export/ten_years.h"
 #include "files/encoding.h"
-#include "host/host.h"
 #include "files/output_file.h"
 #include "files/paths.h"
 #include "files/today.h"
 #include "files/utf8_text.h"
+#include "host/host.h"
 #include "ledger/month_file.h"
+#include "startup/category_file.h"
+#include "startup/data_dir.h"
+#include "startup/hints.h"
+#include "startup/latest_month.h"
+#include "startup/program_name.h"
+#include "startup/summary_profile.h"
+#include "startup/today_variable.h"
 
 namespace {
 

@@ -19,8 +19,8 @@ int serial_of(HostDate month) { return month.year_since_1900 * 12 + month.month 
 
 }  // namespace
 
-bool resolve_month_range(std::optional<HostDate> from, std::optional<HostDate> to, HostDate today,
-                         MonthRange& range, std::string& problem) {
+bool resolve_month_range(std::optional<HostDate> from, std::optional<HostDate> to, HostDate today, MonthRange& range,
+                         std::string& problem) {
   range.last = serial_of(to.value_or(today));
   range.first = from ? serial_of(*from) : range.last - (MAX_RANGE_MONTHS - 1);
   if (range.first < 0) range.first = 0;

@@ -30,8 +30,8 @@ struct MonthRange {
 // The range from --from and --to: `to` defaults to today's month, `from` to
 // 119 months before `to`. False, with `problem` set, when `from` comes after
 // `to` or the range holds more than MAX_RANGE_MONTHS months.
-bool resolve_month_range(std::optional<HostDate> from, std::optional<HostDate> to, HostDate today,
-                         MonthRange& range, std::string& problem);
+bool resolve_month_range(std::optional<HostDate> from, std::optional<HostDate> to, HostDate today, MonthRange& range,
+                         std::string& problem);
 
 struct WalkedEntry {
   LedgerRecord record;
@@ -42,7 +42,7 @@ struct WalkedEntry {
   int day;                // the stored day if it is a real day of that month, else 0
   const char* file_name;  // "LEDGRIX.048" in FILE_NAME_BYTES, while the walk stands on it
   std::size_t file_name_length;
-  int64_t number;         // 1 for the file's first entry
+  int64_t number;  // 1 for the file's first entry
 };
 
 class EntryWalk {

@@ -39,8 +39,8 @@ std::string two_digits(int code) {
 // Each component that two or more codes would share gets its code, as
 // "住居費 (03)"; what was shared is said once for each group. `codes`
 // names the entries as the message gives them ("03", "0301").
-void keep_apart(std::string (&components)[CATEGORY_SLOTS], const std::string (&codes)[CATEGORY_SLOTS],
-                const char* what, std::vector<std::string>& shared_names) {
+void keep_apart(std::string (&components)[CATEGORY_SLOTS], const std::string (&codes)[CATEGORY_SLOTS], const char* what,
+                std::vector<std::string>& shared_names) {
   bool done[CATEGORY_SLOTS] = {};
   std::string parted[CATEGORY_SLOTS];
   for (int a = 0; a < CATEGORY_SLOTS; ++a) {
@@ -100,8 +100,8 @@ void build_export_names(const CategoryNames& names, const CategoryInfo& info, Cs
       const std::string text = name_text(names[j][s]);
       char field[2 * SHORT_TEXT_BYTES];
       // All fit: a name is at most 10 bytes of Shift-JIS.
-      set_short_text(out.csv[j][s], std::string_view(field, static_cast<std::size_t>(
-                                                                  put_csv_text(field, text, csv_text) - field)));
+      set_short_text(out.csv[j][s],
+                     std::string_view(field, static_cast<std::size_t>(put_csv_text(field, text, csv_text) - field)));
       const std::string bean_subcategory = bean_component(subcategory_codes[s], text);
       for (int c = 0; c < ACCOUNT_CLASSES; ++c) {
         set_short_text(out.account[c][j][s], JOURNAL_ROOTS[c] + categories[j] + ":" + subcategories[s]);

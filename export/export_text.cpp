@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr std::string_view IDEOGRAPHIC_SPACE = "\xE3\x80\x80";  // U+3000
-constexpr std::string_view FULLWIDTH_COLON = "\xEF\xBC\x9A";    // U+FF1A
+constexpr std::string_view IDEOGRAPHIC_SPACE = "\xE3\x80\x80";    // U+3000
+constexpr std::string_view FULLWIDTH_COLON = "\xEF\xBC\x9A";      // U+FF1A
 constexpr std::string_view FULLWIDTH_SEMICOLON = "\xEF\xBC\x9B";  // U+FF1B
 
 // The length of the space (ASCII or U+3000) at the start of text, or 0.
@@ -85,8 +85,8 @@ char* put_csv_text_field(char* out, const char* cp932, std::size_t length, Trail
   // Converted in place; only a text with a comma or a quote, or one to
   // guard, is written again.
   if (trailing == TrailingSpaces::REMOVED) length = without_trailing_blanks(cp932, length);
-  const std::size_t size = trailing == TrailingSpaces::REMOVED ? put_text_field(cp932, length, out)
-                                                               : cp932_to_utf8_text(cp932, length, out);
+  const std::size_t size =
+      trailing == TrailingSpaces::REMOVED ? put_text_field(cp932, length, out) : cp932_to_utf8_text(cp932, length, out);
   const bool guard = form == CsvText::GUARDED && csv_text_needs_guard(std::string_view(out, size));
   // The UTF-8 has a comma or a quote exactly where the Shift-JIS has that
   // byte (no double-byte character holds one in its UTF-8, and CR and LF
@@ -128,7 +128,8 @@ std::string account_component(std::string_view utf8_name, int code) {
 
 std::size_t put_description(const LedgerRecord& record, char* out) {
   // Converted in place; only a note that needs a change is written again.
-  const std::size_t size = cp932_to_utf8_text(record.note, without_trailing_blanks(record.note, sizeof record.note), out);
+  const std::size_t size =
+      cp932_to_utf8_text(record.note, without_trailing_blanks(record.note, sizeof record.note), out);
   const std::string_view text = trimmed_spaces(std::string_view(out, size));
   bool plain = text.data() == out && (text.empty() || (text[0] != '*' && text[0] != '!' && text[0] != '('));
   for (std::size_t i = 0; plain && i < text.size(); ++i) plain = text[i] != ';';
@@ -184,15 +185,14 @@ bool is_letter_or_digit(char32_t c) {
     char32_t last;
   };
   static constexpr Range LETTERS_AND_DIGITS[] = {
-      {U'0', U'9'},         {U'A', U'Z'},         {U'a', U'z'},
-      {0x0391, 0x03A9},     {0x03B1, 0x03C9},     // Greek
-      {0x0401, 0x0401},     {0x0410, 0x044F},     {0x0451, 0x0451},  // Cyrillic
-      {0x3005, 0x3006},     // 々 〆
-      {0x3041, 0x3096},     {0x309D, 0x309E},     // hiragana, ゝ ゞ
-      {0x30A1, 0x30FA},     {0x30FC, 0x30FE},     // katakana, ー ヽ ヾ
-      {0x3400, 0x4DBF},     {0x4E00, 0x9FFF},     {0xF900, 0xFAFF},  // kanji
-      {0xFF10, 0xFF19},     {0xFF21, 0xFF3A},     {0xFF41, 0xFF5A},  // full-width
-      {0xFF66, 0xFF9F},     // half-width katakana
+      {U'0', U'9'},     {U'A', U'Z'},     {U'a', U'z'},     {0x0391, 0x03A9}, {0x03B1, 0x03C9},  // Greek
+      {0x0401, 0x0401}, {0x0410, 0x044F}, {0x0451, 0x0451},                                      // Cyrillic
+      {0x3005, 0x3006},                                                                          // 々 〆
+      {0x3041, 0x3096}, {0x309D, 0x309E},                                                        // hiragana, ゝ ゞ
+      {0x30A1, 0x30FA}, {0x30FC, 0x30FE},                    // katakana, ー ヽ ヾ
+      {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF},  // kanji
+      {0xFF10, 0xFF19}, {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A},  // full-width
+      {0xFF66, 0xFF9F},                                      // half-width katakana
   };
   for (const Range& range : LETTERS_AND_DIGITS) {
     if (c >= range.first && c <= range.last) return true;

@@ -13,8 +13,8 @@ int64_t saturating_add(int64_t a, int64_t b) {
 
 }  // namespace
 
-void read_report_figures(const char* file_prefix, const CategoryInfo& info, int16_t latest_month,
-                         int16_t start_month, HostDate today, ReportFigures& figures) {
+void read_report_figures(const char* file_prefix, const CategoryInfo& info, int16_t latest_month, int16_t start_month,
+                         HostDate today, ReportFigures& figures) {
   figures.start_month = start_month;
   figures.latest_month = latest_month;
   figures.years.clear();
@@ -46,7 +46,7 @@ YearComparison compare_with_year_before(const ReportFigures& figures) {
   if (figures.years.size() < 2 || figures.years[1]->fiscal_year != newest.fiscal_year - 1) return comparison;
   const ReportYear& before = *figures.years[1];
   comparison.has_year_before = true;
-  const auto add_slot = [](const YearFigures& year, int slot, int64_t (&sums)[3]) {
+  const auto add_slot = [](const YearFigures& year, int slot, int64_t(&sums)[3]) {
     sums[0] = saturating_add(sums[0], year.totals[0][slot]);
     sums[1] = saturating_add(sums[1], year.totals[1][slot]);
     sums[2] = saturating_add(sums[2], year.matrix[0][0][slot]);

@@ -35,14 +35,14 @@ struct ReportFigures {
 
 // file_prefix is DataDir + "LEDGRIX."; info holds the profile and the stiff
 // codes; latest_month is find_latest_month's result.
-void read_report_figures(const char* file_prefix, const CategoryInfo& info, int16_t latest_month,
-                         int16_t start_month, HostDate today, ReportFigures& figures);
+void read_report_figures(const char* file_prefix, const CategoryInfo& info, int16_t latest_month, int16_t start_month,
+                         HostDate today, ReportFigures& figures);
 
 // The newest year's figures for the slots both it and the year before read:
 // the selected income, the selected expenses and the balance.
 struct YearComparison {
   bool has_year_before = false;
-  int common_months = 0;  // slots read in both years
+  int common_months = 0;    // slots read in both years
   int64_t current[3] = {};  // income, expenses, balance, over the common slots
   int64_t before[3] = {};
 };

@@ -240,8 +240,8 @@ void headline(Page& page, const ReportFigures& figures) {
     page.raw("か月どうしで比べます。");
   }
   page.raw("</p><div class=\"cards\">");
-  headline_card(page, "選択収入", "headline-income", year.totals[0][YEAR_TOTAL_SLOT], comparison,
-                comparison.current[0], comparison.before[0]);
+  headline_card(page, "選択収入", "headline-income", year.totals[0][YEAR_TOTAL_SLOT], comparison, comparison.current[0],
+                comparison.before[0]);
   // Spending as a positive amount: "more" reads as more spent.
   headline_card(page, "選択支出", "headline-expenses", negated(year.totals[1][YEAR_TOTAL_SLOT]), comparison,
                 negated(comparison.current[1]), negated(comparison.before[1]));
@@ -266,7 +266,8 @@ void monthly_chart(Page& page, const ReportFigures& figures, const CategoryInfo&
     ChartPoint point;
     point.label = month_of_year_text(year.labels[slot]);
     point.short_label = std::to_string(year.labels[slot] % 100);
-    if (slot == FIRST_MONTH_SLOT || year.labels[slot] % 100 == 1) point.sublabel = std::to_string(year.labels[slot] / 100) + "年";
+    if (slot == FIRST_MONTH_SLOT || year.labels[slot] % 100 == 1)
+      point.sublabel = std::to_string(year.labels[slot] / 100) + "年";
     point.has_data = year.months[slot];
     chart.points.push_back(point);
   }
@@ -276,7 +277,8 @@ void monthly_chart(Page& page, const ReportFigures& figures, const CategoryInfo&
     ChartSeries series;
     series.name = category_label(names, j);
     series.style = j - 1;
-    for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) series.values.push_back(negated(year.matrix[j][0][slot]));
+    for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot)
+      series.values.push_back(negated(year.matrix[j][0][slot]));
     chart.series.push_back(series);
   }
 
@@ -292,8 +294,9 @@ void monthly_chart(Page& page, const ReportFigures& figures, const CategoryInfo&
   page.raw(stacked_bar_chart(chart, ChartLayout::NARROW));
   page.raw("<ul class=\"legend\" aria-label=\"凡例\">");
   for (const ChartSeries& series : chart.series) legend_item(page, bar_swatch(series.style), series.name);
-  page.raw("</ul><figcaption>集計プロファイルで数える支出の費目を、月ごとに積み上げています (使った額。"
-           "払い戻しが上回った月の費目は0として描きます)。数字は下の集計表にあります。</figcaption></figure></section>");
+  page.raw(
+      "</ul><figcaption>集計プロファイルで数える支出の費目を、月ごとに積み上げています (使った額。"
+      "払い戻しが上回った月の費目は0として描きます)。数字は下の集計表にあります。</figcaption></figure></section>");
 }
 
 // --- 3. the years -----------------------------------------------------------
@@ -327,11 +330,14 @@ void yearly_section(Page& page, const ReportFigures& figures, const CategoryInfo
   page.raw(small_bar_charts(chart));
   page.raw("<figcaption>");
   page.text(std::to_string(figures.years.size()));
-  page.raw("年度分、左が古い年度です。支出の費目は使った額、収入の費目は受け取った額で、それぞれの目盛りで描きます。"
-           "薄い棒は12か月そろっていない年度です。</figcaption></figure>");
+  page.raw(
+      "年度分、左が古い年度です。支出の費目は使った額、収入の費目は受け取った額で、それぞれの目盛りで描きます。"
+      "薄い棒は12か月そろっていない年度です。</figcaption></figure>");
 
-  page.raw("<div class=\"table-scroll\"><table id=\"yearly-table\"><caption>費目ごとの年度合計 (円、集計表と同じ符号)</caption>"
-           "<thead><tr><th scope=\"col\">コード</th><th scope=\"col\" class=\"text\">費目</th>");
+  page.raw(
+      "<div class=\"table-scroll\"><table id=\"yearly-table\"><caption>費目ごとの年度合計 "
+      "(円、集計表と同じ符号)</caption>"
+      "<thead><tr><th scope=\"col\">コード</th><th scope=\"col\" class=\"text\">費目</th>");
   for (const auto& year : figures.years) {
     page.raw("<th scope=\"col\" data-year=\"");
     page.text(std::to_string(FIRST_YEAR + year->fiscal_year));
@@ -383,8 +389,8 @@ void savings_section(Page& page, const ReportFigures& figures, const CategoryInf
   at_end[0] = scan.balance;
   for (int back = 1; back <= oldest_back; ++back) {
     for (int k = 0; k < CATEGORY_SLOTS; ++k) {
-      at_end[static_cast<std::size_t>(back)][k] =
-          difference(at_end[static_cast<std::size_t>(back) - 1][k], scan.year_change[static_cast<std::size_t>(back) - 1][k]);
+      at_end[static_cast<std::size_t>(back)][k] = difference(at_end[static_cast<std::size_t>(back) - 1][k],
+                                                             scan.year_change[static_cast<std::size_t>(back) - 1][k]);
     }
   }
   const int today_year = FIRST_YEAR + figures.today.year_since_1900;
@@ -417,8 +423,10 @@ void savings_section(Page& page, const ReportFigures& figures, const CategoryInf
     chart.series.push_back(series);
   }
 
-  page.raw("<p class=\"note\">預金 (費目4) に入れた額から収入 (費目1) の同じ番号の項目で引き出した額を引いた残高を、"
-           "今月から遡って最大10年分の記帳で、各年の年末 (今年は今月まで) について示します。今年の欄は預貯金一覧と同じです。</p>");
+  page.raw(
+      "<p class=\"note\">預金 (費目4) に入れた額から収入 (費目1) の同じ番号の項目で引き出した額を引いた残高を、"
+      "今月から遡って最大10年分の記帳で、各年の年末 (今年は今月まで) "
+      "について示します。今年の欄は預貯金一覧と同じです。</p>");
   if (chart.series.empty()) {
     page.raw("<p class=\"note\">残高はどの年末もすべて0円です。</p>");
   } else {
@@ -427,12 +435,16 @@ void savings_section(Page& page, const ReportFigures& figures, const CategoryInf
     page.raw(line_chart(chart, ChartLayout::NARROW));
     page.raw("<ul class=\"legend\" aria-label=\"凡例\">");
     for (const ChartSeries& series : chart.series) legend_item(page, line_swatch(series.style), series.name);
-    page.raw("</ul><figcaption>番号ごとの残高 (円)。預金の側に項目のない番号と、0円のままの番号は表だけに示します。</figcaption></figure>");
+    page.raw(
+        "</ul><figcaption>番号ごとの残高 "
+        "(円)。預金の側に項目のない番号と、0円のままの番号は表だけに示します。</figcaption></figure>");
   }
 
-  page.raw("<div class=\"table-scroll\"><table id=\"savings-table\"><caption>預貯金の残高 (円): 4.預金 − 1.収入、各年末</caption>"
-           "<thead><tr><th scope=\"col\">No</th><th scope=\"col\" class=\"text\">1.収入</th>"
-           "<th scope=\"col\" class=\"text\">4.預金</th>");
+  page.raw(
+      "<div class=\"table-scroll\"><table id=\"savings-table\"><caption>預貯金の残高 (円): 4.預金 − "
+      "1.収入、各年末</caption>"
+      "<thead><tr><th scope=\"col\">No</th><th scope=\"col\" class=\"text\">1.収入</th>"
+      "<th scope=\"col\" class=\"text\">4.預金</th>");
   for (int back = 0; back <= oldest_back; ++back) {
     page.raw("<th scope=\"col\" data-year=\"");
     page.text(std::to_string(today_year - back));
@@ -496,9 +508,10 @@ void summary_section(Page& page, const ReportFigures& figures, const CategoryInf
   page.text(year_text(newest.fiscal_year));
   page.raw("の集計表</h2><div class=\"table-scroll\"><table id=\"summary-table\" class=\"summary\"><caption>");
   page.text(span_text(year.labels));
-  page.raw(" (円)。<span class=\"mark\">▲</span>は、その費目のその年度の月平均より標準偏差ひとつ分以上多く使った月です"
-           " (5番以降の支出の費目)。— はデータのない月です。</caption><thead><tr><th scope=\"col\">コード</th>"
-           "<th scope=\"col\" class=\"text\">項目</th>");
+  page.raw(
+      " (円)。<span class=\"mark\">▲</span>は、その費目のその年度の月平均より標準偏差ひとつ分以上多く使った月です"
+      " (5番以降の支出の費目)。— はデータのない月です。</caption><thead><tr><th scope=\"col\">コード</th>"
+      "<th scope=\"col\" class=\"text\">項目</th>");
   for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {
     page.raw("<th scope=\"col\">");
     page.text(month_text(year.labels[slot]));
@@ -534,8 +547,7 @@ void summary_section(Page& page, const ReportFigures& figures, const CategoryInf
 // --- the footer -------------------------------------------------------------
 
 void footer(Page& page, const ReportFigures& figures, const ReportContext& context) {
-  const int latest_label =
-      (FIRST_YEAR + figures.latest_month / 100) * 100 + figures.latest_month % 100;
+  const int latest_label = (FIRST_YEAR + figures.latest_month / 100) * 100 + figures.latest_month % 100;
   page.raw("<footer><dl><dt>データのディレクトリ</dt><dd id=\"data-directory\">");
   page.text(context.data_directory);
   page.raw("</dd><dt>最新の記帳月</dt><dd>");
@@ -544,9 +556,10 @@ void footer(Page& page, const ReportFigures& figures, const ReportContext& conte
   page.text(context.made_on);
   page.raw("</dd><dt>プログラム</dt><dd id=\"version\">");
   page.text(context.version);
-  page.raw("</dd></dl><table id=\"months-table\"><caption>読んだ月とない月 (最新の記帳月より後の月は数えません)</caption>"
-           "<thead><tr><th scope=\"col\">年度</th><th scope=\"col\">読んだ月</th>"
-           "<th scope=\"col\" class=\"text\">ない月</th></tr></thead><tbody>");
+  page.raw(
+      "</dd></dl><table id=\"months-table\"><caption>読んだ月とない月 (最新の記帳月より後の月は数えません)</caption>"
+      "<thead><tr><th scope=\"col\">年度</th><th scope=\"col\">読んだ月</th>"
+      "<th scope=\"col\" class=\"text\">ない月</th></tr></thead><tbody>");
   // The years with data, newest first; a year without any month file
   // between two of them is named below the table, and the empty years
   // before the oldest are left out.
@@ -596,9 +609,10 @@ std::string report_page(const ReportFigures& figures, const ReportContext& conte
 
   Page page;
   page.html.reserve(256 * 1024);
-  page.raw("<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           "<meta http-equiv=\"Content-Security-Policy\" content=\"");
+  page.raw(
+      "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"");
   page.raw(SECURITY_POLICY);
   page.raw("\">\n<meta name=\"generator\" content=\"");
   page.text(context.version);

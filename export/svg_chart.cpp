@@ -35,14 +35,14 @@ constexpr int ROUNDS = 3;  // 20 categories: each colour serves at most three
 // rounds give each colour a pattern it has not had, and one that its
 // neighbours in grey do not have in that round.
 constexpr Fill FILLS[PALETTE_SIZE][ROUNDS] = {
-    {Fill::SOLID, Fill::HORIZONTAL, Fill::CROSS},      // orange
-    {Fill::LINES_UP, Fill::DOTS, Fill::HORIZONTAL},    // sky blue
-    {Fill::DOTS, Fill::LINES_DOWN, Fill::SOLID},       // bluish green
-    {Fill::SOLID, Fill::LINES_DOWN, Fill::DOTS},       // yellow
-    {Fill::SOLID, Fill::DOTS, Fill::LINES_UP},         // blue
+    {Fill::SOLID, Fill::HORIZONTAL, Fill::CROSS},       // orange
+    {Fill::LINES_UP, Fill::DOTS, Fill::HORIZONTAL},     // sky blue
+    {Fill::DOTS, Fill::LINES_DOWN, Fill::SOLID},        // bluish green
+    {Fill::SOLID, Fill::LINES_DOWN, Fill::DOTS},        // yellow
+    {Fill::SOLID, Fill::DOTS, Fill::LINES_UP},          // blue
     {Fill::LINES_DOWN, Fill::SOLID, Fill::HORIZONTAL},  // vermillion
-    {Fill::CROSS, Fill::LINES_UP, Fill::SOLID},        // reddish purple
-    {Fill::SOLID, Fill::LINES_UP, Fill::DOTS},         // black
+    {Fill::CROSS, Fill::LINES_UP, Fill::SOLID},         // reddish purple
+    {Fill::SOLID, Fill::LINES_UP, Fill::DOTS},          // black
 };
 
 // Lines are thin: the palette again, yellow (faint on white) last.
@@ -120,7 +120,7 @@ void append_line(std::string& svg, double x1, double y1, double x2, double y2, c
 // the page's own coordinates so that neighbouring bars line up: paths, not
 // an SVG <pattern>, which a browser's PDF writer turns into a picture of
 // its own for every bar it fills.
-constexpr double HATCH_GAP = 7;                 // between two lines, across them
+constexpr double HATCH_GAP = 7;  // between two lines, across them
 constexpr double HATCH_WIDTH = 2;
 constexpr double HATCH_INSET = HATCH_WIDTH / 2;  // a line's end stays inside the bar
 constexpr double DOT_DIAMETER = 3.2;
@@ -175,10 +175,10 @@ void append_hatching(std::string& svg, int style, double x, double y, double wid
       break;
     case Fill::DOTS:
       // A dot is a line of no length with round ends.
-      for (double cy = std::ceil((y0 + 0.6 - HATCH_GAP / 2) / HATCH_GAP) * HATCH_GAP + HATCH_GAP / 2;
-           cy <= y1 - 0.6; cy += HATCH_GAP) {
-        for (double cx = std::ceil((x0 + 0.6 - HATCH_GAP / 2) / HATCH_GAP) * HATCH_GAP + HATCH_GAP / 2;
-             cx <= x1 - 0.6; cx += HATCH_GAP) {
+      for (double cy = std::ceil((y0 + 0.6 - HATCH_GAP / 2) / HATCH_GAP) * HATCH_GAP + HATCH_GAP / 2; cy <= y1 - 0.6;
+           cy += HATCH_GAP) {
+        for (double cx = std::ceil((x0 + 0.6 - HATCH_GAP / 2) / HATCH_GAP) * HATCH_GAP + HATCH_GAP / 2; cx <= x1 - 0.6;
+             cx += HATCH_GAP) {
           std::snprintf(part, sizeof part, "M%.1f %.1fh0", cx, cy);
           d += part;
         }
@@ -238,8 +238,8 @@ void append_marker(std::string& svg, Marker marker, double x, double y, const ch
                     2 * R, 2 * R);
       break;
     case Marker::TRIANGLE:
-      std::snprintf(shape, sizeof shape, "<path d=\"M%.1f %.1fL%.1f %.1fL%.1f %.1fZ\"", x, y - R - 1, x + R + 1,
-                    y + R, x - R - 1, y + R);
+      std::snprintf(shape, sizeof shape, "<path d=\"M%.1f %.1fL%.1f %.1fL%.1f %.1fZ\"", x, y - R - 1, x + R + 1, y + R,
+                    x - R - 1, y + R);
       break;
     case Marker::DIAMOND:
       std::snprintf(shape, sizeof shape, "<path d=\"M%.1f %.1fL%.1f %.1fL%.1f %.1fL%.1f %.1fZ\"", x, y - R - 1,
@@ -425,7 +425,9 @@ std::string bar_swatch(int style) {
   svg += BAR_COLOURS[palette_index(style)];
   svg += "\"/>";
   append_hatching(svg, style, 0, 0, 16, 16);
-  svg += "<rect x=\"0.5\" y=\"0.5\" width=\"15\" height=\"15\" fill=\"none\" stroke=\"#444444\" stroke-width=\"1\"/></svg>";
+  svg +=
+      "<rect x=\"0.5\" y=\"0.5\" width=\"15\" height=\"15\" fill=\"none\" stroke=\"#444444\" "
+      "stroke-width=\"1\"/></svg>";
   return svg;
 }
 
@@ -510,8 +512,8 @@ std::string small_bar_charts(const Chart& chart) {
   for (std::size_t n = 0; n < chart.series.size(); ++n) {
     const ChartSeries& series = chart.series[n];
     std::string svg;
-    open_svg(svg, chart.id + "-" + std::to_string(n + 1), chart.title + ": " + series.name, "chart panel",
-             PANEL_WIDTH, PANEL_HEIGHT);
+    open_svg(svg, chart.id + "-" + std::to_string(n + 1), chart.title + ": " + series.name, "chart panel", PANEL_WIDTH,
+             PANEL_HEIGHT);
     svg += "<rect x=\"0.5\" y=\"0.5\"";
     append_attribute(svg, "width", PANEL_WIDTH - 1);
     append_attribute(svg, "height", PANEL_HEIGHT - 1);
@@ -582,7 +584,8 @@ std::string line_chart(const Chart& chart, ChartLayout layout) {
       svg += "<polyline fill=\"none\" stroke=\"";
       svg += colour;
       svg += "\" stroke-width=\"2.5\"";
-      if (line_dash(series.style)[0] != '\0') svg += std::string(" stroke-dasharray=\"") + line_dash(series.style) + '"';
+      if (line_dash(series.style)[0] != '\0')
+        svg += std::string(" stroke-dasharray=\"") + line_dash(series.style) + '"';
       svg += " points=\"";
       for (std::size_t p = 0; p < chart.points.size(); ++p) {
         if (p != 0) svg += ' ';

@@ -17,11 +17,11 @@
 
 // One point of the x axis: a month or a year.
 struct ChartPoint {
-  std::string label;     // "4月", "2026"
+  std::string label;        // "4月", "2026"
   std::string short_label;  // what a narrow chart shows instead ("4"), or "" for the label
-  std::string sublabel;  // a second line under the label, or ""
-  bool has_data = true;  // false: "なし" stands where the bars would
-  bool partial = false;  // a year of fewer than twelve months: its bar drawn lighter
+  std::string sublabel;     // a second line under the label, or ""
+  bool has_data = true;     // false: "なし" stands where the bars would
+  bool partial = false;     // a year of fewer than twelve months: its bar drawn lighter
 };
 
 // One series: its name (UTF-8, not yet escaped), one value per point, and
@@ -69,10 +69,10 @@ std::string line_chart(const Chart& chart, ChartLayout layout);
 // one above (or at) the highest, 0 always included. The step is 1, 2 or 5
 // times a power of ten, so that every label is exact.
 struct AxisScale {
-  int64_t first = 0;      // lowest tick, in steps
-  int64_t last = 1;       // highest tick, in steps
+  int64_t first = 0;       // lowest tick, in steps
+  int64_t last = 1;        // highest tick, in steps
   int64_t step_digit = 1;  // 1, 2 or 5
-  int step_zeros = 0;     // the power of ten
+  int step_zeros = 0;      // the power of ten
   double step() const;
   // The tick i steps from 0 as text, "1,500,000".
   std::string label(int64_t i) const;

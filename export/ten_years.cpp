@@ -38,8 +38,8 @@ TenYears check_ten_years(MonthRange range, HostDate today, std::string& note) {
   const bool none_inside = range.last < first_named || range.first > last_named;
   const int first_out = none_inside || range.first < first_named ? range.first : last_named + 1;
   const int last_out = none_inside || range.last > last_named ? range.last : first_named - 1;
-  note = "left out " + span_text(first_out, last_out) + ": a month file's name stands only for a month of the ten years " +
-         span_text(first_named, last_named) + " that end at today's month (" + TODAY_VARIABLE +
-         " or the clock)";
+  note = "left out " + span_text(first_out, last_out) +
+         ": a month file's name stands only for a month of the ten years " + span_text(first_named, last_named) +
+         " that end at today's month (" + TODAY_VARIABLE + " or the clock)";
   return none_inside ? TenYears::NONE_INSIDE : TenYears::SOME_INSIDE;
 }

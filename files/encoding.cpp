@@ -59,8 +59,7 @@ bool all_ascii(std::string_view text) {
   return true;
 }
 
-bool convert(Converter& c, const std::string& to, const std::string& from, std::string_view in,
-             std::string& out) {
+bool convert(Converter& c, const std::string& to, const std::string& from, std::string_view in, std::string& out) {
   iconv_t descriptor = descriptor_of(c, to, from);
   if (descriptor == NO_DESCRIPTOR) {
     out.assign(in);
@@ -122,9 +121,12 @@ CP932Converter cp932_converter() {
     }
   }
   switch (converter_state) {
-    case ConverterState::MISSING: return CP932Converter::MISSING;
-    case ConverterState::NO_DESCRIPTORS: return CP932Converter::NO_DESCRIPTORS;
-    default: return CP932Converter::AVAILABLE;
+    case ConverterState::MISSING:
+      return CP932Converter::MISSING;
+    case ConverterState::NO_DESCRIPTORS:
+      return CP932Converter::NO_DESCRIPTORS;
+    default:
+      return CP932Converter::AVAILABLE;
   }
 }
 
@@ -196,4 +198,3 @@ std::string cp932_to_locale_marked(std::string_view cp932) {
 }
 
 bool cp932_to_utf8(std::string_view cp932, std::string& out) { return convert(to_utf8, UTF8, CP932, cp932, out); }
-

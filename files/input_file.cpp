@@ -11,8 +11,8 @@
 #include <ctime>
 #include <string>
 
-#include "host/host.h"
 #include "files/paths.h"
+#include "host/host.h"
 
 namespace {
 

@@ -43,7 +43,7 @@ char pending_name[NAME_MAX + 1];
 
 // The signals whose default action ends the process and that a user or the
 // system sends to stop a run (SIGXFSZ: the file size limit was reached).
-constexpr int ENDING_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,
+constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 bool handlers_installed = false;
 
@@ -319,8 +319,9 @@ bool OutputFile::finish() {
 
 bool OutputFile::put_in_place() {
   EndingSignalsHeld held;
-  const int result = replace_ ? (renameat(directory_fd_, temporary_.c_str(), directory_fd_, name_.c_str()) == 0 ? 0 : errno)
-                              : rename_without_replacing(directory_fd_, temporary_.c_str(), name_.c_str());
+  const int result = replace_
+                         ? (renameat(directory_fd_, temporary_.c_str(), directory_fd_, name_.c_str()) == 0 ? 0 : errno)
+                         : rename_without_replacing(directory_fd_, temporary_.c_str(), name_.c_str());
   if (result != 0) {
     error_ = result;
     return false;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "files/encoding.h"
 #include "base/sjis.h"
+#include "files/encoding.h"
 
 namespace {
 
@@ -45,7 +45,9 @@ std::string entry_as_cp932(const char* entry) {
   return converted;
 }
 
-bool is_drive_qualified(std::string_view name) { return name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':'; }
+bool is_drive_qualified(std::string_view name) {
+  return name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':';
+}
 
 std::string drive_variable(char letter) { return std::string("LEDGRIX_DRIVE_") + fold_ascii(letter); }
 
@@ -184,7 +186,8 @@ const DirectoryListing* listing_of(const std::string& directory, DirectoryListin
   struct stat status;
   if (stat(directory.empty() ? "." : directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return nullptr;
   std::vector<DirectoryListing>& kept = kept_listings();
-  auto found = std::find_if(kept.begin(), kept.end(), [&](const DirectoryListing& l) { return l.directory == directory; });
+  auto found =
+      std::find_if(kept.begin(), kept.end(), [&](const DirectoryListing& l) { return l.directory == directory; });
   if (found != kept.end() && describes(*found, status)) return &*found;
   if (found != kept.end()) kept.erase(found);
 

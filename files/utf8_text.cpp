@@ -38,9 +38,7 @@ bool singles_ready = false;
 // character are looked up once like the rest, and found to be none.
 Glyph double_glyphs[LEADS][256];
 
-bool is_control(uint32_t code_point) {
-  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
-}
+bool is_control(uint32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F); }
 
 // The code point of a UTF-8 sequence of one to three bytes.
 uint32_t code_point_of(const std::string& utf8) {
@@ -63,7 +61,8 @@ Glyph look_up(std::string_view cp932) {
 void prepare_singles() {
   for (int byte = 0; byte < 256; ++byte) {
     const char text = static_cast<char>(byte);
-    single_glyphs[byte] = is_lead_byte(static_cast<uint8_t>(byte)) ? Glyph{LEAD, {}} : look_up(std::string_view(&text, 1));
+    single_glyphs[byte] =
+        is_lead_byte(static_cast<uint8_t>(byte)) ? Glyph{LEAD, {}} : look_up(std::string_view(&text, 1));
   }
   singles_ready = true;
 }

@@ -3,8 +3,8 @@
 // check them again) and every name inside its slot.
 #include <cstring>
 
-#include "startup/category_file.h"
 #include "fuzz/fuzz_scratch.h"
+#include "startup/category_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace fuzz_scratch;

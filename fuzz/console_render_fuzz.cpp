@@ -16,13 +16,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/fuzz_check.h"
 #include "files/encoding.h"
-#include "tty/render.h"
+#include "fuzz/fuzz_check.h"
 #include "host/test/test_host.h"
 #include "screen/console.h"
 #include "screen/text_screen.h"
 #include "tests/support/terminal_bytes.h"
+#include "tty/render.h"
 
 namespace {
 

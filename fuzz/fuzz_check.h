@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_CHECK(condition)                                   \
-  do {                                                          \
-    if (!(condition)) {                                         \
-      std::fprintf(stderr, "check failed: %s\n", #condition);   \
-      std::abort();                                             \
-    }                                                           \
+#define FUZZ_CHECK(condition)                                 \
+  do {                                                        \
+    if (!(condition)) {                                       \
+      std::fprintf(stderr, "check failed: %s\n", #condition); \
+      std::abort();                                           \
+    }                                                         \
   } while (0)

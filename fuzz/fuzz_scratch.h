@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/ledger_types.h"
 #include "fuzz/fuzz_check.h"
 #include "host/test/test_host.h"
-#include "base/ledger_types.h"
 
 namespace fuzz_scratch {
 
@@ -94,4 +94,3 @@ inline void drop_output() {
 }
 
 }  // namespace fuzz_scratch
-

@@ -14,8 +14,7 @@ namespace {
 
 // The profile target's input: category count, sign bits of categories
 // 1..20, the code arguments, then the profile itself.
-std::string profile_input(uint16_t count, uint32_t expense_bits, const std::string& codes,
-                          const std::string& profile) {
+std::string profile_input(uint16_t count, uint32_t expense_bits, const std::string& codes, const std::string& profile) {
   std::string input;
   input += static_cast<char>(count & 0xFF);
   input += static_cast<char>(count >> 8);
@@ -50,7 +49,9 @@ std::string decoder_input(const std::vector<InputPart>& parts) {
 }
 
 // The console target's input: where to cut, then the console text.
-std::string console_input(uint8_t cut, const std::string& text) { return std::string(1, static_cast<char>(cut)) + text; }
+std::string console_input(uint8_t cut, const std::string& text) {
+  return std::string(1, static_cast<char>(cut)) + text;
+}
 
 }  // namespace
 
@@ -96,50 +97,65 @@ std::vector<FuzzSeeds> fuzz_seeds() {
   for (int m = 1; m <= 12; ++m) year += ledger_record(m, 28, m % 20 + 1, m, -1000 * m, sjis("家計メモ"));
   seeds.push_back({"ledger_record_fuzz",
                    {
-                       ledger_record(4, 1, 1, 1, 250000, sjis("給与")) + ledger_record(4, 2, 2, 3, -1280, sjis("スーパー")) +
-                           "12345",
+                       ledger_record(4, 1, 1, 1, 250000, sjis("給与")) +
+                           ledger_record(4, 2, 2, 3, -1280, sjis("スーパー")) + "12345",
                        year,
-                       "0401" "0101" "     -250" + std::string(23, ' '),
-                       "0401" "9999" "999999999" + std::string(23, '\0'),
-                       "04 1-1+1" "-99999999" + std::string(23, '9'),
+                       "0401"
+                       "0101"
+                       "     -250" +
+                           std::string(23, ' '),
+                       "0401"
+                       "9999"
+                       "999999999" +
+                           std::string(23, '\0'),
+                       "04 1-1+1"
+                       "-99999999" +
+                           std::string(23, '9'),
                        "",
                    }});
 
   // What terminals send for the keys the program knows (xterm, tmux, kitty,
   // rxvt, the Linux console), and what they send that is no key.
-  seeds.push_back({"key_decoder_fuzz",
-                   {
-                       decoder_input({{"\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1b[1;2A\x1b[1;5B\x1b[1;6C", false, false},
-                                      {"\x1b[5~\x1b[6~\x1b[5;5~\x1b[3~\x1b[3;2~\x1b[3;6~\x1b[3;3~", false, false}}),
-                       decoder_input({{"\r\n\t\x1b[Z \x00\x1b[13;5u\x1b[13;2u\x1b[9;2u\x1b[27u"s, false, false},
-                                      {"\x1b[27;5;13~\x1b[27;2;13~\x1b[27;5;99~\x1b[99;5u\x1b[122;5u", false, false}}),
-                       decoder_input({{"\x1b[a\x1bOa\x1b[5^\x1b[3$\x1b[3^\x1b[3@\x1b[[A\x1b\r\x1b\x1b[3~", false, false}}),
-                       decoder_input({{"\x1b", true, false}, {"\x1b[", true, false}, {"\x1b[1;", true, false},
-                                      {"A", false, false}, {"\x1b\x1b", true, false}}),
-                       decoder_input({{"\x1b[B\x1b[B\x1b[", false, true}, {"B\x1b[C", false, false},
-                                      {"\x03\x1a", false, true}}),
-                       decoder_input({{"\x1b[M !!\x1b[M \xc4\x80\xc4\x80\x1b[<0;10;5M\x1b[<0;10;5m", false, false},
-                                      {"\x1b[32;10;5M\x1b[200~text\x1b[201~\x1b[I\x1b[O", false, false}}),
-                       decoder_input({{"\x1b[" + std::string(60, '1') + "~", false, false},
-                                      {"\x1b[13;1:3u\x1b[?1u\x1b[12;40R", false, false}}),
-                       decoder_input({{"abc\xe6\x97\xa5\x7f\x08\x1bx\x1bOP\x1b[15~", true, true}}),
-                   }});
+  seeds.push_back(
+      {"key_decoder_fuzz",
+       {
+           decoder_input({{"\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1b[1;2A\x1b[1;5B\x1b[1;6C", false, false},
+                          {"\x1b[5~\x1b[6~\x1b[5;5~\x1b[3~\x1b[3;2~\x1b[3;6~\x1b[3;3~", false, false}}),
+           decoder_input({{"\r\n\t\x1b[Z \x00\x1b[13;5u\x1b[13;2u\x1b[9;2u\x1b[27u"s, false, false},
+                          {"\x1b[27;5;13~\x1b[27;2;13~\x1b[27;5;99~\x1b[99;5u\x1b[122;5u", false, false}}),
+           decoder_input({{"\x1b[a\x1bOa\x1b[5^\x1b[3$\x1b[3^\x1b[3@\x1b[[A\x1b\r\x1b\x1b[3~", false, false}}),
+           decoder_input({{"\x1b", true, false},
+                          {"\x1b[", true, false},
+                          {"\x1b[1;", true, false},
+                          {"A", false, false},
+                          {"\x1b\x1b", true, false}}),
+           decoder_input({{"\x1b[B\x1b[B\x1b[", false, true}, {"B\x1b[C", false, false}, {"\x03\x1a", false, true}}),
+           decoder_input({{"\x1b[M !!\x1b[M \xc4\x80\xc4\x80\x1b[<0;10;5M\x1b[<0;10;5m", false, false},
+                          {"\x1b[32;10;5M\x1b[200~text\x1b[201~\x1b[I\x1b[O", false, false}}),
+           decoder_input({{"\x1b[" + std::string(60, '1') + "~", false, false},
+                          {"\x1b[13;1:3u\x1b[?1u\x1b[12;40R", false, false}}),
+           decoder_input({{"abc\xe6\x97\xa5\x7f\x08\x1bx\x1bOP\x1b[15~", true, true}}),
+       }});
 
   // Console text as the views print it: positions, colours, clearing, line
   // deletion and insertion, the full-screen modes, wide characters at the
   // right edge, and the control bytes and sequences the console drops.
-  seeds.push_back({"console_render_fuzz",
-                   {
-                       console_input(40, "\x1b[2J" + sjis(" \tこもれびやのへそくり\n No  1.[収  入]  4.[預  金]\n") +
-                                             "\x1b[25;1H" + sjis("復帰_<tab>:")),
-                       console_input(20, "\x1b[1;1H\x1b[1M\x1b[5;1H0100 " + sjis("収入") + "      \x1b[20m     12,000 " +
-                                             "\x1b[22m     -3,000 \x1b[0m\x1b[2L\x1b[21m\x1b[2;17H  1,234,567 "),
-                       console_input(3, "\x1b[1;79H" + sjis("漢字") + "\x1b[25;80Hx\nscrolled\r\n\ttab"),
-                       console_input(0, "\x1b]0;title\x07\x1b" "c\x1b[?1049h\x9b" "2J\x1b[6n\x1bP+q\x1b\\\x07\x08\x7f"),
-                       console_input(9, "\x1b[>5h\x1b[>1h" + sjis("ｶﾀｶﾅ") + "\x81\x1b\xe0\x40\xf0\x40\xfc\xfc\x80\xa0\xfd"),
-                       console_input(7, "\x1b[24;1H\x1b[0J\x1b[23;1H\x1b[>5l\x1b[>1l\r\n11/12 Read LEDGRIX.048"),
-                       console_input(1, "\x1b[99;99H\x1b[0;0H\x1b[;H\x1b[999999999L\x1b[999999999M\x1b[2K"),
-                   }});
+  seeds.push_back(
+      {"console_render_fuzz",
+       {
+           console_input(40, "\x1b[2J" + sjis(" \tこもれびやのへそくり\n No  1.[収  入]  4.[預  金]\n") + "\x1b[25;1H" +
+                                 sjis("復帰_<tab>:")),
+           console_input(20, "\x1b[1;1H\x1b[1M\x1b[5;1H0100 " + sjis("収入") + "      \x1b[20m     12,000 " +
+                                 "\x1b[22m     -3,000 \x1b[0m\x1b[2L\x1b[21m\x1b[2;17H  1,234,567 "),
+           console_input(3, "\x1b[1;79H" + sjis("漢字") + "\x1b[25;80Hx\nscrolled\r\n\ttab"),
+           console_input(0,
+                         "\x1b]0;title\x07\x1b"
+                         "c\x1b[?1049h\x9b"
+                         "2J\x1b[6n\x1bP+q\x1b\\\x07\x08\x7f"),
+           console_input(9, "\x1b[>5h\x1b[>1h" + sjis("ｶﾀｶﾅ") + "\x81\x1b\xe0\x40\xf0\x40\xfc\xfc\x80\xa0\xfd"),
+           console_input(7, "\x1b[24;1H\x1b[0J\x1b[23;1H\x1b[>5l\x1b[>1l\r\n11/12 Read LEDGRIX.048"),
+           console_input(1, "\x1b[99;99H\x1b[0;0H\x1b[;H\x1b[999999999L\x1b[999999999M\x1b[2K"),
+       }});
   return seeds;
 }
 

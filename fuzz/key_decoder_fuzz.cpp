@@ -28,9 +28,22 @@ constexpr uint8_t FLUSH_BIT = 0x40;
 
 bool known_scan(uint8_t scan) {
   switch (scan) {
-    case SCAN_ESC: case SCAN_TAB: case SCAN_RETURN: case SCAN_SPACE: case SCAN_ROLL_UP: case SCAN_ROLL_DOWN:
-    case SCAN_DEL: case SCAN_UP: case SCAN_LEFT: case SCAN_RIGHT: case SCAN_DOWN: case SCAN_F1:
-    case SCAN_QUESTION_MARK: case SCAN_F2: case SCAN_BACKSPACE: case SCAN_TEXT:
+    case SCAN_ESC:
+    case SCAN_TAB:
+    case SCAN_RETURN:
+    case SCAN_SPACE:
+    case SCAN_ROLL_UP:
+    case SCAN_ROLL_DOWN:
+    case SCAN_DEL:
+    case SCAN_UP:
+    case SCAN_LEFT:
+    case SCAN_RIGHT:
+    case SCAN_DOWN:
+    case SCAN_F1:
+    case SCAN_QUESTION_MARK:
+    case SCAN_F2:
+    case SCAN_BACKSPACE:
+    case SCAN_TEXT:
       return true;
     default:
       return false;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "startup/data_dir.h"
 #include "files/paths.h"
 #include "fuzz/fuzz_scratch.h"
+#include "startup/data_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace fuzz_scratch;
@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // trail byte 0x5C of a double-byte character is none), or a line without
     // one and the "/" added to it (an empty line stays empty).
     const std::string_view text(data_dir.data(), length);
-    const auto from_file = [&](std::size_t bytes) { return bytes <= size && std::memcmp(text.data(), data, bytes) == 0; };
+    const auto from_file = [&](std::size_t bytes) {
+      return bytes <= size && std::memcmp(text.data(), data, bytes) == 0;
+    };
     const bool as_it_stands = from_file(length) && ends_in_path_separator(text);
     const bool slash_added = length >= 2 && text.back() == '/' && from_file(length - 1) &&
                              !ends_in_path_separator(text.substr(0, length - 1));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "startup/summary_profile.h"
 #include "fuzz/fuzz_scratch.h"
+#include "startup/summary_profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace fuzz_scratch;

@@ -63,8 +63,7 @@ int64_t total_row(AmountRow& row) {
 
 // The truncated mean of the category's month totals less their truncated
 // population standard deviation, both over the months that were read.
-int64_t spending_threshold(const AmountRow& category_row, double sum_of_squares,
-                           int months_read) {
+int64_t spending_threshold(const AmountRow& category_row, double sum_of_squares, int months_read) {
   double mean = static_cast<double>(category_row[YEAR_TOTAL_SLOT]) / months_read;
   double ssd = sum_of_squares - (mean * months_read) * mean;
   int64_t threshold = truncate_to_int64(mean);
@@ -106,8 +105,8 @@ void add_month_sums(const MonthSums& sums, int slot, const CategoryInfo& info, S
 
 // One month file into slot `slot` of the tables. Every entry is added
 // somewhere, so the loop has no branch on the data at all.
-void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
-                SummaryMatrix& matrix, SelectedTotals& totals) {
+void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info, SummaryMatrix& matrix,
+                SelectedTotals& totals) {
   MonthSums sums{};
   uint64_t in_run = 0;
   const LedgerRecord* records = nullptr;
@@ -138,8 +137,7 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info,
 // Each selected category's month total leaves the expense row and enters
 // the income row; the balance is unchanged. Done whether or not the
 // category is counted into the selected rows.
-void transfer_selected(int slot, const CategoryInfo& info, const SummaryMatrix& matrix,
-                       SelectedTotals& totals) {
+void transfer_selected(int slot, const CategoryInfo& info, const SummaryMatrix& matrix, SelectedTotals& totals) {
   for (int k = 1; k <= info[0].selected; ++k) {
     int64_t month_total = matrix[info[k].selected][0][slot];
     add_to(totals[0][slot], month_total);
@@ -155,8 +153,8 @@ struct ReadingReport {
 };
 
 int read_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, const char* file_prefix,
-              const CategoryInfo& info, SummaryMatrix& matrix, SelectedTotals& totals,
-              OutlierThresholds& thresholds, ReadingReport report) {
+              const CategoryInfo& info, SummaryMatrix& matrix, SelectedTotals& totals, OutlierThresholds& thresholds,
+              ReadingReport report) {
   MonthFileReader reader;
   PathBuffer name;
 
@@ -210,17 +208,15 @@ int read_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, con
 
 }  // namespace
 
-int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
-                         const char* file_prefix, const CategoryInfo& info,
-                         SummaryMatrix& matrix, SelectedTotals& totals,
+int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, const char* file_prefix,
+                         const CategoryInfo& info, SummaryMatrix& matrix, SelectedTotals& totals,
                          OutlierThresholds& thresholds) {
   return read_year(fiscal_year, start_month, labels, file_prefix, info, matrix, totals, thresholds,
                    ReadingReport{true, nullptr});
 }
 
-int read_accounting_year_quietly(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
-                                 const char* file_prefix, const CategoryInfo& info,
-                                 SummaryMatrix& matrix, SelectedTotals& totals,
+int read_accounting_year_quietly(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, const char* file_prefix,
+                                 const CategoryInfo& info, SummaryMatrix& matrix, SelectedTotals& totals,
                                  OutlierThresholds& thresholds, MonthsRead& months) {
   // A year without any file is an empty year here, not the year before.
   months.fill(false);

@@ -11,9 +11,8 @@
 // Returns the number of month files read (1..12), or 0 when none of them
 // opens, in which case nothing has been written or printed. fiscal_year
 // counts years since 1900.
-int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
-                         const char* file_prefix, const CategoryInfo& info,
-                         SummaryMatrix& matrix, SelectedTotals& totals,
+int read_accounting_year(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, const char* file_prefix,
+                         const CategoryInfo& info, SummaryMatrix& matrix, SelectedTotals& totals,
                          OutlierThresholds& thresholds);
 
 // Elements 1..12 of labels: the calendar month of each slot of the
@@ -28,9 +27,8 @@ using MonthsRead = std::array<bool, 13>;
 // The same reading for a program that writes the tables elsewhere (the
 // export): nothing is printed, `months` tells which months had a file, and
 // a year without any file leaves the labels set and every table zero.
-int read_accounting_year_quietly(int16_t fiscal_year, int16_t start_month, MonthLabels& labels,
-                                 const char* file_prefix, const CategoryInfo& info,
-                                 SummaryMatrix& matrix, SelectedTotals& totals,
+int read_accounting_year_quietly(int16_t fiscal_year, int16_t start_month, MonthLabels& labels, const char* file_prefix,
+                                 const CategoryInfo& info, SummaryMatrix& matrix, SelectedTotals& totals,
                                  OutlierThresholds& thresholds, MonthsRead& months);
 
 // A month of unusually high spending: in an expense category from 5 on, a

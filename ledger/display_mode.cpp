@@ -8,8 +8,11 @@
 namespace {
 
 // Both labels are 10 bytes of Shift-JIS, so each fully covers the other.
-constexpr const char YEAR_TOTAL_LABEL[] = "-\x94" "N\x8A\xD4\x8D\x87\x8C" "v-";  // -年間合計-
-constexpr const char MONTHLY_AVERAGE_LABEL[] = "- \x8C\x8E\x95\xBD\x8B\xCF -";   // - 月平均 -
+constexpr const char YEAR_TOTAL_LABEL[] =
+    "-\x94"
+    "N\x8A\xD4\x8D\x87\x8C"
+    "v-";                                                                       // -年間合計-
+constexpr const char MONTHLY_AVERAGE_LABEL[] = "- \x8C\x8E\x95\xBD\x8B\xCF -";  // - 月平均 -
 static_assert(sizeof YEAR_TOTAL_LABEL == 11 && sizeof MONTHLY_AVERAGE_LABEL == 11);
 
 constexpr int LABEL_ROW = 2;
@@ -23,8 +26,8 @@ void show_row(AmountRow& row, bool averages, int months_read) {
 
 }  // namespace
 
-int16_t toggle_display_mode(SummaryMatrix& matrix, SelectedTotals& totals, const CategoryInfo& info,
-                            int months_read, int16_t display_mode) {
+int16_t toggle_display_mode(SummaryMatrix& matrix, SelectedTotals& totals, const CategoryInfo& info, int months_read,
+                            int16_t display_mode) {
   bool averages = display_mode == 0;
   // Without a month read there is no average: the totals stay on show.
   if (averages && months_read < 1) return 0;
@@ -40,6 +43,5 @@ int16_t toggle_display_mode(SummaryMatrix& matrix, SelectedTotals& totals, const
 }
 
 void draw_mode_label(int16_t display_mode) {
-  put_text(LABEL_ROW, LABEL_COLUMN, display_mode != 0 ? MONTHLY_AVERAGE_LABEL : YEAR_TOTAL_LABEL,
-           ATTR_WHITE);
+  put_text(LABEL_ROW, LABEL_COLUMN, display_mode != 0 ? MONTHLY_AVERAGE_LABEL : YEAR_TOTAL_LABEL, ATTR_WHITE);
 }

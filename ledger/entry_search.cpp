@@ -151,9 +151,9 @@ void search_month(const char* file_name, int32_t month_label, const Scan& scan, 
         ++result.found;
         add_to(result.total, amount);
         if (month.room == 0) continue;
-        keep(month, MonthHit{parse_decimal_field(record.entry_day, sizeof record.entry_day),
-                             place + static_cast<uint32_t>(i),
-                             SearchHit{month_label, decode_combined_code_fast(record), amount, record}});
+        keep(month,
+             MonthHit{parse_decimal_field(record.entry_day, sizeof record.entry_day), place + static_cast<uint32_t>(i),
+                      SearchHit{month_label, decode_combined_code_fast(record), amount, record}});
       }
     }
     place += static_cast<uint32_t>(count);
@@ -163,8 +163,8 @@ void search_month(const char* file_name, int32_t month_label, const Scan& scan, 
 
 }  // namespace
 
-void search_entries(const char* file_prefix, HostDate today, const SearchPattern& pattern,
-                    const CategoryNames& names, SearchResult& result) {
+void search_entries(const char* file_prefix, HostDate today, const SearchPattern& pattern, const CategoryNames& names,
+                    SearchResult& result) {
   result.kept = 0;
   result.found = 0;
   result.total = 0;
@@ -183,7 +183,8 @@ void search_entries(const char* file_prefix, HostDate today, const SearchPattern
     form_month_file_name(file_name.data(), file_name.size(), file_prefix, year, month_number);
     search_month(file_name.data(), (1900 + year) * 100 + month_number, scan, month, result);
     std::sort_heap(month.heap.begin(), month.heap.begin() + month.count, newer);
-    for (int i = 0; i < month.count; ++i) result.hits[static_cast<std::size_t>(result.kept++)] = month.heap[static_cast<std::size_t>(i)].hit;
+    for (int i = 0; i < month.count; ++i)
+      result.hits[static_cast<std::size_t>(result.kept++)] = month.heap[static_cast<std::size_t>(i)].hit;
     if (--month_number == 0) {
       month_number = 12;
       --year;
@@ -209,7 +210,8 @@ int64_t month_code_total(const char* file_prefix, int32_t month_label, int32_t n
       // As the detail viewer selects: the code itself, or with sub-category
       // 00 every entry of the category.
       const int32_t code = decode_combined_code_fast(records[i]);
-      if (code == number || (whole_category && code / 100 == number / 100)) add_to(total, decode_amount_fast(records[i]));
+      if (code == number || (whole_category && code / 100 == number / 100))
+        add_to(total, decode_amount_fast(records[i]));
     }
   }
   reader.close();

@@ -35,8 +35,8 @@ struct SearchResult {
 
 // Newest first is by month, then by the day written in the entry, then the
 // later entry of the file first. `result` starts from nothing.
-void search_entries(const char* file_prefix, HostDate today, const SearchPattern& pattern,
-                    const CategoryNames& names, SearchResult& result);
+void search_entries(const char* file_prefix, HostDate today, const SearchPattern& pattern, const CategoryNames& names,
+                    SearchResult& result);
 
 // The total the detail viewer of the month and code heads its list with:
 // the sum of the entries it lists (for a code of sub-category 00, the

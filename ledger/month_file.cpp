@@ -21,8 +21,7 @@ void month_file_extension(int year_since_1900, int month, char (&out)[4]) {
   out[3] = '\0';
 }
 
-bool form_month_file_name(char* out, std::size_t out_size, const char* prefix, int year_since_1900,
-                          int month) {
+bool form_month_file_name(char* out, std::size_t out_size, const char* prefix, int year_since_1900, int month) {
   char extension[4];
   month_file_extension(year_since_1900, month, extension);
   std::size_t prefix_length = std::strlen(prefix);
@@ -36,8 +35,7 @@ bool form_month_file_name(char* out, std::size_t out_size, const char* prefix, i
   return true;
 }
 
-bool open_month_file(MonthFileReader& reader, PathBuffer& name, const char* prefix, int year_since_1900,
-                     int month) {
+bool open_month_file(MonthFileReader& reader, PathBuffer& name, const char* prefix, int year_since_1900, int month) {
   if (!form_month_file_name(name.data(), name.size(), prefix, year_since_1900, month)) return false;
   if (!month_is_named(year_since_1900, month, host_today())) return false;
   return reader.open(name.data());
@@ -178,7 +176,8 @@ Words let_through(Words words, Words mask, Words first, Words second) {
 // False when the sieve lets none of the eight entries from `first` on
 // through.
 bool eight_let_through(const LedgerRecord* first, Words mask, Words a, Words b) {
-  const Words lanes = let_through(four_code_words(first), mask, a, b) | let_through(four_code_words(first + 4), mask, a, b);
+  const Words lanes =
+      let_through(four_code_words(first), mask, a, b) | let_through(four_code_words(first + 4), mask, a, b);
   uint64_t halves[2];
   std::memcpy(halves, &lanes, sizeof halves);
   return (halves[0] | halves[1]) != 0;

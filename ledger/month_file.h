@@ -52,8 +52,7 @@ void month_file_extension(int year_since_1900, int month, char (&out)[4]);
 
 // prefix ("<DataDir>LEDGRIX.") followed by the extension of (year, month),
 // into out. False when the name does not fit; out then holds "".
-bool form_month_file_name(char* out, std::size_t out_size, const char* prefix,
-                          int year_since_1900, int month);
+bool form_month_file_name(char* out, std::size_t out_size, const char* prefix, int year_since_1900, int month);
 
 // Decimal text as the host ledger writes it: leading spaces and tabs, one
 // optional sign, then digits up to the first non-digit, within `length`
@@ -198,8 +197,7 @@ class MonthFileReader {
 // fit (`name` is then ""), or when the month lies outside the ten years
 // that end at host_today()'s month, which is then a month without data as
 // if its file did not exist (`name` holds the name all the same).
-bool open_month_file(MonthFileReader& reader, PathBuffer& name, const char* prefix, int year_since_1900,
-                     int month);
+bool open_month_file(MonthFileReader& reader, PathBuffer& name, const char* prefix, int year_since_1900, int month);
 
 // --- the fast decodings -------------------------------------------------------
 
@@ -242,9 +240,7 @@ inline constexpr uint64_t non_digit_marks(uint64_t values) {
 inline uint32_t code_values(const LedgerRecord& record) {
   return load4(reinterpret_cast<const char*>(&record) + 4) ^ 0x30303030u;
 }
-inline bool all_digits(uint32_t code_values) {
-  return static_cast<uint32_t>(non_digit_marks(code_values)) == 0;
-}
+inline bool all_digits(uint32_t code_values) { return static_cast<uint32_t>(non_digit_marks(code_values)) == 0; }
 
 // Both codes when all four bytes 4..7 are digits.
 inline bool codes(const LedgerRecord& record, int& category, int& subcategory) {
@@ -273,8 +269,8 @@ inline bool amount(const char (&field)[9], int32_t& out) {
   const uint64_t last = prefix ^ before_last;
   const uint64_t unlike_spaces = (word ^ (ONES * ' ')) & prefix;
   const bool negative = unlike_spaces == (last & (ONES * ('-' ^ ' ')));
-  const bool in_form = (prefix != 0) & ((prefix & (prefix + 1)) == 0) & (field[0] == ' ') &
-                       ((unlike_spaces == 0) | negative);
+  const bool in_form =
+      (prefix != 0) & ((prefix & (prefix + 1)) == 0) & (field[0] == ' ') & ((unlike_spaces == 0) | negative);
   if (!in_form) return false;
   // The bytes before the digits count as leading zeros.
   const uint32_t number = eight_digit_number(values & ~prefix);

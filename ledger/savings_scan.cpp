@@ -43,7 +43,8 @@ bool read_savings_month(const char* file_prefix, int year, int month, int rows, 
   static const CodeSieve sieve = savings_sieve();
   const LedgerRecord* records = nullptr;
   while (const std::size_t count = reader.next_entries(records)) {
-    for (std::size_t i = sift_entries(sieve, records, 0, count); i < count; i = sift_entries(sieve, records, i + 1, count)) {
+    for (std::size_t i = sift_entries(sieve, records, 0, count); i < count;
+         i = sift_entries(sieve, records, i + 1, count)) {
       const LedgerRecord& record = records[i];
       const int32_t number = decode_combined_code_fast(record);
       const int category = number / 100;

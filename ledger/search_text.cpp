@@ -25,13 +25,16 @@ constexpr std::array<FoldedUnit, HALF_WIDTH_COUNT> FULL_WIDTH = {
     0x8386, 0x8388, 0x8389, 0x838A, 0x838B, 0x838C, 0x838D, 0x838F, 0x8393, 0x814A, 0x814B};
 // The full-width voiced kana a half-width kana and ﾞ stand for (ｶﾞ ガ, ｳﾞ ヴ); 0 for none.
 constexpr std::array<FoldedUnit, HALF_WIDTH_COUNT> VOICED = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x8394, 0, 0, 0x834B, 0x834D, 0x834F, 0x8351, 0x8353,
-    0x8355, 0x8357, 0x8359, 0x835B, 0x835D, 0x835F, 0x8361, 0x8364, 0x8366, 0x8368, 0, 0, 0, 0, 0, 0x836F, 0x8372,
-    0x8375, 0x8378, 0x837B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+    0,      0,      0,      0,      0,      0x8394, 0,      0,      0x834B, 0x834D, 0x834F, 0x8351, 0x8353,
+    0x8355, 0x8357, 0x8359, 0x835B, 0x835D, 0x835F, 0x8361, 0x8364, 0x8366, 0x8368, 0,      0,      0,
+    0,      0,      0x836F, 0x8372, 0x8375, 0x8378, 0x837B, 0,      0,      0,      0,      0,      0,
+    0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0};
 // The same with ﾟ (ﾊﾟ パ).
 constexpr std::array<FoldedUnit, HALF_WIDTH_COUNT> SEMI_VOICED = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0x8370, 0x8373, 0x8376, 0x8379, 0x837C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    0,      0,      0,      0,      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0,      0,      0,      0,      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x8370,
+    0x8373, 0x8376, 0x8379, 0x837C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Full-width digits and letters.
 constexpr FoldedUnit FULL_DIGIT_ZERO = 0x824F;
@@ -39,7 +42,8 @@ constexpr FoldedUnit FULL_UPPER_A = 0x8260;
 constexpr FoldedUnit FULL_LOWER_A = 0x8281;
 
 FoldedUnit fold_double_byte(FoldedUnit code) {
-  if (code >= FULL_DIGIT_ZERO && code < FULL_DIGIT_ZERO + 10) return static_cast<FoldedUnit>('0' + code - FULL_DIGIT_ZERO);
+  if (code >= FULL_DIGIT_ZERO && code < FULL_DIGIT_ZERO + 10)
+    return static_cast<FoldedUnit>('0' + code - FULL_DIGIT_ZERO);
   if (code >= FULL_UPPER_A && code < FULL_UPPER_A + 26) return static_cast<FoldedUnit>('A' + code - FULL_UPPER_A);
   if (code >= FULL_LOWER_A && code < FULL_LOWER_A + 26) return static_cast<FoldedUnit>('A' + code - FULL_LOWER_A);
   return code;

@@ -20,8 +20,8 @@ void compare_row(AmountRow& row, const MonthsRead& common, int months, bool aver
   row[0] = averages && months > 0 ? sum / months : sum;
 }
 
-void compare_tables(SummaryMatrix& matrix, SelectedTotals& totals, const CategoryInfo& info,
-                    const MonthsRead& common, int months, bool averages) {
+void compare_tables(SummaryMatrix& matrix, SelectedTotals& totals, const CategoryInfo& info, const MonthsRead& common,
+                    int months, bool averages) {
   for (int j = 1; j <= info[0].count; ++j) {
     for (int s = 0; s <= info[j].count; ++s) compare_row(matrix[j][s], common, months, averages);
   }
@@ -41,7 +41,7 @@ int compare_years(int16_t fiscal_year, int16_t start_month, const char* file_pre
   read_accounting_year_quietly(static_cast<int16_t>(fiscal_year - 1), start_month, last_labels, file_prefix, info,
                                out.last, out.last_totals, thresholds, last_months);
   out.current_read = read_accounting_year_quietly(fiscal_year, start_month, out.labels, file_prefix, info, out.current,
-                               out.current_totals, thresholds, current_months);
+                                                  out.current_totals, thresholds, current_months);
   out.common.fill(false);
   out.months = 0;
   for (int slot = FIRST_MONTH_SLOT; slot <= LAST_MONTH_SLOT; ++slot) {

@@ -133,7 +133,8 @@ constexpr std::array<ShortLayout, 10> SHORT_LAYOUTS = [] {
     for (int column = 0; column < 12; ++column) {
       const uint64_t byte_bits = column < 8 ? uint64_t{0xFF} << (8 * column) : uint64_t{0xFF} << (8 * (column - 8));
       const uint64_t blank_bits = column < 8 ? uint64_t{' '} << (8 * column) : uint64_t{' '} << (8 * (column - 8));
-      const uint64_t sign_bits = column < 8 ? uint64_t{' ' ^ '-'} << (8 * column) : uint64_t{' ' ^ '-'} << (8 * (column - 8));
+      const uint64_t sign_bits =
+          column < 8 ? uint64_t{' ' ^ '-'} << (8 * column) : uint64_t{' ' ^ '-'} << (8 * (column - 8));
       if (column < 8) {
         if (column < blank) layout.head_blanks |= blank_bits;
         else layout.head_keep |= byte_bits;
@@ -162,8 +163,10 @@ bool place_short_figure(uint32_t magnitude, bool minus, FigureField field, char*
   std::memcpy(&low, group_text(magnitude % 1000), sizeof low);
   const uint64_t sign = 0 - uint64_t{minus};
   // Column 0 is always a blank: the leading group's comma never stays.
-  const uint64_t head = (((leading | uint64_t{middle} << 32) & layout.head_keep) | layout.head_blanks) ^ (layout.head_sign & sign);
-  const uint32_t tail = ((low & layout.tail_keep) | layout.tail_blanks) ^ (layout.tail_sign & static_cast<uint32_t>(sign));
+  const uint64_t head =
+      (((leading | uint64_t{middle} << 32) & layout.head_keep) | layout.head_blanks) ^ (layout.head_sign & sign);
+  const uint32_t tail =
+      ((low & layout.tail_keep) | layout.tail_blanks) ^ (layout.tail_sign & static_cast<uint32_t>(sign));
 
   const auto width = static_cast<std::size_t>(field.width);
   if (width == 11) {

@@ -136,7 +136,8 @@ TextScreen& cursor_grid(int& row, int cells) {
     row = held.newest;
     int& written = held.written[row];
     // Cells skipped over (a tab) belong to the line too, blank.
-    if (state.column > written + 1) grid_put_bytes(held.ring, row, written + 1, spaces(), state.column - written - 1, ATTR_BLANK);
+    if (state.column > written + 1)
+      grid_put_bytes(held.ring, row, written + 1, spaces(), state.column - written - 1, ATTR_BLANK);
     const int last = std::min(state.column + cells - 1, SCREEN_COLUMNS);
     if (last > written) written = last;
     return held.ring;
@@ -259,10 +260,18 @@ void select_colours() {
   if (parser.param_count == 0) state.attr = ATTR_WHITE;
   for (int i = 0; i < parser.param_count; ++i) {
     switch (parser.params[i]) {
-      case 0: state.attr = ATTR_WHITE; break;
-      case 20: state.attr = ATTR_GREEN; break;
-      case 21: state.attr = ATTR_YELLOW; break;
-      case 22: state.attr = ATTR_CYAN; break;
+      case 0:
+        state.attr = ATTR_WHITE;
+        break;
+      case 20:
+        state.attr = ATTR_GREEN;
+        break;
+      case 21:
+        state.attr = ATTR_YELLOW;
+        break;
+      case 22:
+        state.attr = ATTR_CYAN;
+        break;
     }
   }
 }
@@ -330,11 +339,23 @@ void ground(uint8_t byte) {
     settle_lead();
   }
   switch (byte) {
-    case ESC: parser.state = ParseState::ESCAPE; return;
-    case '\r': state.column = 1; echo(byte); return;
-    case '\n': line_feed(); echo(byte); return;
-    case '\t': tab(); echo(byte); return;
-    default: break;
+    case ESC:
+      parser.state = ParseState::ESCAPE;
+      return;
+    case '\r':
+      state.column = 1;
+      echo(byte);
+      return;
+    case '\n':
+      line_feed();
+      echo(byte);
+      return;
+    case '\t':
+      tab();
+      echo(byte);
+      return;
+    default:
+      break;
   }
   if (byte < 0x20 || byte == 0x7F) return;  // other control bytes are dropped
   if (is_lead_byte(byte)) {
@@ -375,7 +396,9 @@ void csi(uint8_t byte) {
 
 void feed(uint8_t byte) {
   switch (parser.state) {
-    case ParseState::GROUND: ground(byte); return;
+    case ParseState::GROUND:
+      ground(byte);
+      return;
     case ParseState::ESCAPE:
       if (byte == '[') {
         begin_csi();
@@ -395,7 +418,9 @@ void feed(uint8_t byte) {
       parser.state = ParseState::GROUND;
       if (byte < 0x30 || byte > 0x7E) ground(byte);
       return;
-    case ParseState::CSI: csi(byte); return;
+    case ParseState::CSI:
+      csi(byte);
+      return;
   }
 }
 

@@ -19,9 +19,9 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 void console_write_repeated(const char* bytes, std::size_t length, std::size_t times);
 
 struct ConsoleState {
-  int row;            // 1..25
-  int column;         // 1..80
-  uint8_t attr;       // attribute code of console text (ATTR_WHITE normally)
+  int row;                    // 1..25
+  int column;                 // 1..80
+  uint8_t attr;               // attribute code of console text (ATTR_WHITE normally)
   bool cursor_hidden;         // ESC[>5h .. ESC[>5l
   bool function_line_hidden;  // ESC[>1h .. ESC[>1l
   bool fullscreen;            // the terminal shows the grid

@@ -8,7 +8,7 @@
 namespace {
 uint8_t last_shift_state = 0;
 KeyEvent last_key{};
-}
+}  // namespace
 
 ScanCode read_scan_code() {
   KeyEvent key{};

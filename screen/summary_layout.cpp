@@ -59,8 +59,7 @@ int window_code(const RowCodes& row_codes, int index) {
   return code;
 }
 
-void draw_category_row(int row, int code, int first_month, const SummaryMatrix& matrix,
-                       const CategoryNames& names) {
+void draw_category_row(int row, int code, int first_month, const SummaryMatrix& matrix, const CategoryNames& names) {
   if (code == 0) {
     clear_rows(row, row);
     return;
@@ -91,8 +90,8 @@ void format_row_heading(int code, const CategoryName& name, char (&heading)[ROW_
 void draw_summary_frame() {
   clear_rows(1, 25);
   put_text(1, 29, "\x82\xb1\x82\xe0\x82\xea\x82\xd1\x82\xe2\x82\xcc\x89\xc6\x8c\x76\x95\xeb.\x8f\x57\x8c\x76",
-           ATTR_WHITE);                                       // こもれびやの家計簿.集計
-  put_text(2, 1, "code   \x8d\x80  \x96\xda", ATTR_WHITE);   // code   項  目
+           ATTR_WHITE);                                     // こもれびやの家計簿.集計
+  put_text(2, 1, "code   \x8d\x80  \x96\xda", ATTR_WHITE);  // code   項  目
   // "**** [選択収支]" in yellow, then "++++ [選択収入]" and "---- [選択支出]".
   for (int i = 0; i < 3; ++i) {
     char heading[48];
@@ -113,8 +112,7 @@ void draw_summary_key_line() {
 }
 
 void draw_summary_body(int first_month, int top, const MonthLabels& labels, const RowCodes& row_codes,
-                       const SummaryMatrix& matrix, const SelectedTotals& totals,
-                       const CategoryNames& names) {
+                       const SummaryMatrix& matrix, const SelectedTotals& totals, const CategoryNames& names) {
   for (int k = 0; k < SUMMARY_WINDOW_MONTHS; ++k) {
     char label[16];
     std::snprintf(label, sizeof label, "%6ld", static_cast<long>(labels[first_month + k]));

@@ -24,8 +24,7 @@ void draw_summary_frame();
 // Row 25 alone, the keys' line, for a prompt or a message that stood there.
 void draw_summary_key_line();
 void draw_summary_body(int first_month, int top, const MonthLabels& labels, const RowCodes& row_codes,
-                       const SummaryMatrix& matrix, const SelectedTotals& totals,
-                       const CategoryNames& names);
+                       const SummaryMatrix& matrix, const SelectedTotals& totals, const CategoryNames& names);
 // previous: 0 when nothing needs repainting, else the row code of the row
 // the highlight left plus 1.
 void move_highlight(int previous, int previous_column, int previous_row, int column, int row);

@@ -24,7 +24,6 @@ void text_screen_hold_back(void (*put_in_place)()) { held_back = put_in_place; }
 
 void reset_text_screen() { grid_reset(grid()); }
 
-
 void fill_attributes(int row, int column, int count, int attr) {
   grid_fill_attributes(grid(), row, column, count, attr);
 }

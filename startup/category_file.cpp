@@ -4,11 +4,11 @@
 
 #include <cstddef>
 
-#include "startup/data_dir.h"
-#include "startup/hints.h"
 #include "base/sjis.h"
 #include "files/input_file.h"
 #include "screen/console.h"
+#include "startup/data_dir.h"
+#include "startup/hints.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "startup/hints.h"
 #include "files/encoding.h"
 #include "files/input_file.h"
 #include "files/paths.h"
 #include "screen/console.h"
+#include "startup/hints.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The search for the newest month that has data.
 #include "startup/latest_month.h"
 
-#include "startup/data_dir.h"
-#include "host/host.h"
 #include "files/input_file.h"
+#include "host/host.h"
 #include "ledger/month_file.h"
+#include "startup/data_dir.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Reading the summary profile and accepting the "stiff" codes.
 #include "startup/summary_profile.h"
 
-#include "startup/decimal_argument.h"
-#include "startup/data_dir.h"
-#include "startup/hints.h"
 #include "files/input_file.h"
 #include "screen/console.h"
+#include "startup/data_dir.h"
+#include "startup/decimal_argument.h"
+#include "startup/hints.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "startup/program_name.h"
-#include "host/host.h"
 #include "files/today.h"
+#include "host/host.h"
+#include "startup/program_name.h"
 
 bool accept_today_variable() {
   HostDate month{};

@@ -96,34 +96,47 @@ std::vector<Entry> month_entries(int year, int month, Random& random) {
   entries.push_back({25, 1, 4, 312000 + random.between(0, 8) * 1000, "給与振込"});
   if (month == 6 || month == 12) entries.push_back({10, 1, 5, 480000 + random.between(0, 40) * 1000, "賞与"});
   if (random.between(0, 5) == 0) entries.push_back({15, 1, 6, random.between(3, 30) * 1000, "フリマ売上"});
-  if (random.between(0, 3) == 0) entries.push_back({random.between(1, 28), 1, 1, random.between(1, 5) * 10000, "ＡＴＭ引出"});
+  if (random.between(0, 3) == 0)
+    entries.push_back({random.between(1, 28), 1, 1, random.between(1, 5) * 10000, "ＡＴＭ引出"});
   if (month == 3 && year % 2 == 0) entries.push_back({20, 1, 2, 200000, "定期預金の解約"});
   if (month == 4 && year % 3 == 0) entries.push_back({2, 1, 3, 120000, "積立の払戻し　入学準備"});
   entries.push_back({27, 3, 1, -98000, "家賃　３階角部屋"});
-  if (random.between(0, 7) == 0) entries.push_back({random.between(1, 28), 3, 2, -random.between(5, 60) * 1000, "水回り修理"});
+  if (random.between(0, 7) == 0)
+    entries.push_back({random.between(1, 28), 3, 2, -random.between(5, 60) * 1000, "水回り修理"});
   entries.push_back({26, 4, 1, -random.between(2, 6) * 10000, "普通預金へ"});
   entries.push_back({26, 4, 3, -20000, "積立定期"});
   if (month == 12) entries.push_back({28, 4, 2, -300000, "定期預金　１年もの"});
-  entries.push_back({random.between(5, 12), 5, 1, -(month <= 2 || month >= 12 ? 14000 : 8000) - random.between(0, 3000), "電気代"});
-  entries.push_back({random.between(5, 12), 5, 2, -(month <= 3 || month >= 11 ? 9000 : 4500) - random.between(0, 1500), "ガス代"});
-  if (month % 2 == 0) entries.push_back({random.between(15, 20), 5, 3, -6400 - random.between(0, 800), "水道代（２か月分）"});
+  entries.push_back(
+      {random.between(5, 12), 5, 1, -(month <= 2 || month >= 12 ? 14000 : 8000) - random.between(0, 3000), "電気代"});
+  entries.push_back(
+      {random.between(5, 12), 5, 2, -(month <= 3 || month >= 11 ? 9000 : 4500) - random.between(0, 1500), "ガス代"});
+  if (month % 2 == 0)
+    entries.push_back({random.between(15, 20), 5, 3, -6400 - random.between(0, 800), "水道代（２か月分）"});
   entries.push_back({22, 6, 1, -7480, "携帯電話"});
   entries.push_back({22, 6, 2, -5280, "光回線"});
-  for (int i = random.between(2, 4); i > 0; --i) entries.push_back({random.between(1, 28), 7, random.between(1, 3), -random.between(2, 40) * 100, "通勤・買い物"});
+  for (int i = random.between(2, 4); i > 0; --i)
+    entries.push_back({random.between(1, 28), 7, random.between(1, 3), -random.between(2, 40) * 100, "通勤・買い物"});
   for (int i = random.between(14, 22); i > 0; --i) {
     static const char* const shops[] = {"スーパー", "八百屋", "魚屋さん", "コンビニ", "生協の宅配", "パン屋"};
-    entries.push_back({random.between(1, 28), 2, random.between(1, 2), -random.between(3, 60) * 100, shops[random.between(0, 5)]});
+    entries.push_back(
+        {random.between(1, 28), 2, random.between(1, 2), -random.between(3, 60) * 100, shops[random.between(0, 5)]});
   }
-  for (int i = random.between(1, 4); i > 0; --i) entries.push_back({random.between(1, 28), 2, 3, -random.between(8, 60) * 100, "外食　家族で"});
-  for (int i = random.between(1, 3); i > 0; --i) entries.push_back({random.between(1, 28), 2, random.between(4, 5), -random.between(2, 15) * 100, "おやつ・飲み物"});
+  for (int i = random.between(1, 4); i > 0; --i)
+    entries.push_back({random.between(1, 28), 2, 3, -random.between(8, 60) * 100, "外食　家族で"});
+  for (int i = random.between(1, 3); i > 0; --i)
+    entries.push_back({random.between(1, 28), 2, random.between(4, 5), -random.between(2, 15) * 100, "おやつ・飲み物"});
   if (random.between(0, 2) == 0) entries.push_back({random.between(1, 28), 8, 1, -random.between(8, 40) * 100, "本屋"});
   if (month == 8) entries.push_back({random.between(1, 20), 8, 2, -random.between(60, 140) * 1000, "夏休みの旅行"});
   entries.push_back({5, 8, 4, -8800, "スポーツクラブ月会費"});
   entries.push_back({1, 9, 1, -12600, "生命保険"});
-  if (random.between(0, 3) == 0) entries.push_back({random.between(1, 28), 9, 2, -random.between(10, 60) * 100, "内科"});
-  for (int i = random.between(2, 5); i > 0; --i) entries.push_back({random.between(1, 28), 10, 1, -random.between(3, 30) * 100, "日用品"});
-  if (random.between(0, 2) == 0) entries.push_back({random.between(1, 28), 10, 2, -random.between(20, 120) * 100, "子供服"});
-  if (random.between(0, 3) == 0) entries.push_back({random.between(1, 28), 10, 3, -random.between(3, 10) * 1000, "お祝い"});
+  if (random.between(0, 3) == 0)
+    entries.push_back({random.between(1, 28), 9, 2, -random.between(10, 60) * 100, "内科"});
+  for (int i = random.between(2, 5); i > 0; --i)
+    entries.push_back({random.between(1, 28), 10, 1, -random.between(3, 30) * 100, "日用品"});
+  if (random.between(0, 2) == 0)
+    entries.push_back({random.between(1, 28), 10, 2, -random.between(20, 120) * 100, "子供服"});
+  if (random.between(0, 3) == 0)
+    entries.push_back({random.between(1, 28), 10, 3, -random.between(3, 10) * 1000, "お祝い"});
   return entries;
 }
 
@@ -141,8 +154,8 @@ constexpr std::size_t STRESS_ENTRIES_PER_MONTH = 5000;
 // every expense sub-category, now and then a deposit or a withdrawal.
 std::vector<Entry> stress_month_entries(int year, int month, Random& random) {
   std::vector<Entry> entries = month_entries(year, month, random);
-  static const char* const notes[] = {"スーパー", "コンビニ", "八百屋", "ドラッグストア", "ホームセンター",
-                                      "通販", "駅前の本屋", "ガソリンスタンド", "病院", "お祝い返し"};
+  static const char* const notes[] = {"スーパー", "コンビニ",   "八百屋",           "ドラッグストア", "ホームセンター",
+                                      "通販",     "駅前の本屋", "ガソリンスタンド", "病院",           "お祝い返し"};
   constexpr int notes_count = sizeof notes / sizeof notes[0];
   while (entries.size() < STRESS_ENTRIES_PER_MONTH) {
     const int pick = random.between(0, 99);

@@ -66,7 +66,7 @@ constexpr int MAX_PARAMETERS = 4;
 constexpr unsigned PARAMETER_LIMIT = 0xFFFFF;  // larger values saturate; no key has one
 
 struct Parameters {
-  unsigned value[MAX_PARAMETERS];     // first sub-parameter of each; 0 when empty
+  unsigned value[MAX_PARAMETERS];      // first sub-parameter of each; 0 when empty
   unsigned sub_value[MAX_PARAMETERS];  // second sub-parameter (kitty's event type)
   int count;
   bool private_marker;  // '<', '=', '>' or '?' first: a report, not a key
@@ -179,11 +179,20 @@ void push_code_point(KeyDecoder& decoder, unsigned code, unsigned modifiers) {
     case CODE_RETURN:
       push_key(decoder, SCAN_RETURN, has_alt(modifiers) ? with_alt(SCAN_RETURN, shift) : shift);
       return;
-    case CODE_TAB: push_key(decoder, SCAN_TAB, shift); return;
-    case CODE_ESCAPE: push_key(decoder, SCAN_ESC, shift); return;
-    case CODE_SPACE: push_key(decoder, SCAN_SPACE, shift); return;
-    case CODE_QUESTION_MARK: push_key(decoder, SCAN_QUESTION_MARK, shift); return;
-    default: break;
+    case CODE_TAB:
+      push_key(decoder, SCAN_TAB, shift);
+      return;
+    case CODE_ESCAPE:
+      push_key(decoder, SCAN_ESC, shift);
+      return;
+    case CODE_SPACE:
+      push_key(decoder, SCAN_SPACE, shift);
+      return;
+    case CODE_QUESTION_MARK:
+      push_key(decoder, SCAN_QUESTION_MARK, shift);
+      return;
+    default:
+      break;
   }
   if ((shift & CTRL_BIT) == 0) return;
   if (code == CODE_LETTER_C) push_control(decoder, DECODED_INTERRUPT);
@@ -193,11 +202,20 @@ void push_code_point(KeyDecoder& decoder, unsigned code, unsigned modifiers) {
 
 bool cursor_scan(uint8_t final, uint8_t& scan) {
   switch (final | 0x20) {  // upper and lower case alike
-    case 'a': scan = SCAN_UP; return true;
-    case 'b': scan = SCAN_DOWN; return true;
-    case 'c': scan = SCAN_RIGHT; return true;
-    case 'd': scan = SCAN_LEFT; return true;
-    default: return false;
+    case 'a':
+      scan = SCAN_UP;
+      return true;
+    case 'b':
+      scan = SCAN_DOWN;
+      return true;
+    case 'c':
+      scan = SCAN_RIGHT;
+      return true;
+    case 'd':
+      scan = SCAN_LEFT;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -242,22 +260,39 @@ void dispatch_csi(KeyDecoder& decoder, uint8_t final) {
   } else if (final == '~' || final == '^' || final == '$' || final == '@') {
     uint8_t shift = 0;
     switch (final) {
-      case '~': shift = shift_state_of(p.value[1]); break;
-      case '^': shift = CTRL_BIT; break;  // rxvt
-      case '$': shift = SHIFT_BIT; break;
-      case '@': shift = SHIFT_BIT | CTRL_BIT; break;
-      default: break;
+      case '~':
+        shift = shift_state_of(p.value[1]);
+        break;
+      case '^':
+        shift = CTRL_BIT;
+        break;  // rxvt
+      case '$':
+        shift = SHIFT_BIT;
+        break;
+      case '@':
+        shift = SHIFT_BIT | CTRL_BIT;
+        break;
+      default:
+        break;
     }
     switch (p.value[0]) {
       case TILDE_HOME:
-      case TILDE_RXVT_HOME: push_home(decoder); break;
+      case TILDE_RXVT_HOME:
+        push_home(decoder);
+        break;
       case TILDE_END:
-      case TILDE_RXVT_END: push_end(decoder); break;
+      case TILDE_RXVT_END:
+        push_end(decoder);
+        break;
       case TILDE_DELETE:
         push_key(decoder, SCAN_DEL, final == '~' && has_alt(p.value[1]) ? with_alt(SCAN_DEL, shift) : shift);
         break;
-      case TILDE_PAGE_UP: push_key(decoder, SCAN_ROLL_DOWN, shift); break;
-      case TILDE_PAGE_DOWN: push_key(decoder, SCAN_ROLL_UP, shift); break;
+      case TILDE_PAGE_UP:
+        push_key(decoder, SCAN_ROLL_DOWN, shift);
+        break;
+      case TILDE_PAGE_DOWN:
+        push_key(decoder, SCAN_ROLL_UP, shift);
+        break;
       case TILDE_F1:
         if (p.count >= 2 && p.sub_value[1] == KITTY_RELEASE) break;
         push_key(decoder, SCAN_F1, shift);
@@ -269,7 +304,8 @@ void dispatch_csi(KeyDecoder& decoder, uint8_t final) {
       case TILDE_MODIFY_OTHER_KEYS:
         if (final == '~' && p.count == 3) push_code_point(decoder, p.value[2], p.value[1]);
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -333,10 +369,14 @@ int bytes_after_lead(TextForm form, uint8_t lead) {
 // Whether `byte` may follow the bytes of the character read so far.
 bool continues_character(TextForm form, uint8_t byte) {
   switch (form) {
-    case TEXT_UTF8: return byte >= 0x80 && byte <= 0xBF;
-    case TEXT_SHIFT_JIS: return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
-    case TEXT_EUC_JP: return byte >= 0xA1 && byte <= 0xFE;
-    case TEXT_SINGLE_BYTE: return false;
+    case TEXT_UTF8:
+      return byte >= 0x80 && byte <= 0xBF;
+    case TEXT_SHIFT_JIS:
+      return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+    case TEXT_EUC_JP:
+      return byte >= 0xA1 && byte <= 0xFE;
+    case TEXT_SINGLE_BYTE:
+      return false;
   }
   return false;
 }
@@ -368,18 +408,38 @@ void start_character(KeyDecoder& decoder, uint8_t byte) {
 
 void ground_byte(KeyDecoder& decoder, uint8_t byte) {
   switch (byte) {
-    case ESC: decoder.state = DECODER_ESCAPE; break;
-    case BYTE_RETURN: push_key(decoder, SCAN_RETURN, 0); break;
-    case BYTE_LINE_FEED: push_key(decoder, SCAN_RETURN, CTRL_BIT); break;  // Ctrl+J, or Ctrl+Enter
-    case BYTE_TAB: push_key(decoder, SCAN_TAB, 0); break;
-    case BYTE_SPACE: push_key(decoder, SCAN_SPACE, 0); break;
-    case BYTE_NUL: push_key(decoder, SCAN_SPACE, CTRL_BIT); break;  // Ctrl+Space
-    case BYTE_QUESTION_MARK: push_key(decoder, SCAN_QUESTION_MARK, 0); break;
-    case BYTE_CTRL_C: push_control(decoder, DECODED_INTERRUPT); break;
-    case BYTE_CTRL_Z: push_control(decoder, DECODED_SUSPEND); break;
+    case ESC:
+      decoder.state = DECODER_ESCAPE;
+      break;
+    case BYTE_RETURN:
+      push_key(decoder, SCAN_RETURN, 0);
+      break;
+    case BYTE_LINE_FEED:
+      push_key(decoder, SCAN_RETURN, CTRL_BIT);
+      break;  // Ctrl+J, or Ctrl+Enter
+    case BYTE_TAB:
+      push_key(decoder, SCAN_TAB, 0);
+      break;
+    case BYTE_SPACE:
+      push_key(decoder, SCAN_SPACE, 0);
+      break;
+    case BYTE_NUL:
+      push_key(decoder, SCAN_SPACE, CTRL_BIT);
+      break;  // Ctrl+Space
+    case BYTE_QUESTION_MARK:
+      push_key(decoder, SCAN_QUESTION_MARK, 0);
+      break;
+    case BYTE_CTRL_C:
+      push_control(decoder, DECODED_INTERRUPT);
+      break;
+    case BYTE_CTRL_Z:
+      push_control(decoder, DECODED_SUSPEND);
+      break;
     // 0x7F is Backspace on every terminal in the table, 0x08 on a few.
     case BYTE_DELETE:
-    case BYTE_BACKSPACE: push_key(decoder, SCAN_BACKSPACE, 0); break;
+    case BYTE_BACKSPACE:
+      push_key(decoder, SCAN_BACKSPACE, 0);
+      break;
     default:
       // Other control bytes are keys the program lacks; everything else is
       // a typed character (a paste arrives as the same bytes).

@@ -44,10 +44,18 @@ constexpr char CLEAR_SCREEN_NO_COLOUR[] = "\x1b[0m\x1b[H\x1b[2J";
 
 // The terminal's saved cursor: ESC 7 saves position and attributes, ESC 8
 // brings both back. One row down or up, the column kept: IND and RI.
-constexpr char SAVE_CURSOR[] = "\x1b" "7";
-constexpr char RESTORE_CURSOR[] = "\x1b" "8";
-constexpr char INDEX[] = "\x1b" "D";
-constexpr char REVERSE_INDEX[] = "\x1b" "M";
+constexpr char SAVE_CURSOR[] =
+    "\x1b"
+    "7";
+constexpr char RESTORE_CURSOR[] =
+    "\x1b"
+    "8";
+constexpr char INDEX[] =
+    "\x1b"
+    "D";
+constexpr char REVERSE_INDEX[] =
+    "\x1b"
+    "M";
 constexpr int RESTORE_COST = 2;
 
 // What the cells drawn after a move need: a style, or (for blanks and
@@ -128,7 +136,8 @@ void reduce_row(const TextScreen& screen, int row, bool colours, RenderedCell ou
         break;
       case GLYPH_DOUBLE_RIGHT:
         // Drawn with its left half, in the left half's colours.
-        out[c] = RenderedCell{GLYPH_DOUBLE_RIGHT, {g.bytes[0], g.bytes[1]}, c > 0 ? out[c - 1].style : BLANK_CELL.style};
+        out[c] =
+            RenderedCell{GLYPH_DOUBLE_RIGHT, {g.bytes[0], g.bytes[1]}, c > 0 ? out[c - 1].style : BLANK_CELL.style};
         break;
       default: {
         // A control byte or half a character shows as a space in its cell's
@@ -208,8 +217,8 @@ const CachedGlyph& convert_glyph(RenderState& state, const RenderedCell& cell) {
   std::string utf8;
   std::string local;
   const bool convertible = (single || s1 < FIRST_UNCACHED_LEAD) && cp932_to_utf8(cp932, utf8) &&
-                           !is_control(first_code_point(utf8)) && cp932_to_locale(cp932, local) &&
-                           !local.empty() && local.size() <= sizeof(CachedGlyph::bytes);
+                           !is_control(first_code_point(utf8)) && cp932_to_locale(cp932, local) && !local.empty() &&
+                           local.size() <= sizeof(CachedGlyph::bytes);
   if (single) {
     store(*slot, convertible ? local : std::string("?"), false);
   } else if (convertible) {
@@ -362,14 +371,16 @@ void move_to(RenderState& state, int row, int column, int need, Restore restore,
   enum { POSITION, RELATIVE, RESTORE } how = POSITION;
   int best = position_cost(row, column) + style_here;
   if (known) {
-    const int cost = vertical_cost(state.cursor_row, row) + step_cost(distance(state.cursor_column, column)) + style_here;
+    const int cost =
+        vertical_cost(state.cursor_row, row) + step_cost(distance(state.cursor_column, column)) + style_here;
     if (cost < best) {
       best = cost;
       how = RELATIVE;
     }
   }
   if (may_restore) {
-    const int cost = RESTORE_COST + vertical_cost(state.saved_row, row) + step_cost(distance(state.saved_column, column)) +
+    const int cost = RESTORE_COST + vertical_cost(state.saved_row, row) +
+                     step_cost(distance(state.saved_column, column)) +
                      style_change_cost(state.colours, state.saved_style, need);
     if (cost <= best) how = RESTORE;
   }
@@ -552,8 +563,8 @@ void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* show
     // (Not needed when the terminal's saved cursor stands there already.)
     const int first = field_of[column - 1];
     const bool field_begun = state.cursor_row == row && state.cursor_column > first && state.cursor_column <= column;
-    const bool saved_at_first = first != 0 && state.saved_valid && state.saved_row == row && state.saved_column == first &&
-                                state.saved_style == wanted[first - 1].style;
+    const bool saved_at_first = first != 0 && state.saved_valid && state.saved_row == row &&
+                                state.saved_column == first && state.saved_style == wanted[first - 1].style;
     if (first != 0 && first < column && column - first <= MAX_FIELD_REWRITE && !field_begun && !saved_at_first) {
       bool single = true;
       for (int c = first; c < column && single; ++c) single = wanted[c - 1].kind == GLYPH_SINGLE;
@@ -666,14 +677,16 @@ void move_block(RenderState& state, const BlockMove& move, std::string& out) {
   out += "\x1b[r";
   state.cursor_row = state.cursor_column = 1;
 
-  RenderedCell (*cells)[SCREEN_COLUMNS] = state.cells;
+  RenderedCell(*cells)[SCREEN_COLUMNS] = state.cells;
   if (move.shift > 0) {
-    for (int r = move.top; r + count <= move.bottom; ++r) std::memcpy(cells[r - 1], cells[r - 1 + count], sizeof cells[0]);
+    for (int r = move.top; r + count <= move.bottom; ++r)
+      std::memcpy(cells[r - 1], cells[r - 1 + count], sizeof cells[0]);
     for (int r = move.bottom - count + 1; r <= move.bottom; ++r) {
       for (RenderedCell& cell : cells[r - 1]) cell = erased_cell(state);
     }
   } else {
-    for (int r = move.bottom; r - count >= move.top; --r) std::memcpy(cells[r - 1], cells[r - 1 - count], sizeof cells[0]);
+    for (int r = move.bottom; r - count >= move.top; --r)
+      std::memcpy(cells[r - 1], cells[r - 1 - count], sizeof cells[0]);
     for (int r = move.top; r < move.top + count; ++r) {
       for (RenderedCell& cell : cells[r - 1]) cell = erased_cell(state);
     }

@@ -91,7 +91,7 @@ struct RenderedCell {
 
 // The locale's form of one glyph, looked up once.
 struct CachedGlyph {
-  uint8_t length;  // 0: not looked up yet
+  uint8_t length;    // 0: not looked up yet
   bool clear_first;  // not certainly two columns wide: the pair of cells is blanked before it
   char bytes[6];
 };
@@ -113,7 +113,7 @@ struct RenderState {
   // Where the terminal's cursor stands (1-based), 0 when unknown.
   int cursor_row = 0;
   int cursor_column = 0;
-  int style = -1;  // the SGR state last sent; -1 unknown
+  int style = -1;       // the SGR state last sent; -1 unknown
   bool colours = true;  // see render_use_colours
   // See render_use_terminal.
   bool back_colour_erase = true;
@@ -135,5 +135,5 @@ struct RenderState {
   CachedGlyph single_glyphs[256] = {};
   CachedGlyph double_glyphs[RENDER_CACHED_LEADS][RENDER_CACHED_TRAILS] = {};
   CachedGlyph uncached = {};  // the glyph just converted, when it has no slot above
-  std::string geta;  // "〓" in the locale's code set, or "??"
+  std::string geta;           // "〓" in the locale's code set, or "??"
 };

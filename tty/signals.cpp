@@ -240,10 +240,18 @@ void install(int signal_number, Role role, struct sigaction* previous) {
     // EINTR, which the key wait handles.
     action.sa_flags = SA_RESTART;
     switch (role) {
-      case Role::RESIZE: action.sa_handler = on_resize; break;
-      case Role::CONTINUE: action.sa_handler = on_continue; break;
-      case Role::STOP: action.sa_handler = on_stop; break;
-      default: action.sa_handler = on_end; break;
+      case Role::RESIZE:
+        action.sa_handler = on_resize;
+        break;
+      case Role::CONTINUE:
+        action.sa_handler = on_continue;
+        break;
+      case Role::STOP:
+        action.sa_handler = on_stop;
+        break;
+      default:
+        action.sa_handler = on_end;
+        break;
     }
   }
   sigaction(signal_number, &action, previous);
@@ -314,8 +322,7 @@ bool signals_pending() { return handled_count != handled_seen; }
 SignalNotices signals_take() {
   if (wake_pipe[0] >= 0) {
     char drain[64];
-    while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-    }
+    while (read(wake_pipe[0], drain, sizeof drain) > 0) {}
   }
   handled_seen = handled_count;
   const sig_atomic_t resizes = resize_count;

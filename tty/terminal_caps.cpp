@@ -66,7 +66,8 @@ TerminalCaps terminal_read_caps() {
   }
   caps.entry_found = true;
   caps.back_colour_erase = has_flag("bce");
-  caps.block_moves = has_string("csr") && (has_string("il") || has_string("il1")) && (has_string("dl") || has_string("dl1"));
+  caps.block_moves =
+      has_string("csr") && (has_string("il") || has_string("il1")) && (has_string("dl") || has_string("dl1"));
   caps.cursor_addressing = has_string("cup");
   del_curterm(cur_term);
   return caps;

@@ -8,18 +8,18 @@
 #include <cstring>
 #include <string>
 
+#include "base/ledger_types.h"
+#include "host/host.h"
+#include "screen/console.h"
+#include "screen/console_escapes.h"
 #include "startup/category_file.h"
-#include "viewer/command_line.h"
 #include "startup/data_dir.h"
 #include "startup/hints.h"
 #include "startup/latest_month.h"
 #include "startup/program_name.h"
 #include "startup/summary_profile.h"
 #include "startup/today_variable.h"
-#include "host/host.h"
-#include "base/ledger_types.h"
-#include "screen/console.h"
-#include "screen/console_escapes.h"
+#include "viewer/command_line.h"
 #include "views/summary_browser.h"
 
 namespace {

@@ -81,9 +81,8 @@ int moved_window(ScanCode key, uint8_t shift, int w) {
 
 }  // namespace
 
-void redraw_popup_months(int w, const MonthLabels& labels, const CategoryInfo& info,
-                         const SummaryMatrix& matrix, const SelectedTotals& totals,
-                         const OutlierThresholds& thresholds) {
+void redraw_popup_months(int w, const MonthLabels& labels, const CategoryInfo& info, const SummaryMatrix& matrix,
+                         const SelectedTotals& totals, const OutlierThresholds& thresholds) {
   w = clamp_window(w);
   console_cursor_to(1, MONTHS_COLUMN);
   for (int slot = w; slot < w + WINDOW_MONTHS; ++slot) {
@@ -111,8 +110,8 @@ void redraw_popup_months(int w, const MonthLabels& labels, const CategoryInfo& i
 }
 
 int show_category_popup(int first_month, const MonthLabels& labels, const CategoryInfo& info,
-                        const SummaryMatrix& matrix, const SelectedTotals& totals,
-                        const CategoryNames& names, const OutlierThresholds& thresholds) {
+                        const SummaryMatrix& matrix, const SelectedTotals& totals, const CategoryNames& names,
+                        const OutlierThresholds& thresholds) {
   int w = clamp_window(first_month);
 
   // The summary's title goes; its month labels and total rows move up to

@@ -52,8 +52,7 @@ constexpr const char* TOTAL_LABEL = "\x8d\x87\x8c\x76:";
 constexpr const char* COLUMN_HEADER =
     "No. \x94\x4e/\x8c\x8e/\x93\xfa  \x94\xef  \x96\xda    \x93\x45  \x97\x76       "
     "\x94\xf5          \x8d\x6c       \x8b\xe0   \x8a\x7a     \x97\xdd   \x8c\x76   ";
-constexpr const char* COLUMN_RULE =
-    "--- -- -- -- -------- ---------- ---------------------- ----------- ----------- ";
+constexpr const char* COLUMN_RULE = "--- -- -- -- -------- ---------- ---------------------- ----------- ----------- ";
 // 復帰_<cr>:, on row 25
 constexpr const char* PROMPT = "\x95\x9c\x8b\x41_<cr>:";
 constexpr int PROMPT_ROW = 25;
@@ -123,9 +122,7 @@ const LedgerRecord* next_selected(const EntryFilter& filter, const LedgerRecord*
 
 // Category numbers from a file may lie outside the table; such a category
 // is taken for an income category, so its amounts keep their stored sign.
-bool is_expense(const CategoryInfo& info, int category) {
-  return has_table_slot(category) && info[category].sign != 0;
-}
+bool is_expense(const CategoryInfo& info, int category) { return has_table_slot(category) && info[category].sign != 0; }
 
 // Date and note bytes go into the row as stored, except NUL: put_text would
 // stop there and leave the rest of the screen row as it was.
@@ -228,8 +225,7 @@ void draw_page(const DetailRowBlock& block, int top_row) {
   for (int i = 0; i < PAGE_ROWS; ++i) draw_row(FIRST_PAGE_ROW + i, block.rows[top_row + i]);
 }
 
-void draw_header(int32_t month_label, int code, int64_t header_total, int count,
-                 const CategoryInfo& info) {
+void draw_header(int32_t month_label, int code, int64_t header_total, int count, const CategoryInfo& info) {
   char text[64];
   put_text(1, 24, TITLE, ATTR_WHITE);
   std::snprintf(text, sizeof text, MONTH_FORMAT, static_cast<int>(month_label / 100),
@@ -258,17 +254,22 @@ int scrolled_top_row(ScanCode key, uint8_t shift, int top_row, int n) {
   const bool ctrl = (shift & CTRL_BIT) != 0;
   const bool shifted = (shift & SHIFT_BIT) != 0;
   switch (key) {
-    case SCAN_ROLL_DOWN: return above ? 1 : 0;
-    case SCAN_ROLL_UP: return below ? last_top : 0;
-    case SCAN_RIGHT: return below ? page_down : 0;
+    case SCAN_ROLL_DOWN:
+      return above ? 1 : 0;
+    case SCAN_ROLL_UP:
+      return below ? last_top : 0;
+    case SCAN_RIGHT:
+      return below ? page_down : 0;
     case SCAN_DOWN:
       if (!below) return 0;
       return ctrl ? last_top : shifted ? page_down : top_row + 1;
-    case SCAN_LEFT: return above ? page_up : 0;
+    case SCAN_LEFT:
+      return above ? page_up : 0;
     case SCAN_UP:
       if (!above) return 0;
       return ctrl ? 1 : shifted ? page_up : top_row - 1;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -292,8 +293,8 @@ class RowBlockHolder {
 
 }  // namespace
 
-int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
-                     const CategoryNames& names, DetailRowBlock& rows, const CategoryInfo& info) {
+int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix, const CategoryNames& names,
+                     DetailRowBlock& rows, const CategoryInfo& info) {
   const EntryFilter filter = filter_for(code);
   const bool every_entry = filter.selection == Selection::ALL_ENTRIES;
 
@@ -337,8 +338,8 @@ int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
   return beyond > static_cast<std::size_t>(INT_MAX - listed) ? INT_MAX : listed + static_cast<int>(beyond);
 }
 
-int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix,
-                      const CategoryNames& names, int64_t header_total, const CategoryInfo& info) {
+int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix, const CategoryNames& names,
+                      int64_t header_total, const CategoryInfo& info) {
   RowBlockHolder holder;
   DetailRowBlock* block = holder.get();
   if (block == nullptr) {

@@ -19,12 +19,12 @@ struct DetailRowBlock {
 static_assert(sizeof(DetailRowBlock) == 64080);
 
 // code: 1 every entry, k*100 category k, k*100+j one sub-category. Returns 0.
-int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix,
-                      const CategoryNames& names, int64_t header_total, const CategoryInfo& info);
+int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix, const CategoryNames& names,
+                      int64_t header_total, const CategoryInfo& info);
 
 // Renders the entries of month_label's file that match code into rows
 // 1..min(count, 800), each written whole, and returns count: every matching
 // entry, those beyond the 800th included (0 when the file does not open).
 // Prints "over the max.\n" for each entry beyond the 800th.
-int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix,
-                     const CategoryNames& names, DetailRowBlock& rows, const CategoryInfo& info);
+int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix, const CategoryNames& names,
+                     DetailRowBlock& rows, const CategoryInfo& info);

@@ -20,13 +20,14 @@
 namespace {
 
 constexpr int PROMPT_ROW = 25;
-// 検索: 
+// 検索:
 constexpr char PROMPT_LABEL[] = "\x8c\x9f\x8d\xf5: ";
 constexpr int PROMPT_TEXT_COLUMN = 7;
 constexpr char OPEN_QUOTE[] = "\x81\x75";   // 「
 constexpr char CLOSE_QUOTE[] = "\x81\x76";  // 」
 // に合う記入はありません
-constexpr char NO_MATCH_TEXT[] = "\x82\xc9\x8d\x87\x82\xa4\x8b\x4c\x93\xfc\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+constexpr char NO_MATCH_TEXT[] =
+    "\x82\xc9\x8d\x87\x82\xa4\x8b\x4c\x93\xfc\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
 
 // こもれびやの家計簿 検索
 constexpr char TITLE[] = "\x82\xb1\x82\xe0\x82\xea\x82\xd1\x82\xe2\x82\xcc\x89\xc6\x8c\x76\x95\xeb \x8c\x9f\x8d\xf5";
@@ -235,13 +236,26 @@ void move(ResultsView& v, ScanCode key, bool shift, bool ctrl) {
   Axis axis{v.top, v.cursor, PAGE_ROWS, v.result.kept};
   Step step = Step::BLOCKED;
   switch (key) {
-    case SCAN_UP: step = step_back(axis, shift, ctrl); break;
-    case SCAN_DOWN: step = step_on(axis, shift, ctrl); break;
-    case SCAN_LEFT: step = step_back(axis, true, false); break;
-    case SCAN_RIGHT: step = step_on(axis, true, false); break;
-    case SCAN_ROLL_DOWN: step = step_back(axis, false, true); break;
-    case SCAN_ROLL_UP: step = step_on(axis, false, true); break;
-    default: break;
+    case SCAN_UP:
+      step = step_back(axis, shift, ctrl);
+      break;
+    case SCAN_DOWN:
+      step = step_on(axis, shift, ctrl);
+      break;
+    case SCAN_LEFT:
+      step = step_back(axis, true, false);
+      break;
+    case SCAN_RIGHT:
+      step = step_on(axis, true, false);
+      break;
+    case SCAN_ROLL_DOWN:
+      step = step_back(axis, false, true);
+      break;
+    case SCAN_ROLL_UP:
+      step = step_on(axis, false, true);
+      break;
+    default:
+      break;
   }
   if (step == Step::BLOCKED) return;
   v.top = axis.start;

@@ -19,11 +19,9 @@
 namespace {
 
 //  \tこもれびやのへそくり\n
-constexpr const char* TITLE =
-    " \t\x82\xb1\x82\xe0\x82\xea\x82\xd1\x82\xe2\x82\xcc\x82\xd6\x82\xbb\x82\xad\x82\xe8\n";
+constexpr const char* TITLE = " \t\x82\xb1\x82\xe0\x82\xea\x82\xd1\x82\xe2\x82\xcc\x82\xd6\x82\xbb\x82\xad\x82\xe8\n";
 //  No  1.[収  入]  4.[預  金]  残高:4.- 1.\n
-constexpr const char* COLUMN_HEADER =
-    " No  1.[\x8e\xfb  \x93\xfc]  4.[\x97\x61  \x8b\xe0]  \x8e\x63\x8d\x82:4.- 1.\n";
+constexpr const char* COLUMN_HEADER = " No  1.[\x8e\xfb  \x93\xfc]  4.[\x97\x61  \x8b\xe0]  \x8e\x63\x8d\x82:4.- 1.\n";
 constexpr const char* COLUMN_RULE = " --  ----------  ----------  -----------\n";
 // 復帰_<tab>:, on row 25
 constexpr const char* PROMPT = "\x95\x9c\x8b\x41_<tab>:";

@@ -74,8 +74,8 @@ struct Browser {
 };
 
 void read_year(Browser& b) {
-  int months = read_accounting_year(b.year_shown, b.start_month, b.labels, b.prefix, b.info, b.matrix,
-                                    b.totals, b.thresholds);
+  int months =
+      read_accounting_year(b.year_shown, b.start_month, b.labels, b.prefix, b.info, b.matrix, b.totals, b.thresholds);
   if (months != 0) {
     b.months_read = months;
     b.display_mode = 0;
@@ -171,9 +171,15 @@ void open_year_comparison(Browser& b) {
 // row 25 only; the keys' line comes back there with the next key.
 void open_entry_search(Browser& b) {
   switch (run_entry_search(b.prefix, b.info, b.names)) {
-    case SearchOutcome::CANCELLED: draw_summary_key_line(); break;
-    case SearchOutcome::NO_MATCH: b.key_line_pending = true; break;
-    case SearchOutcome::SHOWN: b.redraw_pending = true; break;
+    case SearchOutcome::CANCELLED:
+      draw_summary_key_line();
+      break;
+    case SearchOutcome::NO_MATCH:
+      b.key_line_pending = true;
+      break;
+    case SearchOutcome::SHOWN:
+      b.redraw_pending = true;
+      break;
   }
 }
 
@@ -198,14 +204,14 @@ struct RunningBrowser {
 bool running_summary_browser(SummaryBrowserView& view) {
   const Browser* b = running_browser;
   if (b == nullptr) return false;
-  view = SummaryBrowserView{b->top,          b->first_month, b->cursor_row, b->cursor_column, b->display_mode,
-                            b->year_shown,   &b->row_codes,  &b->matrix,    &b->totals,       &b->labels,
-                            &b->names};
+  view =
+      SummaryBrowserView{b->top,        b->first_month, b->cursor_row, b->cursor_column, b->display_mode, b->year_shown,
+                         &b->row_codes, &b->matrix,     &b->totals,    &b->labels,       &b->names};
   return true;
 }
 
-int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earliest_year,
-                        int16_t start_month, const CategoryInfo& info, const CategoryNames& names) {
+int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earliest_year, int16_t start_month,
+                        const CategoryInfo& info, const CategoryNames& names) {
   // Without the stem no month file can be named; a directory that long never
   // gets past start-up, whose own file names are as long.
   if (!append_month_file_stem(data_dir)) return 0;

@@ -6,8 +6,8 @@
 #include "base/ledger_types.h"
 
 // Appends "LEDGRIX." to data_dir in place and runs until ESC; returns 0.
-int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earliest_year,
-                        int16_t start_month, const CategoryInfo& info, const CategoryNames& names);
+int run_summary_browser(PathBuffer& data_dir, int16_t latest_year, int16_t earliest_year, int16_t start_month,
+                        const CategoryInfo& info, const CategoryNames& names);
 
 // What the running browser shows: its window, its highlight and the tables
 // it draws them from. Read-only, for tests that check the browser between

@@ -54,17 +54,17 @@ constexpr char NO_YEAR_BEFORE[] =
 constexpr char NO_COMMON_MONTH[] =
     "\x97\xbc\x94\x4e\x93\x78\x82\xc9\x83\x66\x81\x5b\x83\x5e\x82\xcc\x82\xa0\x82\xe9\x8c\x8e\x82\xaa\x82\xa0\x82\xe8"
     "\x82\xdc\x82\xb9\x82\xf1";
-constexpr char MONTH[] = "\x8c\x8e";              // 月
-constexpr char FROM_TO[] = "\x81\x60";            // 〜
-constexpr char OF[] = "\x82\xcc";                 // の
-constexpr char MONTHS[] = "\x82\xa9\x8c\x8e";     // か月
-constexpr char COMMA[] = "\x81\x41";              // 、
-constexpr char AND[] = "\x82\xc6";                // と
+constexpr char MONTH[] = "\x8c\x8e";                        // 月
+constexpr char FROM_TO[] = "\x81\x60";                      // 〜
+constexpr char OF[] = "\x82\xcc";                           // の
+constexpr char MONTHS[] = "\x82\xa9\x8c\x8e";               // か月
+constexpr char COMMA[] = "\x81\x41";                        // 、
+constexpr char AND[] = "\x82\xc6";                          // と
 constexpr char LEAVING_OUT[] = "\x82\xf0\x8f\x9c\x82\xad";  // を除く
 // code   項  目
 constexpr char CODE_HEADING[] = "code   \x8d\x80  \x96\xda";
-constexpr char YEAR_FORMAT[] = "%4d\x94\x4e\x93\x78";  // %4d年度
-constexpr char CHANGE_HEADING[] = "\x91\x9d\x8c\xb8";   // 増減
+constexpr char YEAR_FORMAT[] = "%4d\x94\x4e\x93\x78";           // %4d年度
+constexpr char CHANGE_HEADING[] = "\x91\x9d\x8c\xb8";           // 増減
 constexpr char PERCENT_HEADING[] = "\x91\x9d\x8c\xb8\x97\xa6";  // 増減率
 // 戻る_<esc>,<f2>: 年度変更_<roll..>
 constexpr char KEYS[] = "\x96\xdf\x82\xe9_<esc>,<f2>: \x94\x4e\x93\x78\x95\xcf\x8d\x58_<roll..>";
@@ -87,8 +87,8 @@ void read_years(Comparison& c) {
   c.figures.months = 0;
   c.figures.current_read = 0;
   if (!c.year_before_shown) return;
-  compare_years(c.place.year, c.setting.start_month, c.setting.file_prefix, c.setting.info,
-                c.setting.display_mode != 0, c.figures);
+  compare_years(c.place.year, c.setting.start_month, c.setting.file_prefix, c.setting.info, c.setting.display_mode != 0,
+                c.figures);
 }
 
 // The calendar month of slot 1..12.
@@ -187,9 +187,9 @@ void format_percent(int64_t last, int64_t current, char (&text)[PERCENT_WIDTH + 
   const uint64_t magnitude = tenths < 0 ? 0 - static_cast<uint64_t>(tenths) : static_cast<uint64_t>(tenths);
   char figure[32];
   const char* sign = tenths > 0 ? "+" : tenths < 0 ? "-" : "";
-  const int length = std::snprintf(figure, sizeof figure, "%s%llu.%llu%%", sign,
-                                   static_cast<unsigned long long>(magnitude / 10),
-                                   static_cast<unsigned long long>(magnitude % 10));
+  const int length =
+      std::snprintf(figure, sizeof figure, "%s%llu.%llu%%", sign, static_cast<unsigned long long>(magnitude / 10),
+                    static_cast<unsigned long long>(magnitude % 10));
   if (length < 0 || length + 1 > PERCENT_WIDTH) {
     std::memset(text, '*', PERCENT_WIDTH);
     return;
@@ -207,8 +207,7 @@ void put_amount(int row, int column, int64_t value, int attr) {
 
 // The four figures of one row. The selected rows compare signed figures,
 // the category rows the magnitudes the summary shows for them.
-void draw_figures(const Comparison& c, int row, const AmountRow& last, const AmountRow& current, bool signs,
-                  int attr) {
+void draw_figures(const Comparison& c, int row, const AmountRow& last, const AmountRow& current, bool signs, int attr) {
   char blank[ROW_END_COLUMN - LAST_YEAR_COLUMN + 2];
   std::memset(blank, ' ', sizeof blank - 1);
   blank[sizeof blank - 1] = '\0';
@@ -226,8 +225,7 @@ void draw_figures(const Comparison& c, int row, const AmountRow& last, const Amo
 
 void draw_selected_rows(const Comparison& c) {
   const AmountRow* last[3] = {&c.figures.last[0][0], &c.figures.last_totals[0], &c.figures.last_totals[1]};
-  const AmountRow* current[3] = {&c.figures.current[0][0], &c.figures.current_totals[0],
-                                 &c.figures.current_totals[1]};
+  const AmountRow* current[3] = {&c.figures.current[0][0], &c.figures.current_totals[0], &c.figures.current_totals[1]};
   for (int i = 0; i < 3; ++i) {
     const int row = FIRST_SELECTED_ROW + i;
     const int attr = i == 0 ? ATTR_YELLOW : ATTR_WHITE;

@@ -13,8 +13,8 @@
 
 #include "files/encoding.h"
 #include "files/fd_write.h"
-#include "host/host.h"
 #include "files/today.h"
+#include "host/host.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,13 +21,13 @@
 
 #include "base/scan_codes.h"
 #include "files/encoding.h"
+#include "files/today.h"
 #include "host/host.h"
 #include "tty/key_decoder.h"
 #include "tty/render.h"
 #include "tty/signals.h"
 #include "tty/terminal_caps.h"
 #include "tty/terminal_mode.h"
-#include "files/today.h"
 #include "tty/window_notice.h"
 
 namespace {
@@ -59,10 +59,10 @@ struct TerminalHost {
   std::string out;  // one frame's bytes, kept to spare an allocation per key
   Clock::time_point last_input{};
   Clock::time_point last_keyboard_look{};
-  bool check_size = true;     // the window size has to be looked at before drawing
-  bool repaint = false;       // the next frame is a full repaint, the modes sent again first
-  bool small_window = false;  // the notice stands where the frame would be
-  bool caps_read = false;     // the terminfo entry is looked up once, on first entering full-screen mode
+  bool check_size = true;       // the window size has to be looked at before drawing
+  bool repaint = false;         // the next frame is a full repaint, the modes sent again first
+  bool small_window = false;    // the notice stands where the frame would be
+  bool caps_read = false;       // the terminfo entry is looked up once, on first entering full-screen mode
   bool stop_requested = false;  // SIGTSTP came while a write waited: suspend when it is done
 };
 
@@ -128,16 +128,16 @@ void read_terminal_caps() {
   host.caps_read = true;
   const TerminalCaps caps = terminal_read_caps();
   if (!caps.cursor_addressing) {
-    const std::string message = "ledgrix-summary: TERM=" + caps.term_name +
-                                " cannot place the cursor; the viewer needs a terminal that can\n";
+    const std::string message =
+        "ledgrix-summary: TERM=" + caps.term_name + " cannot place the cursor; the viewer needs a terminal that can\n";
     write_fully(ERROR_FD, message.data(), message.size());
     std::exit(NO_CURSOR_ADDRESSING_EXIT_STATUS);
   }
   if (!caps.entry_found) {
-    const std::string message = caps.term_name.empty()
-                                    ? std::string("ledgrix-summary: TERM is not set; using xterm's sequences\n")
-                                    : "ledgrix-summary: no terminfo entry for TERM=" + caps.term_name +
-                                          "; using xterm's sequences\n";
+    const std::string message =
+        caps.term_name.empty()
+            ? std::string("ledgrix-summary: TERM is not set; using xterm's sequences\n")
+            : "ledgrix-summary: no terminfo entry for TERM=" + caps.term_name + "; using xterm's sequences\n";
     write_fully(ERROR_FD, message.data(), message.size());
   }
   render_use_terminal(host.render, caps.back_colour_erase, caps.block_moves);
@@ -315,8 +315,8 @@ void hint_if_locale_cannot_show_japanese() {
     return;
   }
   if (locale_shows_japanese()) return;
-  const std::string hint = std::string("ledgrix-summary: code set ") + locale_codeset_name() +
-                           " cannot show Japanese; use LANG=C.UTF-8\n";
+  const std::string hint =
+      std::string("ledgrix-summary: code set ") + locale_codeset_name() + " cannot show Japanese; use LANG=C.UTF-8\n";
   write_fully(ERROR_FD, hint.data(), hint.size());
 }
 

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "base/scan_codes.h"
+#include "files/today.h"
 #include "host/host.h"
 #include "host/test/test_host.h"
-#include "files/today.h"
 
 namespace {
 
@@ -54,11 +54,11 @@ KeyEvent parse_key(const std::string& word) {
     const char* name;
     ScanCode scan;
   } names[] = {
-      {"ESC", SCAN_ESC},         {"TAB", SCAN_TAB},   {"RETURN", SCAN_RETURN}, {"SPACE", SCAN_SPACE},
-      {"ROLLUP", SCAN_ROLL_UP},  {"ROLLDOWN", SCAN_ROLL_DOWN},                 {"DEL", SCAN_DEL},
-      {"UP", SCAN_UP},           {"LEFT", SCAN_LEFT}, {"RIGHT", SCAN_RIGHT},   {"DOWN", SCAN_DOWN},
-      {"F1", SCAN_F1},           {"?", SCAN_QUESTION_MARK},
-      {"F2", SCAN_F2},           {"BS", SCAN_BACKSPACE},
+      {"ESC", SCAN_ESC},         {"TAB", SCAN_TAB},        {"RETURN", SCAN_RETURN},
+      {"SPACE", SCAN_SPACE},     {"ROLLUP", SCAN_ROLL_UP}, {"ROLLDOWN", SCAN_ROLL_DOWN},
+      {"DEL", SCAN_DEL},         {"UP", SCAN_UP},          {"LEFT", SCAN_LEFT},
+      {"RIGHT", SCAN_RIGHT},     {"DOWN", SCAN_DOWN},      {"F1", SCAN_F1},
+      {"?", SCAN_QUESTION_MARK}, {"F2", SCAN_F2},          {"BS", SCAN_BACKSPACE},
   };
   for (const auto& entry : names) {
     if (name == entry.name) return KeyEvent{entry.scan, shift};

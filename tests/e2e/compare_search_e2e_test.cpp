@@ -127,7 +127,10 @@ class CompareSearchEndToEnd : public ::testing::Test {
       const int64_t base = std::llabs(before);
       const int64_t tenths = (std::llabs(change) * 1000 + base / 2) / base * (change < 0 ? -1 : 1);
       char percent[32];
-      std::snprintf(percent, sizeof percent, "%s%lld.%lld%%", tenths > 0 ? "+" : tenths < 0 ? "-" : "",
+      std::snprintf(percent, sizeof percent, "%s%lld.%lld%%",
+                    tenths > 0   ? "+"
+                    : tenths < 0 ? "-"
+                                 : "",
                     std::llabs(tenths) / 10, std::llabs(tenths) % 10);
       words.push_back(percent);
     }
@@ -155,8 +158,7 @@ class CompareSearchEndToEnd : public ::testing::Test {
   static void key_until_row_25(ViewerPane& pane, const std::string& key, const std::string& text, bool typed = false,
                                std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     ASSERT_TRUE(typed ? pane.tmux().send_text(key) : pane.tmux().send_keys({key}));
-    const bool shown = wait_until(
-        [&] { return screen_rows(pane.tmux().capture().text)[24] == text; }, timeout);
+    const bool shown = wait_until([&] { return screen_rows(pane.tmux().capture().text)[24] == text; }, timeout);
     ASSERT_TRUE(shown) << key << " -> " << text << "\n" << pane.tmux().capture().text;
   }
 
@@ -250,9 +252,9 @@ TEST_F(CompareSearchEndToEnd, TheEarliestYearSaysSoInsteadOfComparingWithAPartia
 
 // The fixture's names by code, for the rows of the results.
 const std::map<std::string, std::pair<std::string, std::string>> NAMES = {
-    {"0101", {"収入", "給与"}},       {"0102", {"収入", "賞与"}},   {"0201", {"食費", "外食"}},
-    {"0202", {"食費", "食材"}},       {"0301", {"住居費", "家賃"}}, {"0401", {"預金", "定期預金"}},
-    {"0402", {"預金", "積立"}},       {"0501", {"通信費", "ネット回線"}}, {"0502", {"通信費", "電話"}},
+    {"0101", {"収入", "給与"}}, {"0102", {"収入", "賞与"}},         {"0201", {"食費", "外食"}},
+    {"0202", {"食費", "食材"}}, {"0301", {"住居費", "家賃"}},       {"0401", {"預金", "定期預金"}},
+    {"0402", {"預金", "積立"}}, {"0501", {"通信費", "ネット回線"}}, {"0502", {"通信費", "電話"}},
 };
 
 TEST_F(CompareSearchEndToEnd, SearchListsWhatASearchOfTheExportedEntriesFinds) {
@@ -272,8 +274,9 @@ TEST_F(CompareSearchEndToEnd, SearchListsWhatASearchOfTheExportedEntriesFinds) {
     for (std::string part; std::getline(fields, part, '|');) parts.push_back(part);
     ASSERT_EQ(parts.size(), 5u) << line;
     const auto& names = NAMES.at(parts[2]);
-    expected.push_back({std::to_string(expected.size() + 1), parts[0].substr(2, 2) + "/" + parts[0].substr(5, 2) + "/" + parts[1],
-                        names.first, names.second, parts[4], with_commas(std::strtoll(parts[3].c_str(), nullptr, 10))});
+    expected.push_back({std::to_string(expected.size() + 1),
+                        parts[0].substr(2, 2) + "/" + parts[0].substr(5, 2) + "/" + parts[1], names.first, names.second,
+                        parts[4], with_commas(std::strtoll(parts[3].c_str(), nullptr, 10))});
   }
   ASSERT_GT(count, 18u);
 
@@ -286,10 +289,11 @@ TEST_F(CompareSearchEndToEnd, SearchListsWhatASearchOfTheExportedEntriesFinds) {
   key_until(*pane, "Enter", "こもれびやの家計簿 検索");
   const std::string screen = tmux.last_screen().text;
   const std::vector<std::string> rows = screen_rows(screen);
-  EXPECT_EQ(words_of(rows[2]), (std::vector<std::string>{"合計:", with_commas(total), ":(", std::to_string(count),
-                                                         "data(s).)"}))
+  EXPECT_EQ(words_of(rows[2]),
+            (std::vector<std::string>{"合計:", with_commas(total), ":(", std::to_string(count), "data(s).)"}))
       << screen;
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(words_of(rows[5 + i]), expected[i]) << i << "\n" << screen;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(words_of(rows[5 + i]), expected[i]) << i << "\n" << screen;
 
   // Enter on the second result opens its month's detail viewer of its
   // sub-category; leaving it gives the results back as they were.
@@ -297,7 +301,8 @@ TEST_F(CompareSearchEndToEnd, SearchListsWhatASearchOfTheExportedEntriesFinds) {
   const TmuxSession::Screen results = tmux.capture();
   const std::string month = expected[1][1];  // YY/MM/DD
   char heading[32];
-  std::snprintf(heading, sizeof heading, "20%s年 %2d月度", month.substr(0, 2).c_str(), std::atoi(month.substr(3, 2).c_str()));
+  std::snprintf(heading, sizeof heading, "20%s年 %2d月度", month.substr(0, 2).c_str(),
+                std::atoi(month.substr(3, 2).c_str()));
   key_until(*pane, "Enter", heading);
   EXPECT_NE(tmux.last_screen().text.find(expected[1][4]), std::string::npos) << tmux.last_screen().text;
   EXPECT_NE(tmux.last_screen().text.find(expected[1][3]), std::string::npos) << tmux.last_screen().text;
@@ -345,8 +350,8 @@ TEST_F(CompareSearchEndToEnd, ATenMegabytePasteLeavesTheLongestTextThatCanMatch)
   ASSERT_TRUE(tmux.paste_text(paste));
   std::string full;
   for (int i = 0; i < 22; ++i) full += "ｱ";
-  ASSERT_TRUE(wait_until([&] { return screen_rows(tmux.capture().text)[24] == "検索: " + full; },
-                         std::chrono::seconds(60)))
+  ASSERT_TRUE(
+      wait_until([&] { return screen_rows(tmux.capture().text)[24] == "検索: " + full; }, std::chrono::seconds(60)))
       << tmux.capture().text;
   ASSERT_TRUE(pane->wait_input_read(std::chrono::seconds(60)));
   // Still answering, and the text is the 22 characters.

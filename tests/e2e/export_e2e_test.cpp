@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "startup/category_file.h"
-#include "startup/summary_profile.h"
 #include "host/test/test_host.h"
 #include "ledger/accounting_year.h"
 #include "ledger/month_file.h"
+#include "startup/category_file.h"
+#include "startup/summary_profile.h"
 #include "tests/support/build_kind.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/fixtures.h"
@@ -57,7 +57,7 @@ const Kind KINDS[] = {
     {2, 9, "expenses:食費:09"},    // beyond the category's list: no name, so its code
     {3, 1, "expenses:住居費:家賃"},
     {3, 2, "expenses:住居費:修繕"},
-    {4, 1, "assets:預金:普通"}  /* left out of the selected rows */,
+    {4, 1, "assets:預金:普通"} /* left out of the selected rows */,
     {4, 2, "assets:預金:定期"},
     {5, 1, "expenses:光熱 水道:電気"},  // two spaces folded: they would end the account name
     {5, 2, "expenses:光熱 水道:ガス"},
@@ -65,25 +65,23 @@ const Kind KINDS[] = {
     {6, 2, "expenses:趣味,\"本\":c"},
     {7, 1, "expenses:雑費:01"},  // an empty name is its code
     {7, 2, "expenses:雑費:その他"},
-    {9, 1, "assets:09:01"},  // a category beyond the file is never counted
+    {9, 1, "assets:09:01"},          // a category beyond the file is never counted
     {25, 1, "assets:unknown:2501"},  // no slot in the tables
 };
 
 const CategoryLines CATEGORIES = {
-    {"+収入", "給与,賞与,預金引出"}, {"-食費", "主食,副食,外食"}, {"-住居費", "家賃,修繕"},
-    {"-預金", "普通,定期"},         {"-光熱  水道", "電気,ガス"},  {"-趣味,\"本\"", "a:b,c"},
-    {"-雑費", ",その他"},
+    {"+収入", "給与,賞与,預金引出"}, {"-食費", "主食,副食,外食"}, {"-住居費", "家賃,修繕"}, {"-預金", "普通,定期"},
+    {"-光熱  水道", "電気,ガス"},    {"-趣味,\"本\"", "a:b,c"},   {"-雑費", ",その他"},
 };
 
 // The names as the summary CSV must show them, [category][sub-category].
 std::string csv_name(int j, int s) {
   static const std::map<std::pair<int, int>, std::string> names = {
-      {{1, 0}, "収入"},   {{1, 1}, "給与"},   {{1, 2}, "賞与"},        {{1, 3}, "預金引出"},
-      {{2, 0}, "食費"},   {{2, 1}, "主食"},   {{2, 2}, "副食"},        {{2, 3}, "外食"},
-      {{3, 0}, "住居費"}, {{3, 1}, "家賃"},   {{3, 2}, "修繕"},        {{4, 0}, "預金"},
-      {{4, 1}, "普通"},   {{4, 2}, "定期"},   {{5, 0}, "光熱  水道"},  {{5, 1}, "電気"},
-      {{5, 2}, "ガス"},   {{6, 0}, "趣味,\"本\""}, {{6, 1}, "a:b"},    {{6, 2}, "c"},
-      {{7, 0}, "雑費"},   {{7, 1}, ""},       {{7, 2}, "その他"},
+      {{1, 0}, "収入"}, {{1, 1}, "給与"}, {{1, 2}, "賞与"},        {{1, 3}, "預金引出"}, {{2, 0}, "食費"},
+      {{2, 1}, "主食"}, {{2, 2}, "副食"}, {{2, 3}, "外食"},        {{3, 0}, "住居費"},   {{3, 1}, "家賃"},
+      {{3, 2}, "修繕"}, {{4, 0}, "預金"}, {{4, 1}, "普通"},        {{4, 2}, "定期"},     {{5, 0}, "光熱  水道"},
+      {{5, 1}, "電気"}, {{5, 2}, "ガス"}, {{6, 0}, "趣味,\"本\""}, {{6, 1}, "a:b"},      {{6, 2}, "c"},
+      {{7, 0}, "雑費"}, {{7, 1}, ""},     {{7, 2}, "その他"},
   };
   const auto found = names.find({j, s});
   return found != names.end() ? found->second : "";
@@ -123,7 +121,8 @@ class ExportLedger {
           const bool income = kind.category == 1 || kind.category == 9;
           const int32_t amount = (random.below(50000) + 1) * (income ? 1 : -1);
           const int day = random.below(10) == 0 ? 31 : random.below(28) + 1;
-          bytes += ledger_record(month, day, kind.category, kind.subcategory, amount, sjis("買い物 " + std::to_string(n)));
+          bytes +=
+              ledger_record(month, day, kind.category, kind.subcategory, amount, sjis("買い物 " + std::to_string(n)));
           ++entries;
           amount_sum += amount;
         }
@@ -234,7 +233,8 @@ TEST_F(ExportEndToEnd, HledgerReadsTheJournalAndItsBalancesAreTheYearTables) {
   for (std::size_t i = 1; i < rows.size(); ++i) {
     if (rows[i][0] == "total") continue;
     std::vector<int64_t> months(13, 0);
-    for (int slot = 1; slot <= 12; ++slot) months[static_cast<std::size_t>(slot)] = std::stoll(rows[i][static_cast<std::size_t>(slot)]);
+    for (int slot = 1; slot <= 12; ++slot)
+      months[static_cast<std::size_t>(slot)] = std::stoll(rows[i][static_cast<std::size_t>(slot)]);
     hledger[rows[i][0]] = months;
   }
 
@@ -270,8 +270,8 @@ TEST_F(ExportEndToEnd, HledgerReadsTheJournalAndItsBalancesAreTheYearTables) {
 TEST_F(ExportEndToEnd, LedgerThreeReadsTheJournalToHledgersTotals) {
   const std::string journal = out_.file("all.journal");
   ASSERT_EQ(run_export({"journal", "-o", journal}, ledger_.dir.path()).status, 0);
-  const ProcessResult ledger = run_client(
-      "ledger", {"-f", journal, "balance", "--flat", "--no-total", "--balance-format", "%(account)\t%(display_total)\n"});
+  const ProcessResult ledger = run_client("ledger", {"-f", journal, "balance", "--flat", "--no-total",
+                                                     "--balance-format", "%(account)\t%(display_total)\n"});
   ASSERT_EQ(ledger.status, 0) << ledger.err;
   EXPECT_EQ(ledger.err, "");
   const ProcessResult hledger = run_client("hledger", {"-f", journal, "balance", "-O", "csv", "--no-total"});
@@ -315,7 +315,8 @@ TEST_F(ExportEndToEnd, TheSummaryIsTheYearTablesCellByCell) {
   ASSERT_EQ(year.info[0].selected, 1);
 
   CsvRecord header = {"code", "category", "subcategory"};
-  for (int slot = 1; slot <= 12; ++slot) header.push_back(month_label(year.labels[slot] / 100, year.labels[slot] % 100));
+  for (int slot = 1; slot <= 12; ++slot)
+    header.push_back(month_label(year.labels[slot] / 100, year.labels[slot] % 100));
   header.push_back("total");
   ASSERT_EQ(rows[0], header);
 
@@ -627,16 +628,22 @@ TEST_F(ExportEndToEnd, NamesSwappedDuringTheRunNeverReachTheLedger) {
 
   struct Race {
     const char* what;
-    std::string target;  // the name the export is given
+    std::string target;   // the name the export is given
     std::string swapped;  // the name the swapper changes
     std::vector<SwapStep> steps;
   };
   const Race races[] = {
-      {"a hard link to the month file", out_.file("hard.csv"), out_.file("hard.csv"),
+      {"a hard link to the month file",
+       out_.file("hard.csv"),
+       out_.file("hard.csv"),
        {{SwapStep::HARD_LINK, december}, {SwapStep::PLAIN_FILE, "plain\n"}}},
-      {"a symbolic link to the month file", out_.file("soft.csv"), out_.file("soft.csv"),
+      {"a symbolic link to the month file",
+       out_.file("soft.csv"),
+       out_.file("soft.csv"),
        {{SwapStep::SYMBOLIC_LINK, december}, {SwapStep::PLAIN_FILE, "plain\n"}}},
-      {"a parent directory swapped for the data directory", out_.file("parent/x.csv"), out_.file("parent"),
+      {"a parent directory swapped for the data directory",
+       out_.file("parent/x.csv"),
+       out_.file("parent"),
        {{SwapStep::SYMBOLIC_LINK, data}, {SwapStep::SYMBOLIC_LINK, out_.file("real")}}},
   };
   const int runs = SANITIZER_BUILD ? 40 : 150;
@@ -690,8 +697,10 @@ TEST_F(ExportEndToEnd, AKilledOrFailedRunLeavesTheTargetAsItWas) {
       const int status = wait_for_process(pid);
       EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status;
       const std::string now = read_text_file(path);
-      if (path == target) EXPECT_TRUE(now == old_contents || now == whole) << "run " << run << ": " << now.size() << " bytes";
-      else EXPECT_TRUE(access(path.c_str(), F_OK) != 0 || now == whole) << "run " << run << ": " << now.size() << " bytes";
+      if (path == target)
+        EXPECT_TRUE(now == old_contents || now == whole) << "run " << run << ": " << now.size() << " bytes";
+      else
+        EXPECT_TRUE(access(path.c_str(), F_OK) != 0 || now == whole) << "run " << run << ": " << now.size() << " bytes";
     }
     EXPECT_EQ(only_target(true), "") << "run " << run;
     unlink(fresh.c_str());
@@ -795,7 +804,10 @@ TEST_F(ExportEndToEnd, DevicesAndPipesAreWrittenAsTheyAre) {
 // direction: the report names each of them, so that the path reads as it
 // is and the text around it keeps its order.
 TEST_F(ExportEndToEnd, TheReportShowsDirectionControlsInThePathByName) {
-  const std::string name = "ledger\xE2\x80\xAE" "vsc.exe\xE2\x81\xA6" "x\xE2\x81\xA9";
+  const std::string name =
+      "ledger\xE2\x80\xAE"
+      "vsc.exe\xE2\x81\xA6"
+      "x\xE2\x81\xA9";
   out_.make_directory(name);
   const std::string data = out_.file(name);
   std::filesystem::copy(ledger_.dir.file("LEDGRIX.DAT"), data + "/LEDGRIX.DAT");
@@ -812,7 +824,11 @@ TEST_F(ExportEndToEnd, TheReportShowsDirectionControlsInThePathByName) {
 TEST_F(ExportEndToEnd, WrongCommandLinesHelpAndStartUpFailures) {
   const std::string data = ledger_.dir.path();
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"reports"}, {"summary", "--start-month", "13"}, {"entries", "--from", "1999-13"}, {"journal", "--bom"},
+           {},
+           {"reports"},
+           {"summary", "--start-month", "13"},
+           {"entries", "--from", "1999-13"},
+           {"journal", "--bom"},
            {"entries", "--from", "1980-01"},  // more than 120 months
        }) {
     const ProcessResult result = run_export(args, data);
@@ -870,9 +886,11 @@ TEST(ExportManPage, NamesEveryCommandOptionAndVariable) {
       text += page.out[i];
     }
   }
-  for (const char* word : {"SYNOPSIS", "COMMANDS", "OPTIONS", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "summary",
-                           "entries", "journal", "beancount", "--raw-text", "bean-check", "--pedantic", "--start-month", "--year", "--stiff", "--from", "--to", "--output",
-                           "--force", "--bom", "--help", "LEDGRIX_TODAY", "LEDGRIX_DRIVE_", "hledger -f"}) {
+  for (const char* word :
+       {"SYNOPSIS", "COMMANDS",      "OPTIONS",        "ENVIRONMENT", "EXIT STATUS", "EXAMPLES",   "summary",
+        "entries",  "journal",       "beancount",      "--raw-text",  "bean-check",  "--pedantic", "--start-month",
+        "--year",   "--stiff",       "--from",         "--to",        "--output",    "--force",    "--bom",
+        "--help",   "LEDGRIX_TODAY", "LEDGRIX_DRIVE_", "hledger -f"}) {
     EXPECT_NE(text.find(word), std::string::npos) << word;
   }
 }

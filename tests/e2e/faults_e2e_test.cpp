@@ -55,8 +55,9 @@ constexpr long long BIG_MONTH_ENTRIES = SANITIZER_BUILD ? 500'000 : 2'000'000;
 unsigned fault_seed() {
   static const unsigned seed = [] {
     const char* given = std::getenv("LEDGRIX_FAULT_SEED");
-    const unsigned value = given != nullptr && given[0] != '\0' ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
-                                                                : std::random_device{}();
+    const unsigned value = given != nullptr && given[0] != '\0'
+                               ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                               : std::random_device{}();
     std::cout << "fault seed " << value << " (LEDGRIX_FAULT_SEED=" << value << " repeats this run)" << std::endl;
     return value;
   }();
@@ -158,14 +159,13 @@ TEST_P(EndingSignals, EndTheProgramWithTheTerminalGivenBack) {
   expect_clean_output(pane);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignals,
-                         ::testing::Values(EndingSignal{SIGTERM, "TERM"}, EndingSignal{SIGHUP, "HUP"},
-                                           EndingSignal{SIGINT, "INT"}, EndingSignal{SIGQUIT, "QUIT"},
-                                           EndingSignal{SIGUSR1, "USR1"}, EndingSignal{SIGUSR2, "USR2"},
-                                           EndingSignal{SIGALRM, "ALRM"}, EndingSignal{SIGPIPE, "PIPE"},
-                                           EndingSignal{SIGXCPU, "XCPU"}, EndingSignal{SIGXFSZ, "XFSZ"},
-                                           EndingSignal{SIGVTALRM, "VTALRM"}, EndingSignal{SIGPROF, "PROF"}),
-                         [](const ::testing::TestParamInfo<EndingSignal>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndingSignals,
+    ::testing::Values(EndingSignal{SIGTERM, "TERM"}, EndingSignal{SIGHUP, "HUP"}, EndingSignal{SIGINT, "INT"},
+                      EndingSignal{SIGQUIT, "QUIT"}, EndingSignal{SIGUSR1, "USR1"}, EndingSignal{SIGUSR2, "USR2"},
+                      EndingSignal{SIGALRM, "ALRM"}, EndingSignal{SIGPIPE, "PIPE"}, EndingSignal{SIGXCPU, "XCPU"},
+                      EndingSignal{SIGXFSZ, "XFSZ"}, EndingSignal{SIGVTALRM, "VTALRM"}, EndingSignal{SIGPROF, "PROF"}),
+    [](const ::testing::TestParamInfo<EndingSignal>& test) { return std::string(test.param.name); });
 
 // --- stopped and continued -----------------------------------------------------------
 
@@ -232,8 +232,8 @@ TEST_F(Faults, StopAndContinueInEveryViewRepaintTheFrame) {
       pane.tmux().send_keys({"C-l"});  // typed while stopped: no key of the program
       if (catchable) pane.resume();
       else ASSERT_EQ(kill(pid, SIGCONT), 0);
-      ASSERT_TRUE(pane.tmux().wait_for_screen(run.screens[before.size()]))
-          << "after the resume the terminal shows\n" << describe(pane.tmux().last_screen());
+      ASSERT_TRUE(pane.tmux().wait_for_screen(run.screens[before.size()])) << "after the resume the terminal shows\n"
+                                                                           << describe(pane.tmux().last_screen());
       EXPECT_EQ(pane.tmux().query("#{cursor_flag} #{wrap_flag}"), "0 0");
       EXPECT_EQ(play_steps(pane, steps, run, before.size()), "");
       pane.tmux().send_keys({"C-c"});
@@ -262,8 +262,8 @@ TEST_F(Faults, CtrlZInEveryViewSuspendsAndResumes) {
     const std::string suspended = pane.wait_suspended();
     EXPECT_EQ(suspended, pane.stty_before()) << "the terminal is not given back while the program is suspended";
     pane.resume();
-    ASSERT_TRUE(pane.tmux().wait_for_screen(run.screens[before.size()]))
-        << "after fg the terminal shows\n" << describe(pane.tmux().last_screen());
+    ASSERT_TRUE(pane.tmux().wait_for_screen(run.screens[before.size()])) << "after fg the terminal shows\n"
+                                                                         << describe(pane.tmux().last_screen());
     EXPECT_EQ(play_steps(pane, steps, run, before.size()), "");
     pane.tmux().send_keys({"C-c"});
     EXPECT_EQ(pane.exit_status(), 130);
@@ -320,7 +320,7 @@ TEST_F(Faults, AStormOfResizesEndsOnTheFrameOfAFreshRun) {
   ViewerPane pane(options());
   expect_summary(pane, run);
   const int sizes[][2] = {{80, 25}, {81, 26}, {100, 30}, {132, 43}, {200, 60}, {79, 25},
-                          {80, 24}, {40, 10}, {20, 5},  {10, 3},   {80, 25}, {120, 25}};
+                          {80, 24}, {40, 10}, {20, 5},   {10, 3},   {80, 25},  {120, 25}};
   const char* const keys[] = {"C-Down", "C-Right"};
   for (int i = 0; i < 200; ++i) {
     const auto& size = sizes[random_below(static_cast<int>(std::size(sizes)))];
@@ -448,7 +448,8 @@ TEST_F(Faults, TightStackAndMemoryLimitsNeverLeaveTheTerminalRaw) {
   const rlim_t smallest = smallest_address_space_kib(data_.path(), ledger_.start_month);
   ASSERT_GT(smallest, 0u) << "the program never got through its start-up";
   std::vector<std::string> limits = {"ulimit -s 128"};
-  for (const rlim_t extra : {0u, 64u, 256u, 1024u, 4096u}) limits.push_back("ulimit -v " + std::to_string(smallest + extra));
+  for (const rlim_t extra : {0u, 64u, 256u, 1024u, 4096u})
+    limits.push_back("ulimit -v " + std::to_string(smallest + extra));
   const OracleRun run = oracle({});
   for (const std::string& limit : limits) {
     SCOPED_TRACE(limit + " (the smallest address space to start in: " + std::to_string(smallest) + " KiB)");

@@ -120,211 +120,228 @@ HostileSet hostile_set(std::string name, LedgerChange damage, LedgerChange equiv
 std::vector<HostileSet> hostile_sets() {
   std::vector<HostileSet> sets;
 
-  sets.push_back(hostile_set("RandomBytesInEveryMonth",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    std::mt19937 random(RANDOM_SEED);
-                    d.write(l.target.file, random_bytes(random, 4000));
-                    d.write(l.newest.file, random_bytes(random, 1203));
-                    d.write(l.previous.file, random_bytes(random, 333));
-                  },
-                  nullptr));
+  sets.push_back(hostile_set(
+      "RandomBytesInEveryMonth",
+      [](const TempDir& d, const BrowseLedger& l) {
+        std::mt19937 random(RANDOM_SEED);
+        d.write(l.target.file, random_bytes(random, 4000));
+        d.write(l.newest.file, random_bytes(random, 1203));
+        d.write(l.previous.file, random_bytes(random, 333));
+      },
+      nullptr));
 
-  sets.push_back(hostile_set("RandomBytesWithValidEntries",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    // Valid entries with random notes, dates and reserved bytes.
-                    std::mt19937 random(RANDOM_SEED + 1);
-                    std::string bytes = l.target_entries;
-                    for (std::size_t i = 0; i < bytes.size(); ++i) {
-                      const std::size_t field = i % LEDGER_RECORD_BYTES;
-                      if (field < 4 || field >= 17) bytes[i] = static_cast<char>(random() & 0xFF);
-                    }
-                    d.write(l.target.file, bytes);
-                  },
-                  nullptr));
+  sets.push_back(hostile_set(
+      "RandomBytesWithValidEntries",
+      [](const TempDir& d, const BrowseLedger& l) {
+        // Valid entries with random notes, dates and reserved bytes.
+        std::mt19937 random(RANDOM_SEED + 1);
+        std::string bytes = l.target_entries;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+          const std::size_t field = i % LEDGER_RECORD_BYTES;
+          if (field < 4 || field >= 17) bytes[i] = static_cast<char>(random() & 0xFF);
+        }
+        d.write(l.target.file, bytes);
+      },
+      nullptr));
 
-  sets.push_back(hostile_set("EntriesCutShort",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    d.write(l.target.file, l.target_entries.substr(0, l.target_entries.size() - 17));
-                    d.write(l.newest.file, l.newest_entries + "0425");
-                    d.write(l.previous.file, l.previous_entries.substr(0, 39));
-                  },
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    // A fragment shorter than an entry is ignored.
-                    d.write(l.target.file, l.target_entries.substr(0, l.target_entries.size() - 40));
-                    d.write(l.previous.file, "");
-                  }));
+  sets.push_back(hostile_set(
+      "EntriesCutShort",
+      [](const TempDir& d, const BrowseLedger& l) {
+        d.write(l.target.file, l.target_entries.substr(0, l.target_entries.size() - 17));
+        d.write(l.newest.file, l.newest_entries + "0425");
+        d.write(l.previous.file, l.previous_entries.substr(0, 39));
+      },
+      [](const TempDir& d, const BrowseLedger& l) {
+        // A fragment shorter than an entry is ignored.
+        d.write(l.target.file, l.target_entries.substr(0, l.target_entries.size() - 40));
+        d.write(l.previous.file, "");
+      }));
 
   const LedgerChange without_target = [](const TempDir& d, const BrowseLedger& l) { d.remove(l.target.file); };
 
-  sets.push_back(hostile_set("MonthFileIsADirectory",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    d.remove(l.target.file);
-                    d.make_directory(l.target.file + "/inside");
-                  },
-                  without_target));
+  sets.push_back(hostile_set(
+      "MonthFileIsADirectory",
+      [](const TempDir& d, const BrowseLedger& l) {
+        d.remove(l.target.file);
+        d.make_directory(l.target.file + "/inside");
+      },
+      without_target));
 
-  sets.push_back(hostile_set("MonthFilesAreFifos",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    make_fifo(d, l.target.file);
-                    make_fifo(d, l.previous.file);
-                  },
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    d.remove(l.target.file);
-                    d.remove(l.previous.file);
-                  }));
+  sets.push_back(hostile_set(
+      "MonthFilesAreFifos",
+      [](const TempDir& d, const BrowseLedger& l) {
+        make_fifo(d, l.target.file);
+        make_fifo(d, l.previous.file);
+      },
+      [](const TempDir& d, const BrowseLedger& l) {
+        d.remove(l.target.file);
+        d.remove(l.previous.file);
+      }));
 
-  sets.push_back(hostile_set("MonthFilesLinkToDevicesAndNowhere",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    make_link(d, l.target.file, "/dev/zero");
-                    make_link(d, l.previous.file, d.file("missing/nothing"));
-                    // A loop, in a month the year reads but no search finds.
-                    const LedgerMonth later = month_from_now(1);
-                    make_link(d, later.file, later.file);
-                  },
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    d.remove(l.target.file);
-                    d.remove(l.previous.file);
-                  }));
+  sets.push_back(hostile_set(
+      "MonthFilesLinkToDevicesAndNowhere",
+      [](const TempDir& d, const BrowseLedger& l) {
+        make_link(d, l.target.file, "/dev/zero");
+        make_link(d, l.previous.file, d.file("missing/nothing"));
+        // A loop, in a month the year reads but no search finds.
+        const LedgerMonth later = month_from_now(1);
+        make_link(d, later.file, later.file);
+      },
+      [](const TempDir& d, const BrowseLedger& l) {
+        d.remove(l.target.file);
+        d.remove(l.previous.file);
+      }));
 
-  sets.push_back(hostile_set("UnreadableMonthFile",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    ASSERT_EQ(chmod(d.file(l.target.file).c_str(), 0), 0);
-                  },
-                  without_target));
+  sets.push_back(hostile_set(
+      "UnreadableMonthFile",
+      [](const TempDir& d, const BrowseLedger& l) { ASSERT_EQ(chmod(d.file(l.target.file).c_str(), 0), 0); },
+      without_target));
   sets.back().unprivileged = true;
 
-  sets.push_back(hostile_set("MillionsOfEntries",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    // Entries of zero bytes, without using the disk.
-                    make_sparse_file(d, l.target.file, MANY_ENTRIES * 40);
-                  },
-                  nullptr));
+  sets.push_back(hostile_set(
+      "MillionsOfEntries",
+      [](const TempDir& d, const BrowseLedger& l) {
+        // Entries of zero bytes, without using the disk.
+        make_sparse_file(d, l.target.file, MANY_ENTRIES * 40);
+      },
+      nullptr));
   sets.back().steps = {{"C-Enter", "C-RETURN"}, {"C-Down", "C-DOWN"}, {"Escape", "ESC"}};
   sets.back().spot_check = [](const OracleRun& run) {
-                    // The count includes every entry beyond the 800 listed (its
-                    // closing parenthesis falls past the screen's edge).
-                    ASSERT_GE(run.screens.size(), 2u);
-                    const std::string count = ":(" + std::to_string(MANY_ENTRIES) + " data(s).";
-                    EXPECT_NE(screen_rows(run.screens[1].text)[2].find(count), std::string::npos) << run.screens[1].text;
+    // The count includes every entry beyond the 800 listed (its
+    // closing parenthesis falls past the screen's edge).
+    ASSERT_GE(run.screens.size(), 2u);
+    const std::string count = ":(" + std::to_string(MANY_ENTRIES) + " data(s).";
+    EXPECT_NE(screen_rows(run.screens[1].text)[2].find(count), std::string::npos) << run.screens[1].text;
   };
 
-  sets.push_back(hostile_set("TwentyFiveCategories",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    CategoryLines categories;
-                    for (int k = 1; k <= 25; ++k) {
-                      categories.push_back({(k == 1 ? "+C" : "-C") + std::to_string(k), "a" + std::to_string(k) + ",b"});
-                    }
-                    d.write("LEDGRIX.DAT", category_file(categories));
-                    std::string profile;
-                    for (int k = 1; k <= 25; ++k) profile += "0,";
-                    d.write("HIMOKSUM.PRF", profile + "\r\n");
-                    std::string entries = l.target_entries;
-                    for (int k = 1; k <= 25; ++k) entries += ledger_record(l.target.month, 2, k, 1, -100 * k);
-                    d.write(l.target.file, entries);
-                  },
-                  nullptr));
+  sets.push_back(hostile_set(
+      "TwentyFiveCategories",
+      [](const TempDir& d, const BrowseLedger& l) {
+        CategoryLines categories;
+        for (int k = 1; k <= 25; ++k) {
+          categories.push_back({(k == 1 ? "+C" : "-C") + std::to_string(k), "a" + std::to_string(k) + ",b"});
+        }
+        d.write("LEDGRIX.DAT", category_file(categories));
+        std::string profile;
+        for (int k = 1; k <= 25; ++k) profile += "0,";
+        d.write("HIMOKSUM.PRF", profile + "\r\n");
+        std::string entries = l.target_entries;
+        for (int k = 1; k <= 25; ++k) entries += ledger_record(l.target.month, 2, k, 1, -100 * k);
+        d.write(l.target.file, entries);
+      },
+      nullptr));
   sets.back().spot_check = [](const OracleRun& run) {
-                    // The pop-up: twenty categories fill rows 5 to 24, the
-                    // prompt stands alone on row 25.
-                    std::size_t popup = 0;
-                    while (popup < run.screens.size() && screen_rows(run.screens[popup].text)[24] != "復帰_<del>:") ++popup;
-                    ASSERT_LT(popup, run.screens.size());
-                    const std::vector<std::string> rows = screen_rows(run.screens[popup].text);
-                    for (int k = 1; k <= 20; ++k) {
-                      char head[8];
-                      std::snprintf(head, sizeof head, "%04d ", k * 100);
-                      EXPECT_EQ(rows[static_cast<std::size_t>(k + 3)].rfind(head, 0), 0u) << rows[static_cast<std::size_t>(k + 3)];
-                    }
-                    EXPECT_EQ(rows[24], "復帰_<del>:");
+    // The pop-up: twenty categories fill rows 5 to 24, the
+    // prompt stands alone on row 25.
+    std::size_t popup = 0;
+    while (popup < run.screens.size() && screen_rows(run.screens[popup].text)[24] != "復帰_<del>:") ++popup;
+    ASSERT_LT(popup, run.screens.size());
+    const std::vector<std::string> rows = screen_rows(run.screens[popup].text);
+    for (int k = 1; k <= 20; ++k) {
+      char head[8];
+      std::snprintf(head, sizeof head, "%04d ", k * 100);
+      EXPECT_EQ(rows[static_cast<std::size_t>(k + 3)].rfind(head, 0), 0u) << rows[static_cast<std::size_t>(k + 3)];
+    }
+    EXPECT_EQ(rows[24], "復帰_<del>:");
   };
 
-  sets.push_back(hostile_set("OverlongNamesAndLines",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    // 30 sub-category names of 40 bytes; a name of twenty
-                    // double-byte characters; a category line and two
-                    // sub-category lines of 100 KB.
-                    std::string thirty;
-                    for (int s = 1; s <= 30; ++s) {
-                      const std::string name = (s < 10 ? "sub0" : "sub") + std::to_string(s);
-                      thirty += (s > 1 ? "," : "") + name + std::string(35, 'x');
-                    }
-                    std::string many;
-                    for (int s = 1; many.size() < 100'000; ++s) many += (s > 1 ? "," : "") + std::string(18, 'n') + "9";
-                    std::string text = "+" + std::string(40, 'N') + "\r\n" + thirty + "\r\n" +
-                                       "-" + sjis("漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字") + "\r\na,b\r\n" +
-                                       "-" + std::string(100'000, 'L') + "\r\nc\r\n" +
-                                       "-" + sjis("預金") + "\r\n" + many + "\r\n" +
-                                       "-" + sjis("雑費") + "\r\n" + std::string(100'000, 'z') + "\r\n\r\n";
-                    d.write("LEDGRIX.DAT", text);
-                    std::string entries = l.target_entries;
-                    for (int s = 1; s <= 30; ++s) entries += ledger_record(l.target.month, 3, 1, s, 1000 * s);
-                    d.write(l.target.file, entries);
-                  },
-                  nullptr));
+  sets.push_back(hostile_set(
+      "OverlongNamesAndLines",
+      [](const TempDir& d, const BrowseLedger& l) {
+        // 30 sub-category names of 40 bytes; a name of twenty
+        // double-byte characters; a category line and two
+        // sub-category lines of 100 KB.
+        std::string thirty;
+        for (int s = 1; s <= 30; ++s) {
+          const std::string name = (s < 10 ? "sub0" : "sub") + std::to_string(s);
+          thirty += (s > 1 ? "," : "") + name + std::string(35, 'x');
+        }
+        std::string many;
+        for (int s = 1; many.size() < 100'000; ++s) many += (s > 1 ? "," : "") + std::string(18, 'n') + "9";
+        std::string text = "+" + std::string(40, 'N') + "\r\n" + thirty + "\r\n" + "-" +
+                           sjis("漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字") + "\r\na,b\r\n" + "-" +
+                           std::string(100'000, 'L') + "\r\nc\r\n" + "-" + sjis("預金") + "\r\n" + many + "\r\n" + "-" +
+                           sjis("雑費") + "\r\n" + std::string(100'000, 'z') + "\r\n\r\n";
+        d.write("LEDGRIX.DAT", text);
+        std::string entries = l.target_entries;
+        for (int s = 1; s <= 30; ++s) entries += ledger_record(l.target.month, 3, 1, s, 1000 * s);
+        d.write(l.target.file, entries);
+      },
+      nullptr));
   sets.back().spot_check = [](const OracleRun& run) {
-                    // Names are cut to the ten bytes of their field, and a
-                    // category keeps 20 sub-categories.
-                    const std::vector<std::string> first = screen_rows(run.screens[0].text);
-                    EXPECT_EQ(first[7].substr(0, 15), "0100 NNNNNNNNNN") << first[7];
-                    EXPECT_EQ(first[8].substr(0, 15), "0101 sub01xxxxx") << first[8];
-                    const std::vector<KeyStep> steps = every_view_steps();
-                    std::size_t end = 0;  // after the summary's CTRL+DOWN
-                    for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-                      if (steps[i].host == "SPACE" && steps[i + 1].host == "S-DOWN") end = i + 3;
-                    }
-                    ASSERT_GT(end, 0u);
-                    const std::vector<std::string> last = screen_rows(run.screens[end].text);
-                    EXPECT_EQ(last[19].substr(0, 5), "0420 ") << run.screens[end].text;
-                    EXPECT_EQ(last[22].substr(0, 15), "0501 zzzzzzzzzz") << run.screens[end].text;
+    // Names are cut to the ten bytes of their field, and a
+    // category keeps 20 sub-categories.
+    const std::vector<std::string> first = screen_rows(run.screens[0].text);
+    EXPECT_EQ(first[7].substr(0, 15), "0100 NNNNNNNNNN") << first[7];
+    EXPECT_EQ(first[8].substr(0, 15), "0101 sub01xxxxx") << first[8];
+    const std::vector<KeyStep> steps = every_view_steps();
+    std::size_t end = 0;  // after the summary's CTRL+DOWN
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+      if (steps[i].host == "SPACE" && steps[i + 1].host == "S-DOWN") end = i + 3;
+    }
+    ASSERT_GT(end, 0u);
+    const std::vector<std::string> last = screen_rows(run.screens[end].text);
+    EXPECT_EQ(last[19].substr(0, 5), "0420 ") << run.screens[end].text;
+    EXPECT_EQ(last[22].substr(0, 15), "0501 zzzzzzzzzz") << run.screens[end].text;
   };
 
-  sets.push_back(hostile_set("ControlBytesAndEscapesInNamesAndNotes",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    // Names of at most ten bytes: a title change, a reset, a
-                    // clear, a C1 CSI, the alternate screen, mouse reporting.
-                    const std::string names =
-                        "+\x1b]0;pwn\x07\r\n\x1b" "c,\x1b[2J,\x9b" "2J,\x1b[?1049h\r\n"
-                        "-\x1b[?1000h\r\n\x07\x08\x7f\x0e\x0f,\x1bP+q\x1b\\,\x1b[6n\r\n"
-                        "-\x9d" "0;x\x9c\r\n\x1b(0lqk,\x1b#8\r\n"
-                        "-\x1b[31m" "\x1b[5m\r\n\x1b[?25h,\x1b[?7h\r\n"
-                        "-\x1b[H\x1b[J\r\n\x90q\x9c,\x1b[3J\r\n\r\n";
-                    d.write("LEDGRIX.DAT", names);
-                    const std::string notes[] = {
-                        "\x1b]0;pwned\x07\x1b" "c\x1b[2J\x9b" "31m"s,
-                        "\x1b[?1049h\x1b[?1000h\x1b[?2004h"s,
-                        "\x1bP+q544e\x1b\\\x1b]52;c;eA==\x07"s,
-                        "\r\n\t\b\x07\x7f\x00\x1b\x1b[\x9b"s,
-                        "\x90\x9b\x9d\x9c\x84\x85\x8d\x8e\x8f\x9f"s,
-                        "\x1b[6n\x1b[c\x1b[>c\x1b[?u\x1b[21t"s,
-                        "\x0e\x1b(0lqqk\x0f\x1b#8\x1b" "7\x1b" "8"s,
-                        "\x1b[1;24r\x1b[99;99H\x1b[K\x1b[?25h"s,
-                    };
-                    std::string entries;
-                    for (int i = 0; i < 30; ++i) {
-                      std::string record = ledger_record(l.target.month, i % 28 + 1, i % 5 + 1, 1, -100 * (i + 1));
-                      const std::string note = notes[i % 8].substr(0, 22);
-                      record.replace(17, note.size(), note);
-                      if (i % 7 == 0) record.replace(0, 4, "\x1b[\x9b\x07");  // the date fields, shown as stored
-                      if (i % 9 == 0) record.replace(39, 1, "\x1b");
-                      entries += record;
-                    }
-                    d.write(l.target.file, entries);
-                  },
-                  nullptr));
+  sets.push_back(hostile_set(
+      "ControlBytesAndEscapesInNamesAndNotes",
+      [](const TempDir& d, const BrowseLedger& l) {
+        // Names of at most ten bytes: a title change, a reset, a
+        // clear, a C1 CSI, the alternate screen, mouse reporting.
+        const std::string names =
+            "+\x1b]0;pwn\x07\r\n\x1b"
+            "c,\x1b[2J,\x9b"
+            "2J,\x1b[?1049h\r\n"
+            "-\x1b[?1000h\r\n\x07\x08\x7f\x0e\x0f,\x1bP+q\x1b\\,\x1b[6n\r\n"
+            "-\x9d"
+            "0;x\x9c\r\n\x1b(0lqk,\x1b#8\r\n"
+            "-\x1b[31m"
+            "\x1b[5m\r\n\x1b[?25h,\x1b[?7h\r\n"
+            "-\x1b[H\x1b[J\r\n\x90q\x9c,\x1b[3J\r\n\r\n";
+        d.write("LEDGRIX.DAT", names);
+        const std::string notes[] = {
+            "\x1b]0;pwned\x07\x1b"
+            "c\x1b[2J\x9b"
+            "31m"s,
+            "\x1b[?1049h\x1b[?1000h\x1b[?2004h"s,
+            "\x1bP+q544e\x1b\\\x1b]52;c;eA==\x07"s,
+            "\r\n\t\b\x07\x7f\x00\x1b\x1b[\x9b"s,
+            "\x90\x9b\x9d\x9c\x84\x85\x8d\x8e\x8f\x9f"s,
+            "\x1b[6n\x1b[c\x1b[>c\x1b[?u\x1b[21t"s,
+            "\x0e\x1b(0lqqk\x0f\x1b#8\x1b"
+            "7\x1b"
+            "8"s,
+            "\x1b[1;24r\x1b[99;99H\x1b[K\x1b[?25h"s,
+        };
+        std::string entries;
+        for (int i = 0; i < 30; ++i) {
+          std::string record = ledger_record(l.target.month, i % 28 + 1, i % 5 + 1, 1, -100 * (i + 1));
+          const std::string note = notes[i % 8].substr(0, 22);
+          record.replace(17, note.size(), note);
+          if (i % 7 == 0) record.replace(0, 4, "\x1b[\x9b\x07");  // the date fields, shown as stored
+          if (i % 9 == 0) record.replace(39, 1, "\x1b");
+          entries += record;
+        }
+        d.write(l.target.file, entries);
+      },
+      nullptr));
 
-  sets.push_back(hostile_set("AmountsTooLargeForTheirColumns",
-                  [](const TempDir& d, const BrowseLedger& l) {
-                    // 5,000 entries of 999,999,999 in each of two months:
-                    // sums far beyond 32 bits, figures wider than any field.
-                    const int t = l.target.month;
-                    const int n = l.newest.month;
-                    d.write(l.target.file, repeated_entry(ledger_record(t, 1, 1, 1, 999999999), 2500) +
-                                               repeated_entry(ledger_record(t, 2, 5, 1, 999999999), 1500) +
-                                               repeated_entry(ledger_record(t, 3, 2, 1, -99999999), 1000));
-                    d.write(l.newest.file, repeated_entry(ledger_record(n, 4, 1, 2, 999999999), 5000));
-                    d.write(l.previous.file, repeated_entry(ledger_record(l.previous.month, 5, 4, 1, -99999999), 5000));
-                  },
-                  nullptr));
+  sets.push_back(hostile_set(
+      "AmountsTooLargeForTheirColumns",
+      [](const TempDir& d, const BrowseLedger& l) {
+        // 5,000 entries of 999,999,999 in each of two months:
+        // sums far beyond 32 bits, figures wider than any field.
+        const int t = l.target.month;
+        const int n = l.newest.month;
+        d.write(l.target.file, repeated_entry(ledger_record(t, 1, 1, 1, 999999999), 2500) +
+                                   repeated_entry(ledger_record(t, 2, 5, 1, 999999999), 1500) +
+                                   repeated_entry(ledger_record(t, 3, 2, 1, -99999999), 1000));
+        d.write(l.newest.file, repeated_entry(ledger_record(n, 4, 1, 2, 999999999), 5000));
+        d.write(l.previous.file, repeated_entry(ledger_record(l.previous.month, 5, 4, 1, -99999999), 5000));
+      },
+      nullptr));
   return sets;
 }
 
@@ -402,11 +419,14 @@ TEST_P(HostileData, EveryViewShowsWhatTheTestHostShows) {
   ViewerPane pane(options);
   ASSERT_TRUE(pane.ok()) << pane.error();
   ASSERT_TRUE(pane.tmux().wait_for_screen(oracle.screens[0], 30s))
-      << "terminal shows:\n" << describe(pane.tmux().last_screen()) << "\nexpected:\n" << describe(oracle.screens[0])
-      << "\nstandard error:\n" << pane.standard_error();
+      << "terminal shows:\n"
+      << describe(pane.tmux().last_screen()) << "\nexpected:\n"
+      << describe(oracle.screens[0]) << "\nstandard error:\n"
+      << pane.standard_error();
 
   if (!launcher.empty()) {
-    EXPECT_EQ(process_user(pane.program_pid()), static_cast<long>(UNPRIVILEGED_ID)) << "the program runs as another user";
+    EXPECT_EQ(process_user(pane.program_pid()), static_cast<long>(UNPRIVILEGED_ID))
+        << "the program runs as another user";
   }
 
   const std::string failure = play_steps(pane, steps, oracle, 0, 30s);
@@ -541,10 +561,13 @@ std::string screen_figure_faults(const Screen& screen) {
     // about, in whichever layout last wrote them.
     for (int row = 2; row <= 24; ++row) check(row, popup_or_summary_layout);
   } else if (prompt == "復帰_<cr>:") {  // the detail viewer
-    check(3, [](const std::vector<std::string>& cells) { return field_holds_a_figure(cells, 50, 12, true) && blank(cells, 62, 62); });
+    check(3, [](const std::vector<std::string>& cells) {
+      return field_holds_a_figure(cells, 50, 12, true) && blank(cells, 62, 62);
+    });
     for (int row = 6; row <= 23; ++row) {
       check(row, [](const std::vector<std::string>& cells) {
-        return field_holds_a_figure(cells, 56, 12, true) && field_holds_a_figure(cells, 68, 12, true) && blank(cells, 80, 80);
+        return field_holds_a_figure(cells, 56, 12, true) && field_holds_a_figure(cells, 68, 12, true) &&
+               blank(cells, 80, 80);
       });
     }
   } else if (prompt == "復帰_<tab>:") {  // the savings list

@@ -56,8 +56,8 @@ class HostileInput : public ::testing::Test {
       EXPECT_EQ(describe(pane.tmux().capture()), describe(modes[mode])) << "the input acted as a key";
       pane.tmux().send_keys({"Space"});
       mode = 1 - mode;
-      ASSERT_TRUE(pane.tmux().wait_for_screen(modes[mode]))
-          << "SPACE after the input did not act; the terminal shows\n" << describe(pane.tmux().last_screen());
+      ASSERT_TRUE(pane.tmux().wait_for_screen(modes[mode])) << "SPACE after the input did not act; the terminal shows\n"
+                                                            << describe(pane.tmux().last_screen());
     }
     pane.tmux().send_keys({"Escape"});
     EXPECT_EQ(pane.exit_status(), 0);
@@ -70,18 +70,17 @@ class HostileInput : public ::testing::Test {
 
 TEST_F(HostileInput, BytesThatAreNoKeyChangeNothing) {
   expect_ignored({
-      "abcXYZ019.,-"s,
-      "日本語のテキスト"s,
-      "\x1bOR\x1bOS\x1b[15~\x1b[24;5~\x1b[[C"s,  // function keys (F1 opens the help window, F2 the comparison)
-      "\x1b[2~\x1b[2;5~"s,                       // Insert
-      "\x1bx\x1b\x01"s,                          // Alt with a letter, with a control byte
-      "\x1b[I\x1b[O"s,                           // focus reports
-      "\x1b[200~pasted-text\x1b[201~"s,          // a bracketed paste
-      "\x1b[" + std::string(1000, '1') + "~",    // a sequence longer than any key
-      "\x1b[" + std::string(200, ';') + "A",     // parameters without numbers
-      "\x1b[13;1:3u\x1b[32;1:3u"s,               // key releases (kitty)
+      "abcXYZ019.,-"s, "日本語のテキスト"s,
+      "\x1bOR\x1bOS\x1b[15~\x1b[24;5~\x1b[[C"s,          // function keys (F1 opens the help window, F2 the comparison)
+      "\x1b[2~\x1b[2;5~"s,                               // Insert
+      "\x1bx\x1b\x01"s,                                  // Alt with a letter, with a control byte
+      "\x1b[I\x1b[O"s,                                   // focus reports
+      "\x1b[200~pasted-text\x1b[201~"s,                  // a bracketed paste
+      "\x1b[" + std::string(1000, '1') + "~",            // a sequence longer than any key
+      "\x1b[" + std::string(200, ';') + "A",             // parameters without numbers
+      "\x1b[13;1:3u\x1b[32;1:3u"s,                       // key releases (kitty)
       "\x1b[12;40R\x1b[?64;1;2c\x1b[?1u\x1b[>1;10;0c"s,  // answers to terminal queries
-      "\x1b]11;rgb:0000/0000/0000\x1b\\"s,       // a colour report
+      "\x1b]11;rgb:0000/0000/0000\x1b\\"s,               // a colour report
       "\x01\x02\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1c\x1d\x1e\x1f\x7f"s,
       "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xff\xfe\x80"s,  // text beyond ASCII, and bytes that are none
   });
@@ -89,8 +88,8 @@ TEST_F(HostileInput, BytesThatAreNoKeyChangeNothing) {
 
 TEST_F(HostileInput, MouseReportsOfEveryFormAreReadWholeAndIgnored) {
   expect_ignored({
-      "\x1b[M !!"s, "\x1b[M#!!"s, "\x1b[M`!!"s,    // X10 (mode 1000): press, release, wheel
-      "\x1b[M \xc4\x80\xc4\x80"s,                  // its UTF-8 form (mode 1005), beyond column 223
+      "\x1b[M !!"s, "\x1b[M#!!"s, "\x1b[M`!!"s,     // X10 (mode 1000): press, release, wheel
+      "\x1b[M \xc4\x80\xc4\x80"s,                   // its UTF-8 form (mode 1005), beyond column 223
       "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<64;10;5M"s,  // SGR (mode 1006)
       "\x1b[32;10;5M\x1b[35;10;5M"s,                // urxvt (mode 1015)
   });
@@ -121,7 +120,8 @@ TEST_F(HostileInput, AnArrowSplitBySlowLinkStaysAnArrowUnderTheKittyProtocol) {
     ASSERT_TRUE(pane.tmux().send_bytes(down ? "[A" : "[B"));
     down = !down;
     ASSERT_TRUE(pane.tmux().wait_for_screen(oracle.screens[down ? 1 : 0]))
-        << "the split arrow did not act as one; the terminal shows\n" << describe(pane.tmux().last_screen());
+        << "the split arrow did not act as one; the terminal shows\n"
+        << describe(pane.tmux().last_screen());
   }
   EXPECT_FALSE(pane.ended());
   ASSERT_TRUE(pane.tmux().send_bytes("\x1b[27u"));

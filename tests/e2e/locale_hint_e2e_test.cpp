@@ -178,8 +178,9 @@ TEST_F(LocaleHintEndToEnd, WithoutTheConverterTheScreenStillShowsTextAndFigures)
 
   ViewerPaneOptions o;
   o.data_dir = ledger_.path();
-  o.prelude = "unset LANGUAGE GCONV_PATH; LD_PRELOAD=" + shell_quoted(SHIM_NAME) + "; LD_LIBRARY_PATH=" +
-              shell_quoted(SHIM_DIRECTORY) + "; ASAN_OPTIONS=verify_asan_link_order=0; export LD_PRELOAD LD_LIBRARY_PATH ASAN_OPTIONS";
+  o.prelude = "unset LANGUAGE GCONV_PATH; LD_PRELOAD=" + shell_quoted(SHIM_NAME) +
+              "; LD_LIBRARY_PATH=" + shell_quoted(SHIM_DIRECTORY) +
+              "; ASAN_OPTIONS=verify_asan_link_order=0; export LD_PRELOAD LD_LIBRARY_PATH ASAN_OPTIONS";
   o.stderr_to_terminal = true;
   ViewerPane pane(o);
   ASSERT_TRUE(pane.ok()) << pane.error();

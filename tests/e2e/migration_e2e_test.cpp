@@ -25,10 +25,10 @@
 #include <thread>
 #include <vector>
 
-#include "startup/category_file.h"
-#include "startup/summary_profile.h"
 #include "host/test/test_host.h"
 #include "ledger/accounting_year.h"
+#include "startup/category_file.h"
+#include "startup/summary_profile.h"
 #include "tests/support/chromium.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/environment.h"
@@ -56,8 +56,8 @@ struct Random {
 // the profile.
 const CategoryLines HOSTILE_CATEGORIES = {
     {"+収入", "給与,=SUM(A1),@x"}, {"-食費", "主食,副食,主食"}, {"-住居費", "家賃;x,(修繕)"},
-    {"-預金", "普通,定期"},         {"-保険・年金・税金", "a"},   {"-保険・年金・積立", "b"},
-    {"-趣味,\"本\"", "a:b,+c"},     {"-交際費", "贈答,会費"},     {"--x", "-y"},
+    {"-預金", "普通,定期"},        {"-保険・年金・税金", "a"},  {"-保険・年金・積立", "b"},
+    {"-趣味,\"本\"", "a:b,+c"},    {"-交際費", "贈答,会費"},    {"--x", "-y"},
 };
 constexpr char HOSTILE_PROFILE[] = "0,0,0,1,0,0,0,1,0,";
 
@@ -68,7 +68,8 @@ void write_random_ledger(const TempDir& dir, uint32_t seed) {
   dir.write("LEDGRIX.DAT", category_file(HOSTILE_CATEGORIES));
   dir.write("HIMOKSUM.PRF", HOSTILE_PROFILE);
   Random random{seed};
-  const char* notes[] = {"買い物", "=HYPERLINK(\"x\")", "; comment", "*sale", "@SUM(A1)", "+cmd|' /C calc'!A0", "", "a, \"b\""};
+  const char* notes[] = {"買い物",   "=HYPERLINK(\"x\")",  "; comment", "*sale",
+                         "@SUM(A1)", "+cmd|' /C calc'!A0", "",          "a, \"b\""};
   for (int serial = 2024 * 12; serial <= 2026 * 12 + 3; ++serial) {
     const int year = serial / 12;
     const int month = serial % 12 + 1;
@@ -224,10 +225,10 @@ class Migration : public ::testing::Test {
     EXPECT_EQ(bean_check.out + bean_check.err, "");
     std::map<std::string, int64_t> bean_sums;  // "Income 2025-4" -> sum
     for (const char* root : {"Income", "Expenses"}) {
-      const ProcessResult query = run_client(
-          "bean-query", {"-f", "csv", bean,
-                         std::string("SELECT year, month, sum(number) AS total WHERE account ~ '^") + root +
-                             ":' GROUP BY year, month"});
+      const ProcessResult query =
+          run_client("bean-query", {"-f", "csv", bean,
+                                    std::string("SELECT year, month, sum(number) AS total WHERE account ~ '^") + root +
+                                        ":' GROUP BY year, month"});
       ASSERT_EQ(query.status, 0) << query.err;
       for (const CsvRecord& row : client_csv(query.out)) {
         if (row.size() != 3 || row[0] == "year") continue;
@@ -242,8 +243,8 @@ class Migration : public ::testing::Test {
       const std::string begin = date_text(year, c.start_month);
       const std::string end = date_text(last_month_serial / 12, last_month_serial % 12 + 1);
 
-      const ProcessResult statement = run_client("hledger", {"-f", journal, "incomestatement", "-M", "-O", "csv",
-                                                             "-b", begin, "-e", end, "--depth", "1"});
+      const ProcessResult statement = run_client(
+          "hledger", {"-f", journal, "incomestatement", "-M", "-O", "csv", "-b", begin, "-e", end, "--depth", "1"});
       ASSERT_EQ(statement.status, 0) << statement.err;
       std::vector<int64_t> revenues(13, 0), expenses(13, 0), net(13, 0);
       std::string section;
@@ -256,8 +257,8 @@ class Migration : public ::testing::Test {
         if (target == nullptr) continue;
         for (std::size_t slot = 1; slot <= 12; ++slot) (*target)[slot] = yen(row[slot]);
       }
-      const ProcessResult balance = run_client(
-          "hledger", {"-f", journal, "balance", "-M", "-O", "csv", "-b", begin, "-e", end, "--depth", "2", "--no-total"});
+      const ProcessResult balance = run_client("hledger", {"-f", journal, "balance", "-M", "-O", "csv", "-b", begin,
+                                                           "-e", end, "--depth", "2", "--no-total"});
       ASSERT_EQ(balance.status, 0) << balance.err;
       std::map<int, std::vector<int64_t>> category_months;
       for (const CsvRecord& row : client_csv(balance.out)) {
@@ -314,7 +315,8 @@ class Migration : public ::testing::Test {
 
 TEST_F(Migration, TheDemoLedgerInEveryClientIsTheViewersSelectedRows) {
   TempDir demo;
-  const ProcessResult made = run_process(ProcessCall{{LEDGRIX_DEMO_GENERATOR, demo.path(), "--today", "202604"}, {}, "", ""});
+  const ProcessResult made =
+      run_process(ProcessCall{{LEDGRIX_DEMO_GENERATOR, demo.path(), "--today", "202604"}, {}, "", ""});
   ASSERT_EQ(made.status, 0) << made.err;
   check_ledger(demo, Case{"demo", {}, 2022, 2026, 1});
   check_ledger(demo, Case{"demo-stiff", {"6", "11"}, 2022, 2025, 4});
@@ -340,10 +342,10 @@ TEST_F(Migration, SharedNamesAreKeptApartAndSaidOnce) {
             "in its code, as \"保険・年金 (05)\"\n"
             "ledgrix-export: the sub-categories 0201, 0203 would share the account name \"主食\": each account name "
             "ends in its code, as \"主食 (01)\"\n");
-  for (const char* account : {"account expenses:保険・年金 (05):a\n", "account expenses:保険・年金 (06):b\n",
-                              "account expenses:食費:主食 (01)\n", "account expenses:食費:主食 (03)\n",
-                              "account expenses:食費:副食\n", "account assets:預金:普通\n",
-                              "account income:収入:=SUM(A1)\n"}) {
+  for (const char* account :
+       {"account expenses:保険・年金 (05):a\n", "account expenses:保険・年金 (06):b\n",
+        "account expenses:食費:主食 (01)\n", "account expenses:食費:主食 (03)\n", "account expenses:食費:副食\n",
+        "account assets:預金:普通\n", "account income:収入:=SUM(A1)\n"}) {
     EXPECT_NE(journal.out.find(account), std::string::npos) << account;
   }
   // Dates in order, one day's entries in their file order.
@@ -498,8 +500,9 @@ std::string grouped(int64_t value) {
 TEST_F(Migration, FavaShowsTheYearsTotals) {
   const std::string fava = find_fava();
   if (fava.empty()) {
-    SKIP_FOR_MISSING_TOOL("fava", "fava is not installed (pip install fava in a virtual environment, then put it on "
-                                  "PATH or name it in LEDGRIX_FAVA); fava is never required");
+    SKIP_FOR_MISSING_TOOL("fava",
+                          "fava is not installed (pip install fava in a virtual environment, then put it on "
+                          "PATH or name it in LEDGRIX_FAVA); fava is never required");
   }
   const std::string chromium = find_chromium();
   if (chromium.empty()) SKIP_FOR_MISSING_TOOL("chromium", "no Chromium to open fava's pages in");
@@ -531,8 +534,12 @@ TEST_F(Migration, FavaShowsTheYearsTotals) {
   if (up) {
     TempDir profile;
     ProcessCall browser;
-    browser.argv = {chromium, "--headless", "--disable-gpu", "--user-data-dir=" + profile.file("profile"),
-                    "--virtual-time-budget=10000", "--dump-dom",
+    browser.argv = {chromium,
+                    "--headless",
+                    "--disable-gpu",
+                    "--user-data-dir=" + profile.file("profile"),
+                    "--virtual-time-budget=10000",
+                    "--dump-dom",
                     "http://127.0.0.1:" + port_text + "/beancount/income_statement/?time=2025"};
     if (geteuid() == 0) browser.argv.insert(browser.argv.begin() + 1, "--no-sandbox");
     dom = run_process(browser).out;
@@ -546,8 +553,8 @@ TEST_F(Migration, FavaShowsTheYearsTotals) {
   // sign it shows income with.
   for (const int64_t total : {viewer.totals[0][YEAR_TOTAL_SLOT], viewer.totals[1][YEAR_TOTAL_SLOT]}) {
     const int64_t magnitude = total < 0 ? -total : total;
-    const bool shown = dom.find(grouped(magnitude)) != std::string::npos ||
-                       dom.find(std::to_string(magnitude)) != std::string::npos;
+    const bool shown =
+        dom.find(grouped(magnitude)) != std::string::npos || dom.find(std::to_string(magnitude)) != std::string::npos;
     EXPECT_TRUE(shown) << grouped(magnitude) << " not in fava's page: " << dom.substr(0, 2000);
   }
 }

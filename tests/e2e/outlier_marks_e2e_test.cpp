@@ -40,10 +40,9 @@ TEST(OutlierMarksEndToEnd, MarkedFiguresDifferAtExactlyTheMarkedCells) {
   for (int month = 1; month <= 12; ++month) {
     const int32_t fun = month == 2 ? -50000 : month == 3 ? -45000 : -3000;
     const int32_t health = month == 4 ? -20000 : -1000;
-    data.write(month_file_name(99, month), ledger_record(month, 25, 1, 1, 300000) +
-                                               ledger_record(month, 3, 2, 1, month == 2 ? -50000 : -3000) +
-                                               ledger_record(month, 5, 5, month % 2 + 1, fun) +
-                                               ledger_record(month, 9, 6, 1, health));
+    data.write(month_file_name(99, month),
+               ledger_record(month, 25, 1, 1, 300000) + ledger_record(month, 3, 2, 1, month == 2 ? -50000 : -3000) +
+                   ledger_record(month, 5, 5, month % 2 + 1, fun) + ledger_record(month, 9, 6, 1, health));
   }
   // Row 4 + k of the pop-up is category k; month slot t's figure ends in
   // column 27 + 12 (t - 1).
@@ -67,7 +66,8 @@ TEST(OutlierMarksEndToEnd, MarkedFiguresDifferAtExactlyTheMarkedCells) {
     ViewerPaneOptions o;
     o.data_dir = data.path();
     o.arguments = {"1"};
-    o.prelude = std::string("LEDGRIX_TODAY=1999-12; export LEDGRIX_TODAY\n") + (no_color ? "NO_COLOR=1; export NO_COLOR" : "");
+    o.prelude =
+        std::string("LEDGRIX_TODAY=1999-12; export LEDGRIX_TODAY\n") + (no_color ? "NO_COLOR=1; export NO_COLOR" : "");
     ViewerPane pane(o);
     ASSERT_TRUE(pane.ok()) << pane.error();
     ASSERT_TRUE(pane.tmux().wait_for_text(SUMMARY_TITLE, 30s)) << describe(pane.tmux().last_screen());

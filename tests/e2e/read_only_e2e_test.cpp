@@ -30,12 +30,14 @@ using namespace std::chrono_literals;
 
 // System calls that change a file or its entry whatever their arguments.
 const char* const CHANGING_CALLS[] = {
-    "creat",     "rename",     "renameat",    "renameat2",   "unlink",       "unlinkat",      "rmdir",
-    "truncate",  "ftruncate",  "fallocate",   "link",        "linkat",       "symlink",       "symlinkat",
-    "mkdir",     "mkdirat",    "mknod",       "mknodat",     "chmod",        "fchmod",        "fchmodat",
-    "fchmodat2", "chown",      "fchown",      "lchown",      "fchownat",     "utime",         "utimes",
-    "utimensat", "futimesat",  "setxattr",    "lsetxattr",   "fsetxattr",    "removexattr",   "lremovexattr",
-    "fremovexattr", "flock",   "copy_file_range", "sync_file_range", "name_to_handle_at",
+    "creat",        "rename",    "renameat",        "renameat2",       "unlink",
+    "unlinkat",     "rmdir",     "truncate",        "ftruncate",       "fallocate",
+    "link",         "linkat",    "symlink",         "symlinkat",       "mkdir",
+    "mkdirat",      "mknod",     "mknodat",         "chmod",           "fchmod",
+    "fchmodat",     "fchmodat2", "chown",           "fchown",          "lchown",
+    "fchownat",     "utime",     "utimes",          "utimensat",       "futimesat",
+    "setxattr",     "lsetxattr", "fsetxattr",       "removexattr",     "lremovexattr",
+    "fremovexattr", "flock",     "copy_file_range", "sync_file_range", "name_to_handle_at",
 };
 
 // The call's name in one line of strace's output ("1234 openat(...) = 3",
@@ -98,15 +100,14 @@ std::string changes_in_trace(const std::string& path, const std::string& termina
   return faults;
 }
 
-bool strace_works() {
-  return std::system("strace -qq -o /dev/null -e trace=%file true > /dev/null 2>&1") == 0;
-}
+bool strace_works() { return std::system("strace -qq -o /dev/null -e trace=%file true > /dev/null 2>&1") == 0; }
 
 class ReadOnly : public ::testing::Test {
  protected:
   void SetUp() override {
     if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
-    if (!strace_works()) SKIP_FOR_MISSING_TOOL("strace", "strace is missing or cannot trace here (tools/install-deps installs it)");
+    if (!strace_works())
+      SKIP_FOR_MISSING_TOOL("strace", "strace is missing or cannot trace here (tools/install-deps installs it)");
     ledger_ = browse_ledger();
     write_browse_ledger(data_, ledger_);
   }
@@ -118,7 +119,8 @@ class ReadOnly : public ::testing::Test {
     ViewerPaneOptions options;
     options.data_dir = data_.path();
     options.arguments = {ledger_.start_month};
-    options.launcher = {"strace", "-f", "-qq", "-o", trace_.file("trace"), "-e", "trace=%file,%desc", "-e", "signal=none"};
+    options.launcher = {"strace", "-f",         "-qq", "-o", trace_.file("trace"), "-e", "trace=%file,%desc",
+                        "-e",     "signal=none"};
     options.prelude = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0; export ASAN_OPTIONS";
     return options;
   }
@@ -157,9 +159,9 @@ TEST_F(ReadOnly, TheCheckSeesEveryKindOfChange) {
                               "flock k true; touch -d 2020-01-01 t; rmdir d' > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string faults = changes_in_trace(trace_.file("trace"), "");
-  for (const char* kind : {"an open that creates", "renameat2 changes", "unlinkat changes", "mkdir changes",
-                           "fchmodat changes", "ftruncate changes", "symlinkat changes", "flock changes",
-                           "utimensat changes"}) {
+  for (const char* kind :
+       {"an open that creates", "renameat2 changes", "unlinkat changes", "mkdir changes", "fchmodat changes",
+        "ftruncate changes", "symlinkat changes", "flock changes", "utimensat changes"}) {
     EXPECT_NE(faults.find(kind), std::string::npos) << kind << " not caught in:\n" << faults;
   }
 }

@@ -39,10 +39,10 @@ constexpr int TALL_WINDOW = 2000;
 
 // The elements the report is made of; anything else was injected.
 const std::set<std::string> REPORT_ELEMENTS = {
-    "html", "head", "meta", "title", "style", "link", "body", "header", "main", "section", "footer",
-    "h1", "h2", "h3", "p", "div", "span", "br", "ul", "li", "dl", "dt", "dd", "figure", "figcaption",
-    "table", "caption", "thead", "tbody", "tr", "th", "td", "svg", "g", "rect",
-    "line", "circle", "path", "polyline", "text"};
+    "html",   "head", "meta", "title",  "style",      "link",  "body",    "header", "main",     "section",
+    "footer", "h1",   "h2",   "h3",     "p",          "div",   "span",    "br",     "ul",       "li",
+    "dl",     "dt",   "dd",   "figure", "figcaption", "table", "caption", "thead",  "tbody",    "tr",
+    "th",     "td",   "svg",  "g",      "rect",       "line",  "circle",  "path",   "polyline", "text"};
 
 std::string lower(std::string text) {
   for (char& c : text) {
@@ -98,7 +98,8 @@ std::string joined(const std::vector<std::string>& lines) {
 
 std::vector<const HtmlNode*> elements_named(const HtmlNode& node, const std::string& tag) {
   std::vector<const HtmlNode*> found;
-  find_elements(node, [&](const HtmlNode& n) { return n.tag == tag; }, found);
+  find_elements(
+      node, [&](const HtmlNode& n) { return n.tag == tag; }, found);
   return found;
 }
 
@@ -141,7 +142,8 @@ void expect_summary_table_is_csv(const HtmlNode& document, const std::string& cs
   const std::vector<const HtmlNode*> headers = child_elements(*head_rows[0]);
   ASSERT_EQ(headers.size(), 15u);
   for (int month = 1; month <= 12; ++month) {
-    EXPECT_EQ(headers[static_cast<std::size_t>(month) + 1]->text_content(), csv[0][static_cast<std::size_t>(month) + 2]);
+    EXPECT_EQ(headers[static_cast<std::size_t>(month) + 1]->text_content(),
+              csv[0][static_cast<std::size_t>(month) + 2]);
   }
 
   std::vector<const HtmlNode*> rows;
@@ -225,7 +227,8 @@ std::map<std::string, Rect> chart_positions(const std::string& chromium, const s
   EXPECT_TRUE(read_dumped_dom(load.dom, document, error)) << error;
   std::map<std::string, Rect> positions;
   std::vector<const HtmlNode*> charts;
-  find_elements(document, [](const HtmlNode& n) { return n.attribute("data-rect") != nullptr; }, charts);
+  find_elements(
+      document, [](const HtmlNode& n) { return n.attribute("data-rect") != nullptr; }, charts);
   for (const HtmlNode* chart : charts) {
     Rect rect;
     std::sscanf(chart->attribute("data-rect")->c_str(), "%d %d %d %d", &rect.left, &rect.top, &rect.width,
@@ -254,9 +257,8 @@ double ink_share(const RgbImage& image, const Rect& rect) {
 // stand in the rectangle on at least `least` pixels, as they are or as the
 // lighter bars of incomplete years show them (40% over white).
 int palette_colours_in(const RgbImage& image, const Rect& rect, int least) {
-  static const uint8_t PALETTE[][3] = {{0xE6, 0x9F, 0x00}, {0x56, 0xB4, 0xE9}, {0x00, 0x9E, 0x73},
-                                       {0xF0, 0xE4, 0x42}, {0x00, 0x72, 0xB2}, {0xD5, 0x5E, 0x00},
-                                       {0xCC, 0x79, 0xA7}};
+  static const uint8_t PALETTE[][3] = {{0xE6, 0x9F, 0x00}, {0x56, 0xB4, 0xE9}, {0x00, 0x9E, 0x73}, {0xF0, 0xE4, 0x42},
+                                       {0x00, 0x72, 0xB2}, {0xD5, 0x5E, 0x00}, {0xCC, 0x79, 0xA7}};
   int counts[7] = {};
   for (int y = std::max(rect.top, 0); y < std::min(rect.top + rect.height, image.height); ++y) {
     for (int x = std::max(rect.left, 0); x < std::min(rect.left + rect.width, image.width); ++x) {
@@ -295,8 +297,7 @@ class ReportInBrowser : public ::testing::Test {
     ASSERT_FALSE(locale_.empty()) << "no UTF-8 locale on this machine";
   }
 
-  ProcessResult run_export(const std::vector<std::string>& args, const std::string& directory,
-                           const char* today) {
+  ProcessResult run_export(const std::vector<std::string>& args, const std::string& directory, const char* today) {
     return run_export_tool(args, directory, today, locale_);
   }
 
@@ -444,7 +445,8 @@ TEST_F(DemoReport, LoadsCleanAndItsTablesAreTheSummaryCsv) {
     EXPECT_NE(card, nullptr) << id;
     std::vector<const HtmlNode*> figures;
     if (card != nullptr) {
-      find_elements(*card, [](const HtmlNode& n) { return n.attribute("data-value") != nullptr; }, figures);
+      find_elements(
+          *card, [](const HtmlNode& n) { return n.attribute("data-value") != nullptr; }, figures);
     }
     return figures.empty() ? std::string("?") : *figures[0]->attribute("data-value");
   };
@@ -572,10 +574,11 @@ std::string page_in_frame(const std::string& page_path, const TempDir& scratch, 
     else if (c == '"') quoted += "&quot;";
     else quoted += c;
   }
-  scratch.write("frame.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\">"
-                              "</head><body style=\"margin: 0\"><iframe id=\"phone\" style=\"border: 0; width: " +
-                                  std::to_string(width) + "px; height: " + std::to_string(height) + "px\" srcdoc=\"" +
-                                  quoted + "\"></iframe><script>" + script + "</script></body></html>");
+  scratch.write("frame.html",
+                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\">"
+                "</head><body style=\"margin: 0\"><iframe id=\"phone\" style=\"border: 0; width: " +
+                    std::to_string(width) + "px; height: " + std::to_string(height) + "px\" srcdoc=\"" + quoted +
+                    "\"></iframe><script>" + script + "</script></body></html>");
   return scratch.file("frame.html");
 }
 
@@ -612,13 +615,14 @@ TEST_F(DemoReport, OnAPhoneEveryTextIsLegibleAndEachChartHasARowOfItsOwn) {
 
 // A tool of poppler's on PATH; a missing one fails where install-deps
 // installs it and skips elsewhere.
-#define REQUIRE_POPPLER()                                                                                 \
-  do {                                                                                                     \
-    for (const char* tool : {"pdfinfo", "pdftotext", "pdftoppm"}) {                                       \
-      if (!find_on_path(tool).empty()) continue;                                                           \
-      if (install_deps_provides_chromium()) FAIL() << tool << " is missing (tools/install-deps installs poppler-utils)"; \
-      SKIP_FOR_MISSING_TOOL("poppler-utils", tool << " is missing: install poppler's tools");              \
-    }                                                                                                      \
+#define REQUIRE_POPPLER()                                                                     \
+  do {                                                                                        \
+    for (const char* tool : {"pdfinfo", "pdftotext", "pdftoppm"}) {                           \
+      if (!find_on_path(tool).empty()) continue;                                              \
+      if (install_deps_provides_chromium())                                                   \
+        FAIL() << tool << " is missing (tools/install-deps installs poppler-utils)";          \
+      SKIP_FOR_MISSING_TOOL("poppler-utils", tool << " is missing: install poppler's tools"); \
+    }                                                                                         \
   } while (false)
 
 std::string run_tool(const std::vector<std::string>& argv) {
@@ -640,8 +644,8 @@ int pdf_pages(const std::string& pdf) {
 // to its lowest inked pixel, from the page drawn in grey at 24 dots an inch.
 double used_height(const std::string& pdf, int page, const TempDir& scratch) {
   const std::string prefix = scratch.file("page");
-  run_tool({"pdftoppm", "-gray", "-r", "24", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile",
-            pdf, prefix});
+  run_tool({"pdftoppm", "-gray", "-r", "24", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile", pdf,
+            prefix});
   const std::string pgm = read_text_file(prefix + ".pgm");
   int width = 0, height = 0, top = 0;
   if (std::sscanf(pgm.c_str(), "P5 %d %d 255%n", &width, &height, &top) != 2 || top == 0) {
@@ -810,9 +814,9 @@ class HostileReport : public ReportInBrowser {
     if (one_month_only) return;
     // 2025 has no file at all; 2024 a few months.
     for (int month = 3; month <= 9; month += 3) {
-      ledger_.write(month_file_name(124, month),
-                    ledger_record(month, 1, 1, 3, 5000) + ledger_record(month, 2, 3, 1, -month * 1000) +
-                        ledger_record(month, 3, 5, 1, -900));
+      ledger_.write(month_file_name(124, month), ledger_record(month, 1, 1, 3, 5000) +
+                                                     ledger_record(month, 2, 3, 1, -month * 1000) +
+                                                     ledger_record(month, 3, 5, 1, -900));
     }
   }
 
@@ -827,7 +831,8 @@ class HostileReport : public ReportInBrowser {
 
     // The legends name the categories as text too.
     std::vector<const HtmlNode*> legend_items;
-    find_elements(document, [](const HtmlNode& n) { return n.tag == "li"; }, legend_items);
+    find_elements(
+        document, [](const HtmlNode& n) { return n.tag == "li"; }, legend_items);
     std::set<std::string> legend;
     for (const HtmlNode* item : legend_items) legend.insert(item->text_content());
     EXPECT_EQ(legend.count("0200 </td><td>"), 1u);

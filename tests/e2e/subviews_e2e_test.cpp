@@ -30,16 +30,15 @@ class SubviewsEndToEnd : public ::testing::Test {
     year_ = now.year_since_1900;
     month_ = now.month;
 
-    ledger_.write("LEDGRIX.DAT", category_file({{"+収入", "給与,賞与"},
-                                                {"-食費", "外食,食材"},
-                                                {"-住居費", "家賃"},
-                                                {"-預金", "定期預金,積立"}}));
+    ledger_.write(
+        "LEDGRIX.DAT",
+        category_file(
+            {{"+収入", "給与,賞与"}, {"-食費", "外食,食材"}, {"-住居費", "家賃"}, {"-預金", "定期預金,積立"}}));
     ledger_.write("HIMOKSUM.PRF", "0,0,0,1,\r\n");
-    ledger_.write(month_file_name(year_, month_),
-                  ledger_record(month_, 25, 1, 1, 312000, sjis("給与振込")) +
-                      ledger_record(month_, 3, 2, 1, -1200, sjis("ランチ")) +
-                      ledger_record(month_, 10, 1, 2, 100000, sjis("賞与")) +
-                      ledger_record(month_, 26, 4, 1, -30000, sjis("定期へ")));
+    ledger_.write(month_file_name(year_, month_), ledger_record(month_, 25, 1, 1, 312000, sjis("給与振込")) +
+                                                      ledger_record(month_, 3, 2, 1, -1200, sjis("ランチ")) +
+                                                      ledger_record(month_, 10, 1, 2, 100000, sjis("賞与")) +
+                                                      ledger_record(month_, 26, 4, 1, -30000, sjis("定期へ")));
   }
 
   // The summary on the accounting year that starts with this month.
@@ -87,8 +86,8 @@ TEST_F(SubviewsEndToEnd, EachSubViewOpensAndGivesTheSummaryBack) {
   EXPECT_EQ(rows[3], "No. 年/月/日  費  目    摘  要       備          考       金   額     累   計");
   EXPECT_EQ(rows[5], "  1 " + std::string(date) + "25 " + padded("収入", 9) + padded("給与", 11) +
                          padded("給与振込", 22) + "     312,000     312,000");
-  EXPECT_EQ(rows[6], "  2 " + std::string(date) + "10 " + padded("収入", 9) + padded("賞与", 11) +
-                         padded("賞与", 22) + "     100,000     412,000");
+  EXPECT_EQ(rows[6], "  2 " + std::string(date) + "10 " + padded("収入", 9) + padded("賞与", 11) + padded("賞与", 22) +
+                         "     100,000     412,000");
   EXPECT_EQ(rows[7], "");
   EXPECT_EQ(rows[24], "復帰_<cr>:");
 

@@ -24,8 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const char* const TITLE_ROW = "                            こもれびやの家計簿.集計";
-const char* const KEY_HELP =
-    "終了_<esc>: ﾋﾞｭﾜｰ_<cr>: 集計変更_<space>: 年度変更_<roll..>: 預貯金_<tab>";
+const char* const KEY_HELP = "終了_<esc>: ﾋﾞｭﾜｰ_<cr>: 集計変更_<space>: 年度変更_<roll..>: 預貯金_<tab>";
 const char* const ZEROS = "                 0           0           0           0           0";
 
 // A category row whose five amounts are all zero (names of four bytes).
@@ -48,15 +47,14 @@ class SummaryEndToEnd : public ::testing::Test {
     ledger_.write("HIMOKSUM.PRF", "0,0,0,1,0,\r\n");
     // This month opens the accounting year on show; the month before it is
     // the last month of the year before.
-    ledger_.write(month_file_name(year_, month_), ledger_record(month_, 25, 1, 1, 250000) +
-                                                 ledger_record(month_, 3, 2, 1, -12345) +
-                                                 ledger_record(month_, 4, 2, 3, -6000) +
-                                                 ledger_record(month_, 9, 5, 2, -8800));
+    ledger_.write(month_file_name(year_, month_),
+                  ledger_record(month_, 25, 1, 1, 250000) + ledger_record(month_, 3, 2, 1, -12345) +
+                      ledger_record(month_, 4, 2, 3, -6000) + ledger_record(month_, 9, 5, 2, -8800));
     const int previous_year = month_ == 1 ? year_ - 1 : year_;
     const int previous_month = month_ == 1 ? 12 : month_ - 1;
-    ledger_.write(month_file_name(previous_year, previous_month),
-                  ledger_record(previous_month, 28, 2, 3, -3000) + ledger_record(previous_month, 5, 4, 1, -20000) +
-                      ledger_record(previous_month, 20, 5, 1, -4321));
+    ledger_.write(month_file_name(previous_year, previous_month), ledger_record(previous_month, 28, 2, 3, -3000) +
+                                                                      ledger_record(previous_month, 5, 4, 1, -20000) +
+                                                                      ledger_record(previous_month, 20, 5, 1, -4321));
   }
 
   // Row 2: the labels of months offset .. offset + 3 after this month of
@@ -144,7 +142,7 @@ TEST_F(SummaryEndToEnd, KeysMoveThroughTheSummaryAndEscGivesTheTerminalBack) {
       zero_row("0401 普通"),
       zero_row("0402 定期"),
   };
-  auto screen = [&](const std::string (&top)[6], const std::vector<std::string>& window) {
+  auto screen = [&](const std::string(&top)[6], const std::vector<std::string>& window) {
     std::vector<std::string> rows(top, top + 6);
     rows.insert(rows.end(), window.begin(), window.end());
     rows.push_back("");
@@ -275,7 +273,8 @@ TEST_F(SummaryEndToEnd, WithNoColorNothingIsColouredAndBarsAndHighlightStayRever
   };
   ASSERT_TRUE(wait_until(shown, 10s)) << tmux.capture().looks;
   ASSERT_TRUE(tmux.send_keys({"Down"}));
-  ASSERT_TRUE(wait_until([&] { return screen_rows(tmux.capture().looks)[7].substr(16, 12) == std::string(12, 'v'); }, 10s));
+  ASSERT_TRUE(
+      wait_until([&] { return screen_rows(tmux.capture().looks)[7].substr(16, 12) == std::string(12, 'v'); }, 10s));
 
   // No cell of the screen holds a colour: every SGR tmux reports for the
   // cells is a reset, reverse video or the terminal's own colour (39, 49).
@@ -288,7 +287,8 @@ TEST_F(SummaryEndToEnd, WithNoColorNothingIsColouredAndBarsAndHighlightStayRever
     std::string number;
     for (char ch : parameters + ";") {
       if (ch == ';' || ch == ':') {
-        EXPECT_TRUE(number.empty() || number == "0" || number == "7" || number == "27" || number == "39" || number == "49")
+        EXPECT_TRUE(number.empty() || number == "0" || number == "7" || number == "27" || number == "39" ||
+                    number == "49")
             << "SGR " << parameters;
         number.clear();
       } else {

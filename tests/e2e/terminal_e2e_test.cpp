@@ -50,7 +50,8 @@ class TerminalE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (utf8_locale_name().empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE);
-    const std::string generate = shell_quoted(LEDGRIX_DEMO_GENERATOR) + " " + shell_quoted(data_.path()) + " > /dev/null";
+    const std::string generate =
+        shell_quoted(LEDGRIX_DEMO_GENERATOR) + " " + shell_quoted(data_.path()) + " > /dev/null";
     ASSERT_EQ(std::system(generate.c_str()), 0);
   }
 
@@ -97,10 +98,10 @@ TEST_F(TerminalE2E, KeysThroughTheTerminalActLikeTheKeysOfTheOriginal) {
   // Each step changes the screen, so that the next key is only sent once
   // the program has acted on the one before (it drops keys typed ahead).
   const std::vector<KeyStep> steps = {
-      {"Down", "DOWN"},     {"Down", "DOWN"},       {"C-Right", "C-RIGHT"}, {"S-Left", "S-LEFT"},
-      {"Space", "SPACE"},   {"PageUp", "ROLLDOWN"}, {"PageDown", "ROLLUP"}, {"Enter", "RETURN"},
-      {"Escape", "ESC"},    {"DC", "DEL"},          {"DC", "DEL"},          {"C-Enter", "C-RETURN"},
-      {"Enter", "RETURN"},  {"Tab", "TAB"},         {"Tab", "TAB"},         {"C-Down", "C-DOWN"},
+      {"Down", "DOWN"},    {"Down", "DOWN"},       {"C-Right", "C-RIGHT"}, {"S-Left", "S-LEFT"},
+      {"Space", "SPACE"},  {"PageUp", "ROLLDOWN"}, {"PageDown", "ROLLUP"}, {"Enter", "RETURN"},
+      {"Escape", "ESC"},   {"DC", "DEL"},          {"DC", "DEL"},          {"C-Enter", "C-RETURN"},
+      {"Enter", "RETURN"}, {"Tab", "TAB"},         {"Tab", "TAB"},         {"C-Down", "C-DOWN"},
   };
   const OracleRun run = oracle(host_keys_of(steps));
   for (std::size_t i = 1; i < run.screens.size(); ++i) {
@@ -122,14 +123,14 @@ TEST_F(TerminalE2E, HomeEndAltAndMouseGiveTheScreensOfTheirChords) {
   const std::vector<std::pair<std::string, std::string>> steps = {
       {"End", "C-DOWN"},
       {"Home", "C-UP"},
-      {"raw:\x1b[8~", "C-DOWN"},     // rxvt End
-      {"raw:\x1b[1~", "C-UP"},       // Linux console Home
-      {"raw:\x1b[1;5F", "C-DOWN"},   // xterm Ctrl+End
-      {"raw:\x1bOH", "C-UP"},        // application cursor mode Home
+      {"raw:\x1b[8~", "C-DOWN"},    // rxvt End
+      {"raw:\x1b[1~", "C-UP"},      // Linux console Home
+      {"raw:\x1b[1;5F", "C-DOWN"},  // xterm Ctrl+End
+      {"raw:\x1bOH", "C-UP"},       // application cursor mode Home
       {"Down", "DOWN"},
       {"M-Enter", "S-RETURN"},
       {"Escape", "ESC"},
-      {"raw:\x1b\r", "S-RETURN"},    // Alt+Enter as Escape and Enter
+      {"raw:\x1b\r", "S-RETURN"},  // Alt+Enter as Escape and Enter
       {"Escape", "ESC"},
       {"C-Enter", "C-RETURN"},
       {"End", "C-DOWN"},

@@ -80,7 +80,8 @@ class TerminalKinds : public ::testing::Test {
   // Plays the steps one by one, each checked against the oracle's screen,
   // and after each the backgrounds of the whole frame. "" when all is well.
   static std::string play_all_black(ViewerPane& pane, const std::vector<KeyStep>& steps, const OracleRun& run) {
-    if (!pane.tmux().wait_for_screen(run.screens[0], 30s)) return "first screen:\n" + describe(pane.tmux().last_screen());
+    if (!pane.tmux().wait_for_screen(run.screens[0], 30s))
+      return "first screen:\n" + describe(pane.tmux().last_screen());
     std::string backgrounds;
     const auto black = [&] {
       backgrounds = pane.tmux().capture_backgrounds();
@@ -88,10 +89,12 @@ class TerminalKinds : public ::testing::Test {
     };
     if (!wait_until(black, 10s)) return "first screen:\n" + rows_not_black(backgrounds, 1, 25);
     for (std::size_t i = 0; i < steps.size(); ++i) {
-      const std::string played = play_steps(pane, std::vector<KeyStep>(steps.begin(), steps.begin() + static_cast<long>(i) + 1), run, i);
+      const std::string played =
+          play_steps(pane, std::vector<KeyStep>(steps.begin(), steps.begin() + static_cast<long>(i) + 1), run, i);
       if (!played.empty()) return played;
       // The screen is the oracle's: the frame is drawn whole.
-      if (!black()) return "after step " + std::to_string(i) + " (" + steps[i].tmux + "):\n" + rows_not_black(backgrounds, 1, 25);
+      if (!black())
+        return "after step " + std::to_string(i) + " (" + steps[i].tmux + "):\n" + rows_not_black(backgrounds, 1, 25);
     }
     return "";
   }
@@ -151,13 +154,14 @@ TEST_P(EveryView, ShowsEveryScreenWithWhatTheEntrySays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminfo, EveryView,
-    ::testing::Values(Kind{"xterm-256color", true, true, ""}, Kind{TMUX_TERM, false, true, ""},
-                      Kind{"vt100", false, false, ""},
-                      Kind{"ledgrix-no-such-terminal", false, true,
-                           "ledgrix-summary: no terminfo entry for TERM=ledgrix-no-such-terminal; using xterm's sequences\n"}),
+    ::testing::Values(
+        Kind{"xterm-256color", true, true, ""}, Kind{TMUX_TERM, false, true, ""}, Kind{"vt100", false, false, ""},
+        Kind{"ledgrix-no-such-terminal", false, true,
+             "ledgrix-summary: no terminfo entry for TERM=ledgrix-no-such-terminal; using xterm's sequences\n"}),
     [](const ::testing::TestParamInfo<Kind>& param) {
       std::string name;
-      for (const char* p = param.param.term; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      for (const char* p = param.param.term; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return name;
     });
 
@@ -168,7 +172,8 @@ TEST_F(TerminalKinds, TerminalWithoutCursorAddressingIsRefused) {
   ViewerPane pane(options("dumb"));
   ASSERT_TRUE(pane.ok()) << pane.error();
   EXPECT_EQ(pane.exit_status(), 1);
-  EXPECT_EQ(pane.standard_error(), "ledgrix-summary: TERM=dumb cannot place the cursor; the viewer needs a terminal that can\n");
+  EXPECT_EQ(pane.standard_error(),
+            "ledgrix-summary: TERM=dumb cannot place the cursor; the viewer needs a terminal that can\n");
   EXPECT_EQ(pane.terminal_output().find('\x1b'), std::string::npos) << pane.terminal_output();
   EXPECT_EQ(terminal_given_back(pane), "");
 }
@@ -198,7 +203,8 @@ TEST_F(TerminalKinds, LeavingGivesRows24And25TheTerminalsOwnColours) {
     EXPECT_EQ(terminal_given_back(pane), "");
     const std::string output = pane.terminal_output();
     ASSERT_GE(output.size(), way.tail.size());
-    EXPECT_EQ(::testing::PrintToString(output.substr(output.size() - way.tail.size())), ::testing::PrintToString(way.tail));
+    EXPECT_EQ(::testing::PrintToString(output.substr(output.size() - way.tail.size())),
+              ::testing::PrintToString(way.tail));
     const std::string backgrounds = pane.tmux().capture_backgrounds();
     EXPECT_EQ(rows_not_black(backgrounds, 1, 23), "");
     const std::vector<std::string> rows = screen_rows(backgrounds);

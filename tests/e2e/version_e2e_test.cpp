@@ -55,7 +55,8 @@ TEST(Version, BothProgramsPrintTheBuildsVersion) {
     const char* executable;
     const char* name;
   };
-  for (const Case& c : {Case{LEDGRIX_EXECUTABLE, "ledgrix-summary"}, Case{LEDGRIX_EXPORT_EXECUTABLE, "ledgrix-export"}}) {
+  for (const Case& c :
+       {Case{LEDGRIX_EXECUTABLE, "ledgrix-summary"}, Case{LEDGRIX_EXPORT_EXECUTABLE, "ledgrix-export"}}) {
     TempDir nowhere;  // no ledger: the version needs none
     ProcessCall call;
     call.argv = {c.executable, "--version"};

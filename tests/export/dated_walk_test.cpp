@@ -28,8 +28,8 @@ std::vector<Seen> walk_all(const std::string& prefix, MonthRange range, std::siz
   std::vector<Seen> seen;
   WalkedEntry entry;
   while (dated.next(entry)) {
-    seen.push_back(Seen{entry.month, dated_day_of(entry), entry.number,
-                        std::string(entry.file_name, entry.file_name_length)});
+    seen.push_back(
+        Seen{entry.month, dated_day_of(entry), entry.number, std::string(entry.file_name, entry.file_name_length)});
   }
   return seen;
 }

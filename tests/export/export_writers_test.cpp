@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "startup/summary_profile.h"
 #include "export/accounts_seen.h"
 #include "export/beancount_export.h"
 #include "export/csv.h"
@@ -17,6 +16,7 @@
 #include "export/export_names.h"
 #include "export/export_text.h"
 #include "export/journal_export.h"
+#include "startup/summary_profile.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/sjis_literal.h"
 
@@ -72,10 +72,10 @@ TEST(ExportText, AccountNamesAreTrimmedAndKeepOneSpaceInside) {
   } cases[] = {
       {"食費", 2, "食費"},
       {"  食費  ", 2, "食費"},
-      {"　食費　", 2, "食費"},          // ideographic spaces trimmed too
-      {"光熱 水道", 5, "光熱 水道"},    // one space stays
+      {"　食費　", 2, "食費"},        // ideographic spaces trimmed too
+      {"光熱 水道", 5, "光熱 水道"},  // one space stays
       {"光熱　水道", 5, "光熱　水道"},
-      {"光熱  水道", 5, "光熱 水道"},   // two would end the account name
+      {"光熱  水道", 5, "光熱 水道"},  // two would end the account name
       {"光熱　　水道", 5, "光熱　水道"},
       {"光熱 　水道", 5, "光熱 水道"},  // a run is cut to its first space
       {"a:b", 1, "a：b"},
@@ -107,11 +107,11 @@ TEST(ExportText, DescriptionsThatJournalsReadAsWritten) {
       {"スーパー", "スーパー"},
       {"  spaces around  ", "spaces around"},
       {"　全角　", "全角"},
-      {"a;b;c", "a；b；c"},         // ";" would start a comment
-      {"*sale", "＊sale"},          // a status mark
+      {"a;b;c", "a；b；c"},  // ";" would start a comment
+      {"*sale", "＊sale"},   // a status mark
       {"!sale", "！sale"},
-      {"(code) x", "（code) x"},    // a transaction code
-      {"  *late", "＊late"},        // after the spaces the journal skips
+      {"(code) x", "（code) x"},  // a transaction code
+      {"  *late", "＊late"},      // after the spaces the journal skips
       {"mid*dle!(x)", "mid*dle!(x)"},
       {"", ""},
   };
@@ -124,10 +124,9 @@ TEST(ExportDates, RealDaysOfTheMonth) {
     int year, month;
     int expected;
   } cases[] = {
-      {"01", 1999, 4, 1},  {"30", 1999, 4, 30}, {"31", 1999, 4, 0}, {"31", 1999, 5, 31},
-      {"29", 1999, 2, 0},  {"28", 1999, 2, 28}, {"29", 2000, 2, 29}, {"29", 1900, 2, 0},
-      {"29", 2024, 2, 29}, {"00", 1999, 4, 0},  {"32", 1999, 1, 0},  {" 5", 1999, 1, 0},
-      {"5 ", 1999, 1, 0},  {"ab", 1999, 1, 0},  {"-1", 1999, 1, 0},
+      {"01", 1999, 4, 1},  {"30", 1999, 4, 30}, {"31", 1999, 4, 0}, {"31", 1999, 5, 31}, {"29", 1999, 2, 0},
+      {"28", 1999, 2, 28}, {"29", 2000, 2, 29}, {"29", 1900, 2, 0}, {"29", 2024, 2, 29}, {"00", 1999, 4, 0},
+      {"32", 1999, 1, 0},  {" 5", 1999, 1, 0},  {"5 ", 1999, 1, 0}, {"ab", 1999, 1, 0},  {"-1", 1999, 1, 0},
   };
   for (const Case& c : cases) {
     const char stored[2] = {c.day[0], c.day[1]};
@@ -149,7 +148,7 @@ TEST(ExportDates, MonthRanges) {
       {HostDate{98, 4}, HostDate{99, 3}, true, serial(1998, 4), serial(1999, 3)},
       {HostDate{99, 3}, HostDate{99, 3}, true, serial(1999, 3), serial(1999, 3)},
       {HostDate{90, 1}, HostDate{99, 12}, true, serial(1990, 1), serial(1999, 12)},  // 120 months
-      {HostDate{89, 12}, HostDate{99, 12}, false, 0, 0},                           // 121
+      {HostDate{89, 12}, HostDate{99, 12}, false, 0, 0},                             // 121
       {HostDate{99, 4}, HostDate{99, 3}, false, 0, 0},
       {HostDate{127, 1}, std::nullopt, false, 0, 0},  // after today
   };
@@ -300,8 +299,13 @@ TEST(ExportJournal, AmountsWithThousandsSeparators) {
   struct Case {
     int64_t value;
     const char* text;
-  } cases[] = {{0, "0"},          {999, "999"},         {1000, "1,000"},       {-1000, "-1,000"},
-               {123456, "123,456"}, {-1234567, "-1,234,567"}, {INT64_MIN, "-9,223,372,036,854,775,808"}};
+  } cases[] = {{0, "0"},
+               {999, "999"},
+               {1000, "1,000"},
+               {-1000, "-1,000"},
+               {123456, "123,456"},
+               {-1234567, "-1,234,567"},
+               {INT64_MIN, "-9,223,372,036,854,775,808"}};
   for (const Case& c : cases) {
     char text[32];
     EXPECT_EQ(std::string(text, put_grouped_decimal(text, c.value)), c.text) << c.value;
@@ -329,16 +333,13 @@ TEST(ExportBooking, SharesFollowTheProfileAndTheStiffCodes) {
     int category;
     int64_t assets, income, expenses;
   } cases[] = {
-      {1, 0, 1, 0},   // counted income
-      {2, 0, 0, 1},   // counted expense
-      {3, 0, 1, 0},
-      {4, 1, 0, 0},   // left out of the selected rows: the family's own pockets
-      {5, 0, 2, -1},  // named twice: moved twice, as the viewer moves it
-      {6, 1, 1, -1},  // named, not counted: moved all the same
-      {7, 0, 0, 1},
-      {8, 1, 0, 0},   // no profile entry
-      {0, 1, 0, 0},
-      {15, 1, 0, 0},  // beyond the file
+      {1, 0, 1, 0},                  // counted income
+      {2, 0, 0, 1},                  // counted expense
+      {3, 0, 1, 0},  {4, 1, 0, 0},   // left out of the selected rows: the family's own pockets
+      {5, 0, 2, -1},                 // named twice: moved twice, as the viewer moves it
+      {6, 1, 1, -1},                 // named, not counted: moved all the same
+      {7, 0, 0, 1},  {8, 1, 0, 0},   // no profile entry
+      {0, 1, 0, 0},  {15, 1, 0, 0},  // beyond the file
   };
   for (const Case& c : cases) {
     const CategoryBooking& b = exported.booking[c.category];
@@ -380,7 +381,7 @@ TEST(ExportNames, NamesThatWouldBeSharedCarryTheirCodes) {
   n.set(3, 0, "保険・年金");  // both cut to ten bytes from 保険・年金・税金 and 保険・年金・積立
   n.set(4, 0, "保険・年金");
   n.set(4, 1, "a b");
-  n.set(4, 2, "a  b");        // folded to "a b"
+  n.set(4, 2, "a  b");  // folded to "a b"
   n.set(4, 3, "c");
   n.info[0].count = 4;
   n.info[3] = {1, 1, 1, 0};
@@ -410,9 +411,8 @@ TEST(ExportText, BeancountComponentsHoldOnlyLettersDigitsAndHyphens) {
     const char* name;
     const char* text;
   } cases[] = {
-      {"食費", "食費"},       {"ｶﾞｽ代", "ｶﾞｽ代"},   {"ABC abc", "ABC-abc"}, {"Ａ１ａ", "Ａ１ａ"},
-      {"々ゝヽー", "々ゝヽー"}, {"α・Ж", "α-Ж"},     {"①Ⅱ㈱", "---"},        {"a:b;c\"d", "a-b-c-d"},
-      {"（株）", "-株-"},      {"", ""},
+      {"食費", "食費"}, {"ｶﾞｽ代", "ｶﾞｽ代"}, {"ABC abc", "ABC-abc"},  {"Ａ１ａ", "Ａ１ａ"}, {"々ゝヽー", "々ゝヽー"},
+      {"α・Ж", "α-Ж"},  {"①Ⅱ㈱", "---"},    {"a:b;c\"d", "a-b-c-d"}, {"（株）", "-株-"},   {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(bean_component_text(c.name), c.text) << c.name;
   EXPECT_EQ(bean_string_text("say \"a\\b\""), "say \\\"a\\\\b\\\"");

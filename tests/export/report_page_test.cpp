@@ -37,18 +37,24 @@ TEST(ReportText, EscapingAndDisplayableText) {
     std::string shown;
   } paths[] = {
       {"/home/me/家計簿/", "/home/me/家計簿/"},
-      {"/a\x01" "b\x7f" "c\n", "/a b c "},                     // C0 and DEL
-      {"/\xC2\x85x", "/ x"},                                   // C1
-      {"/\x82\xa0", "/\xEF\xBF\xBD\xEF\xBF\xBD"},               // Shift-JIS bytes are no UTF-8
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // an overlong "/"
+      {"/a\x01"
+       "b\x7f"
+       "c\n",
+       "/a b c "},                                               // C0 and DEL
+      {"/\xC2\x85x", "/ x"},                                     // C1
+      {"/\x82\xa0", "/\xEF\xBF\xBD\xEF\xBF\xBD"},                // Shift-JIS bytes are no UTF-8
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // an overlong "/"
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-      {"\xF0\x9F\x92\xB0", "\xF0\x9F\x92\xB0"},                 // four bytes, kept
-      {"\xE6\x97", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // cut short
+      {"\xF0\x9F\x92\xB0", "\xF0\x9F\x92\xB0"},                  // four bytes, kept
+      {"\xE6\x97", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // cut short
       // Characters that turn the text's direction are shown by name.
       {"/home/\xE2\x80\xAEtxt.exe", "/home/U+202Etxt.exe"},
       {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "U+202AU+202BU+202CU+202D"},
       {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "U+2066U+2067U+2068U+2069"},
-      {"a\xE2\x80\x8E" "b\xE2\x80\x8F" "c\xD8\x9C", "aU+200EbU+200FcU+061C"},
+      {"a\xE2\x80\x8E"
+       "b\xE2\x80\x8F"
+       "c\xD8\x9C",
+       "aU+200EbU+200FcU+061C"},
       {"\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D", "\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D"},  // their neighbours stay
   };
   for (const Path& p : paths) EXPECT_EQ(displayable_utf8(p.in), p.shown) << p.in;
@@ -154,7 +160,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST(ReportFigures, TheYearBeforeIsComparedOverTheMonthsBothRead) {
   HandFigures hand;
-  hand.add_year(126, 1, 9, 100, 40);   // April to December 2026
+  hand.add_year(126, 1, 9, 100, 40);  // April to December 2026
   hand.add_year(125, 1, 12, 90, 50);
   hand.figures.years[1]->figures.months[4] = false;  // July 2025 missing
   const YearComparison comparison = compare_with_year_before(hand.figures);
@@ -238,9 +244,11 @@ TEST(ReportPage, SavingsBalancesAtEachYearsEnd) {
   EXPECT_TRUE(contains(savings, "data-year=\"2026\""));
   EXPECT_TRUE(contains(savings, "data-year=\"2024\""));
   EXPECT_FALSE(contains(savings, "data-year=\"2023\"")) << "no column before the first year with savings";
-  EXPECT_TRUE(contains(savings, "<td data-value=\"700\">700</td><td data-value=\"500\">500</td>"
-                                "<td data-value=\"500\">500</td>"));
-  EXPECT_TRUE(contains(savings, "<td data-value=\"-50\">-50</td><td data-value=\"0\">0</td><td data-value=\"0\">0</td>"));
+  EXPECT_TRUE(contains(savings,
+                       "<td data-value=\"700\">700</td><td data-value=\"500\">500</td>"
+                       "<td data-value=\"500\">500</td>"));
+  EXPECT_TRUE(
+      contains(savings, "<td data-value=\"-50\">-50</td><td data-value=\"0\">0</td><td data-value=\"0\">0</td>"));
   // Number 2 has no deposit of its own: in the table, not in the chart,
   // neither the wide one nor the phone's.
   for (const char* id : {"id=\"chart-savings\"", "id=\"chart-savings-narrow\""}) {

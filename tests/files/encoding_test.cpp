@@ -49,8 +49,8 @@ void generate_locale(const std::filesystem::path& dir, const char* name, const c
   const std::filesystem::path scratch = scratch_name;
   // localedef warns (status 1) that Shift-JIS is not ASCII compatible; the
   // locale is written all the same.
-  const std::string command = "localedef -c -i ja_JP -f " + std::string(charmap) + " '" + scratch.string() +
-                              "' >/dev/null 2>&1";
+  const std::string command =
+      "localedef -c -i ja_JP -f " + std::string(charmap) + " '" + scratch.string() + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) == -1) return;
   if (!std::filesystem::exists(scratch / "LC_CTYPE", error)) return;
   std::filesystem::rename(scratch, dir / name, error);
@@ -84,7 +84,9 @@ bool use_shift_jis_locale() {
   return use_locale({"ja_JP.SJIS", "ja_JP.sjis", "ja_JP.Shift_JIS", "ja_JP.CP932"}, "ja_JP.SJIS", "SHIFT_JIS");
 }
 
-bool use_euc_jp_locale() { return use_locale({"ja_JP.eucJP", "ja_JP.EUC-JP", "ja_JP.eucjp"}, "ja_JP.EUC-JP", "EUC-JP"); }
+bool use_euc_jp_locale() {
+  return use_locale({"ja_JP.eucJP", "ja_JP.EUC-JP", "ja_JP.eucjp"}, "ja_JP.EUC-JP", "EUC-JP");
+}
 
 bool use_utf8_locale() {
   const std::string name = utf8_locale_name();
@@ -156,11 +158,18 @@ TEST_F(EncodingUnderLocales, WhatDoesNotConvertShowsAsOneQuestionMarkPerCharacte
     std::string cp932;
     std::string shown;
   } cases[] = {
-      {"A" + sjis("日") + "B", "A日B"},     // converts whole
-      {"A\x85\x40" "B", "A?B"},            // an unassigned pair is one character
-      {"\xfd" "x\x80", "?x?"},             // bytes that start nothing
-      {"\x82", "?"},                       // a lead byte at the end
-      {"\x82" "1" + sjis("円"), "?1円"},   // a lead byte before a byte that ends nothing
+      {"A" + sjis("日") + "B", "A日B"},  // converts whole
+      {"A\x85\x40"
+       "B",
+       "A?B"},  // an unassigned pair is one character
+      {"\xfd"
+       "x\x80",
+       "?x?"},        // bytes that start nothing
+      {"\x82", "?"},  // a lead byte at the end
+      {"\x82"
+       "1" +
+           sjis("円"),
+       "?1円"},  // a lead byte before a byte that ends nothing
       {sjis("収") + "\x85\x40" + sjis("入"), "収?入"},
   };
   for (const Case& c : cases) {
@@ -214,12 +223,22 @@ TEST_F(EncodingUnderLocales, ConvertersAreKeptAcrossFailuresAndFollowTheLocale) 
     bool (*use)();
     const char* shown;  // kakei in the locale's code set, "" when it has no form there
   } steps[] = {
-      {"C", [] { use_c_locale(); return true; }, ""},
+      {"C",
+       [] {
+         use_c_locale();
+         return true;
+       },
+       ""},
       {"EUC-JP", use_euc_jp_locale, "b2 c8 b7 d7"},
       {"UTF-8", use_utf8_locale, "e5 ae b6 e8 a8 88"},
       {"Shift-JIS", use_shift_jis_locale, "89 c6 8c 76"},
       {"EUC-JP again", use_euc_jp_locale, "b2 c8 b7 d7"},
-      {"C again", [] { use_c_locale(); return true; }, ""},
+      {"C again",
+       [] {
+         use_c_locale();
+         return true;
+       },
+       ""},
       {"UTF-8 again", use_utf8_locale, "e5 ae b6 e8 a8 88"},
   };
   for (const Step& step : steps) {

@@ -62,7 +62,8 @@ TEST(SplitHostName, RootsAndComponents) {
       {"\\KAKEI\\", "/", {"KAKEI"}},
       {"DATA\\LEDGRIX.DAT", "", {"DATA", "LEDGRIX.DAT"}},
       {"LEDGRIX.DAT", "", {"LEDGRIX.DAT"}},
-      {"C:\\" + sjis("表") + "\\" + sjis("ソ") + "X\\LEDGRIX.DAT", "/home/me/dos/",
+      {"C:\\" + sjis("表") + "\\" + sjis("ソ") + "X\\LEDGRIX.DAT",
+       "/home/me/dos/",
        {sjis("表"), sjis("ソ") + "X", "LEDGRIX.DAT"}},
   };
   for (const Case& c : cases) {

@@ -16,29 +16,14 @@ TEST(MonthText, AcceptsTheTwoFormsAndNothingElse) {
     const char* text;
     std::optional<HostDate> month;
   } cases[] = {
-      {"1999-12", HostDate{99, 12}},
-      {"199912", HostDate{99, 12}},
-      {"1998-04", HostDate{98, 4}},
-      {"2000-01", HostDate{100, 1}},
-      {"1900-01", HostDate{0, 1}},
-      {"9999-12", HostDate{8099, 12}},
-      {"12-1999", std::nullopt},
-      {"1999-13", std::nullopt},
-      {"1999-00", std::nullopt},
-      {"199900", std::nullopt},
-      {"abc", std::nullopt},
-      {"1999", std::nullopt},
-      {"1999-1", std::nullopt},
-      {"1999-123", std::nullopt},
-      {"1999-12x", std::nullopt},
-      {"1999-12 ", std::nullopt},
-      {" 1999-12", std::nullopt},
-      {"1999/12", std::nullopt},
-      {"1999--1", std::nullopt},
-      {"+99912", std::nullopt},
-      {"1899-12", std::nullopt},
-      {"0000-01", std::nullopt},
-      {"", std::nullopt},
+      {"1999-12", HostDate{99, 12}}, {"199912", HostDate{99, 12}}, {"1998-04", HostDate{98, 4}},
+      {"2000-01", HostDate{100, 1}}, {"1900-01", HostDate{0, 1}},  {"9999-12", HostDate{8099, 12}},
+      {"12-1999", std::nullopt},     {"1999-13", std::nullopt},    {"1999-00", std::nullopt},
+      {"199900", std::nullopt},      {"abc", std::nullopt},        {"1999", std::nullopt},
+      {"1999-1", std::nullopt},      {"1999-123", std::nullopt},   {"1999-12x", std::nullopt},
+      {"1999-12 ", std::nullopt},    {" 1999-12", std::nullopt},   {"1999/12", std::nullopt},
+      {"1999--1", std::nullopt},     {"+99912", std::nullopt},     {"1899-12", std::nullopt},
+      {"0000-01", std::nullopt},     {"", std::nullopt},
   };
   for (const Case& c : cases) {
     HostDate month{-1, -1};

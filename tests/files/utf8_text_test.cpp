@@ -21,19 +21,23 @@ TEST(Utf8Text, CharactersControlsAndBytesThatFormNone) {
     std::string utf8;
   } cases[] = {
       {"abc 123,\"\\~", "abc 123,\"\\~"},
-      {"\x95\x9f\x93\x63", "福田"},             // double-byte characters
-      {"\xb6\xde\xbd", "ｶﾞｽ"},                 // half-width katakana
-      {"\x81\x40", "\xE3\x80\x80"},             // the ideographic space
-      {"\x87\x40", "①"},                        // NEC special characters
-      {"\xF0\x40", "\xEE\x80\x80"},             // user-defined: iconv's private-use U+E000
-      {std::string("a\0b", 3), "a b"},          // NUL
-      {"a\tb\rc\nd\x1b[2Je\x7f", "a b c d [2Je "},  // C0 controls and DEL
+      {"\x95\x9f\x93\x63", "福田"},                                // double-byte characters
+      {"\xb6\xde\xbd", "ｶﾞｽ"},                                     // half-width katakana
+      {"\x81\x40", "\xE3\x80\x80"},                                // the ideographic space
+      {"\x87\x40", "①"},                                           // NEC special characters
+      {"\xF0\x40", "\xEE\x80\x80"},                                // user-defined: iconv's private-use U+E000
+      {std::string("a\0b", 3), "a b"},                             // NUL
+      {"a\tb\rc\nd\x1b[2Je\x7f", "a b c d [2Je "},                 // C0 controls and DEL
       {"\x80\xA0\xFD\xFE\xFF", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // bytes CP932 leaves unassigned
-      {"\x82", "\uFFFD"},                       // a lead byte at the end
-      {"\x82" "A", "\uFFFDA"},                  // a lead byte before an ASCII byte that is no trail
-      {"\x81\x7f" "x", "\uFFFD x"},             // ... and before DEL, which then is a control
-      {"\x85\x40", "\uFFFD@"},                  // no character, the trail ASCII: it stands alone
-      {"\x85\x9f", "\uFFFD"},                   // no character, the trail not ASCII: one U+FFFD
+      {"\x82", "\uFFFD"},                                          // a lead byte at the end
+      {"\x82"
+       "A",
+       "\uFFFDA"},  // a lead byte before an ASCII byte that is no trail
+      {"\x81\x7f"
+       "x",
+       "\uFFFD x"},             // ... and before DEL, which then is a control
+      {"\x85\x40", "\uFFFD@"},  // no character, the trail ASCII: it stands alone
+      {"\x85\x9f", "\uFFFD"},   // no character, the trail not ASCII: one U+FFFD
       {"\x82\xa0\x82", "あ\uFFFD"},
   };
   for (const Case& c : cases) EXPECT_EQ(converted(c.cp932), c.utf8) << c.cp932;

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "startup/summary_profile.h"
 #include "host/test/test_host.h"
+#include "startup/summary_profile.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_screen.h"
@@ -25,8 +25,7 @@ struct Category {
 };
 
 // Categories 1, 2, ... in order, and the selected codes in list order.
-CategoryInfo make_info(std::initializer_list<Category> categories,
-                       std::initializer_list<int16_t> selected = {}) {
+CategoryInfo make_info(std::initializer_list<Category> categories, std::initializer_list<int16_t> selected = {}) {
   CategoryInfo info{};
   int j = 0;
   for (const Category& c : categories) {
@@ -74,8 +73,7 @@ struct YearTables {
 };
 
 bool same_tables(const YearTables& a, const YearTables& b) {
-  return a.labels == b.labels && a.matrix == b.matrix && a.totals == b.totals &&
-         a.thresholds == b.thresholds;
+  return a.labels == b.labels && a.matrix == b.matrix && a.totals == b.totals && a.thresholds == b.thresholds;
 }
 
 class AccountingYear : public ::testing::Test {
@@ -92,8 +90,8 @@ class AccountingYear : public ::testing::Test {
     dir.write("LEDGRIX." + extension, bytes);
   }
   int read(int16_t fiscal_year, int16_t start_month, const CategoryInfo& info) {
-    return read_accounting_year(fiscal_year, start_month, tables->labels, prefix().c_str(), info,
-                                tables->matrix, tables->totals, tables->thresholds);
+    return read_accounting_year(fiscal_year, start_month, tables->labels, prefix().c_str(), info, tables->matrix,
+                                tables->totals, tables->thresholds);
   }
 
   TempDir dir;
@@ -107,31 +105,29 @@ TEST_F(AccountingYear, EachSlotReadsItsCalendarMonth) {
     const char* extensions[12];
     int32_t labels[12];
   } cases[] = {
-      {98, 4,
+      {98,
+       4,
        {"048", "058", "068", "078", "088", "098", "108", "118", "128", "019", "029", "039"},
-       {199804, 199805, 199806, 199807, 199808, 199809, 199810, 199811, 199812, 199901, 199902,
-        199903}},
-      {98, 1,
+       {199804, 199805, 199806, 199807, 199808, 199809, 199810, 199811, 199812, 199901, 199902, 199903}},
+      {98,
+       1,
        {"018", "028", "038", "048", "058", "068", "078", "088", "098", "108", "118", "128"},
-       {199801, 199802, 199803, 199804, 199805, 199806, 199807, 199808, 199809, 199810, 199811,
-        199812}},
-      {99, 12,
+       {199801, 199802, 199803, 199804, 199805, 199806, 199807, 199808, 199809, 199810, 199811, 199812}},
+      {99,
+       12,
        {"129", "010", "020", "030", "040", "050", "060", "070", "080", "090", "100", "110"},
-       {199912, 200001, 200002, 200003, 200004, 200005, 200006, 200007, 200008, 200009, 200010,
-        200011}},
+       {199912, 200001, 200002, 200003, 200004, 200005, 200006, 200007, 200008, 200009, 200010, 200011}},
   };
   CategoryInfo info = make_info({{1, 1, 1}});
   for (const Case& c : cases) {
     TempDir year_dir;
     // Each file holds an amount that names its slot.
     for (int slot = 1; slot <= 12; ++slot) {
-      year_dir.write(std::string("LEDGRIX.") + c.extensions[slot - 1],
-                     ledger_record(1, 1, 1, 1, -10 * slot));
+      year_dir.write(std::string("LEDGRIX.") + c.extensions[slot - 1], ledger_record(1, 1, 1, 1, -10 * slot));
     }
     std::string year_prefix = year_dir.data_dir() + "LEDGRIX.";
-    EXPECT_EQ(read_accounting_year(c.fiscal_year, c.start_month, tables->labels,
-                                   year_prefix.c_str(), info, tables->matrix, tables->totals,
-                                   tables->thresholds),
+    EXPECT_EQ(read_accounting_year(c.fiscal_year, c.start_month, tables->labels, year_prefix.c_str(), info,
+                                   tables->matrix, tables->totals, tables->thresholds),
               12)
         << "start month " << c.start_month;
     for (int slot = 1; slot <= 12; ++slot) {
@@ -198,9 +194,9 @@ TEST_F(AccountingYear, ProgressLinesForTheFilesThatOpen) {
   // A prefix relative to the scratch directory, so that the lines are the
   // same wherever it lies (long names are shortened, as tested elsewhere).
   const ScopedCurrentDirectory in_dir{dir.path()};
-  ASSERT_EQ(read_accounting_year(98, 4, tables->labels, "LEDGRIX.", info, tables->matrix, tables->totals,
-                                 tables->thresholds),
-            2);
+  ASSERT_EQ(
+      read_accounting_year(98, 4, tables->labels, "LEDGRIX.", info, tables->matrix, tables->totals, tables->thresholds),
+      2);
   EXPECT_EQ(test_stdout(), "\r 2/12 Read LEDGRIX.058\r11/12 Read LEDGRIX.029");
   EXPECT_EQ(tables->matrix[1][0][13], -300);
   // Over the two months read (0 and -300): mean -150, deviation 150.
@@ -227,8 +223,8 @@ TEST_F(AccountingYear, ThresholdTruncatesMeanAndDeviationSeparately) {
       year_dir.write(std::string("LEDGRIX.") + extensions[slot++], ledger_record(1, 1, 1, 1, total));
     }
     std::string year_prefix = year_dir.data_dir() + "LEDGRIX.";
-    ASSERT_EQ(read_accounting_year(98, 1, tables->labels, year_prefix.c_str(), info, tables->matrix,
-                                   tables->totals, tables->thresholds),
+    ASSERT_EQ(read_accounting_year(98, 1, tables->labels, year_prefix.c_str(), info, tables->matrix, tables->totals,
+                                   tables->thresholds),
               slot);
     EXPECT_EQ(tables->thresholds[1], c.threshold) << *c.month_totals.begin();
   }
@@ -266,8 +262,7 @@ TEST_F(AccountingYear, SelectionMovesSpendingIntoTheIncomeRow) {
       {{5, 6}, 94300, -1300},
   };
   for (const Case& c : cases) {
-    CategoryInfo info =
-        make_info({income, uncounted, uncounted, uncounted, counted, uncounted, counted}, c.selected);
+    CategoryInfo info = make_info({income, uncounted, uncounted, uncounted, counted, uncounted, counted}, c.selected);
     ASSERT_EQ(read(98, 1, info), 1);
     for (int slot : {1, 0, 13}) {
       EXPECT_EQ(tables->totals[0][slot], c.income_row) << c.selected.size() << " slot " << slot;
@@ -336,8 +331,7 @@ TEST_F(AccountingYear, SumsBeyondThirtyTwoBits) {
   std::string month;
   for (int n = 0; n < 3; ++n) month += ledger_record(1, 1, 1, 1, 999999999);
   for (int n = 0; n < 25; ++n) month += ledger_record(1, 2, 2, 1, -99999999);
-  const char* extensions[] = {"018", "028", "038", "048", "058", "068",
-                              "078", "088", "098", "108", "118", "128"};
+  const char* extensions[] = {"018", "028", "038", "048", "058", "068", "078", "088", "098", "108", "118", "128"};
   for (const char* extension : extensions) write_month(extension, month);
   ASSERT_EQ(read(98, 1, info), 12);
   EXPECT_EQ(tables->matrix[1][1][1], 2999999997);

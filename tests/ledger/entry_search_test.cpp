@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "startup/category_file.h"
 #include "files/encoding.h"
 #include "host/test/test_host.h"
 #include "ledger/search_text.h"
+#include "startup/category_file.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/process.h"
@@ -94,10 +94,10 @@ TEST(SearchText, HalfAndFullWidthAndCaseFoldWhileKanaStayApart) {
 TEST(SearchText, TheQuickTestLetsEveryMatchingNoteThrough) {
   // Notes of random characters from a pool of every kind the folding
   // knows, each checked against patterns cut from other random notes.
-  const std::vector<std::string> pool = {sjis("ｱ"), sjis("ア"), sjis("ｶﾞ"), sjis("ガ"), sjis("カ"), sjis("ﾟ"),
-                                         sjis("ﾊ"),  sjis("パ"), sjis("ー"),  sjis("ｰ"),  "a",         "A",
-                                         sjis("ａ"), sjis("Ａ"), "1",         sjis("１"), sjis("ヂ"), sjis("あ"),
-                                         sjis("家"), " ",        std::string(1, '\0'), sjis("ﾞ")};
+  const std::vector<std::string> pool = {
+      sjis("ｱ"),  sjis("ア"), sjis("ｶﾞ"), sjis("ガ"), sjis("カ"),           sjis("ﾟ"),  sjis("ﾊ"), sjis("パ"),
+      sjis("ー"), sjis("ｰ"),  "a",        "A",        sjis("ａ"),           sjis("Ａ"), "1",       sjis("１"),
+      sjis("ヂ"), sjis("あ"), sjis("家"), " ",        std::string(1, '\0'), sjis("ﾞ")};
   std::mt19937 random(23);
   auto random_text = [&](int characters) {
     std::string text;

@@ -45,9 +45,8 @@ TEST(DecimalField, ConvertsLikeTheHostLedgerWritesIt) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"     -250", -250}, {"000000250", 250}, {"250      ", 250}, {"         ", 0},
-      {"+12", 12},         {"\t 7x", 7},       {"-", 0},          {"- 5", 0},
-      {"--5", 0},          {"999999999", 999999999},
+      {"     -250", -250}, {"000000250", 250}, {"250      ", 250}, {"         ", 0}, {"+12", 12},
+      {"\t 7x", 7},        {"-", 0},           {"- 5", 0},         {"--5", 0},       {"999999999", 999999999},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_decimal_field(c.text, std::strlen(c.text)), c.value) << '"' << c.text << '"';
@@ -113,13 +112,15 @@ TEST(MonthFileReader, EntriesAcrossRefillsOneByOneAndInRuns) {
   MonthFileReader reader;
   ASSERT_TRUE(reader.open(dir.file("LEDGRIX.011").c_str()));
   std::string one_by_one;
-  while (const LedgerRecord* record = reader.next()) one_by_one.append(reinterpret_cast<const char*>(record), LEDGER_RECORD_BYTES);
+  while (const LedgerRecord* record = reader.next())
+    one_by_one.append(reinterpret_cast<const char*>(record), LEDGER_RECORD_BYTES);
   EXPECT_EQ(one_by_one, bytes.substr(0, bytes.size() - 4));
 
   ASSERT_TRUE(reader.open(dir.file("LEDGRIX.011").c_str()));
   std::string in_runs;
   const LedgerRecord* first = nullptr;
-  while (std::size_t n = reader.next_entries(first)) in_runs.append(reinterpret_cast<const char*>(first), n * LEDGER_RECORD_BYTES);
+  while (std::size_t n = reader.next_entries(first))
+    in_runs.append(reinterpret_cast<const char*>(first), n * LEDGER_RECORD_BYTES);
   EXPECT_EQ(in_runs, one_by_one);
 }
 
@@ -169,14 +170,46 @@ void expect_same_amounts(const std::vector<LedgerRecord>& records) {
 
 TEST(DecodeLedgerRecordFast, SameAsTheGeneralParser) {
   std::vector<LedgerRecord> all;
-  const char* const codes[] = {"0101", "2020", "0000", "9999", " 1 2", "1 02", "-101", "+1+2", "01-1", "0a01", "\t101", "01\0\0"};
+  const char* const codes[] = {"0101", "2020", "0000", "9999", " 1 2",  "1 02",
+                               "-101", "+1+2", "01-1", "0a01", "\t101", "01\0\0"};
   const char* const amounts[] = {
-      "        0", "        7", "     -250", "    +1234", "-12345678", "-99999999", "999999999", "123456789",
-      " 12345678", "+12345678", "         ", "        -", "-        ", "  -  1234", "   12 345", "  --12345",
-      " \t  -1234", "\t    -123", "00000-123", "12345    ", "   -1x234", "  12345\0\0", "\0\0\0\0\0\0\0\0\0",
-      " 1234567 ", "       -0", "  ---1234", "-       1", "       +-", "    12345",
+      "        0",
+      "        7",
+      "     -250",
+      "    +1234",
+      "-12345678",
+      "-99999999",
+      "999999999",
+      "123456789",
+      " 12345678",
+      "+12345678",
+      "         ",
+      "        -",
+      "-        ",
+      "  -  1234",
+      "   12 345",
+      "  --12345",
+      " \t  -1234",
+      "\t    -123",
+      "00000-123",
+      "12345    ",
+      "   -1x234",
+      "  12345\0\0",
+      "\0\0\0\0\0\0\0\0\0",
+      " 1234567 ",
+      "       -0",
+      "  ---1234",
+      "-       1",
+      "       +-",
+      "    12345",
       // Bytes that look like digits in their low bits only.
-      "     \xb1\xb2\xb3\xb4", "    -\xb9" "999", "    :9999", "    /9999", "   \xa0-1234", "      \x8a\x8a\x8a",
+      "     \xb1\xb2\xb3\xb4",
+      "    -\xb9"
+      "999",
+      "    :9999",
+      "    /9999",
+      "   \xa0-1234",
+      "      \x8a\x8a\x8a",
   };
   for (const char* c : codes) {
     for (const char* a : amounts) {
@@ -199,7 +232,8 @@ TEST(DecodeLedgerRecordFast, SameAsTheGeneralParser) {
     for (char& b : c) b = pick();
     // Mostly the right-aligned form with a few bytes changed.
     const int digits = static_cast<int>(seed >> 5) % 10;
-    for (int i = 0; i < 9; ++i) a[static_cast<std::size_t>(i)] = i >= 9 - digits ? static_cast<char>('0' + (seed >> i) % 10) : ' ';
+    for (int i = 0; i < 9; ++i)
+      a[static_cast<std::size_t>(i)] = i >= 9 - digits ? static_cast<char>('0' + (seed >> i) % 10) : ' ';
     if (digits < 9 && (seed & 0x100) != 0) a[static_cast<std::size_t>(8 - digits)] = '-';
     for (int n = static_cast<int>(seed >> 12) % 3; n > 0; --n) a[(seed >> (n * 4)) % 9] = pick();
     all.push_back(record_of(c, a));
@@ -255,14 +289,16 @@ TEST(SiftEntries, LetsThroughExactlyTheEntriesItLooksFor) {
   std::memcpy(&sieve.mask, mask_bytes, 4);
   std::memcpy(&sieve.first, first_bytes, 4);
   std::memcpy(&sieve.second, second_bytes, 4);
-  const CodeSieve one_code{~uint32_t{0}, code_word(record_of("0104", "      100")), code_word(record_of("0104", "      100"))};
+  const CodeSieve one_code{~uint32_t{0}, code_word(record_of("0104", "      100")),
+                           code_word(record_of("0104", "      100"))};
 
   for (int round = 0; round < 300 && !::testing::Test::HasFailure(); ++round) {
     // Mostly four digits, now and then a byte of another kind.
     std::vector<LedgerRecord> records(next() % 40);
     for (LedgerRecord& record : records) {
       std::string codes(4, '0');
-      for (char& c : codes) c = next() % 8 == 0 ? alphabet[next() % sizeof alphabet] : static_cast<char>('0' + next() % 5);
+      for (char& c : codes)
+        c = next() % 8 == 0 ? alphabet[next() % sizeof alphabet] : static_cast<char>('0' + next() % 5);
       record = record_of(codes, "      100");
     }
     for (const CodeSieve& s : {sieve, one_code}) {

@@ -35,8 +35,8 @@ class SavingsScanning : public ::testing::Test {
 
 TEST_F(SavingsScanning, EachCalendarYearsChangeAddsUpToTheBalance) {
   write(126, 2, ledger_record(2, 1, 4, 1, -1000) + ledger_record(2, 2, 1, 2, 300));
-  write(126, 1, ledger_record(1, 1, 2, 1, -50));  // not savings
-  write(125, 12, "");                             // opens: no month missing
+  write(126, 1, ledger_record(1, 1, 2, 1, -50));                                   // not savings
+  write(125, 12, "");                                                              // opens: no month missing
   write(124, 6, ledger_record(6, 1, 4, 2, -700) + ledger_record(6, 2, 4, 9, -5));  // 9 has no row
   write(123, 3, ledger_record(3, 1, 1, 1, 400));
 

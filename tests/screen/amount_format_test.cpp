@@ -44,8 +44,14 @@ std::string model_figure(int64_t value, FigureSign sign, FigureField field) {
 // the group and star boundaries, the ends of both integer ranges, and a
 // large sample of values of every length.
 std::vector<int64_t> values_to_check() {
-  std::vector<int64_t> values = {INT64_MIN, INT64_MIN + 1, INT64_MAX, INT64_MAX - 1, INT32_MIN, INT32_MAX,
-                                 int64_t{INT32_MIN} - 1, int64_t{INT32_MAX} + 1};
+  std::vector<int64_t> values = {INT64_MIN,
+                                 INT64_MIN + 1,
+                                 INT64_MAX,
+                                 INT64_MAX - 1,
+                                 INT32_MIN,
+                                 INT32_MAX,
+                                 int64_t{INT32_MIN} - 1,
+                                 int64_t{INT32_MAX} + 1};
   int64_t power = 1;
   for (int digits = 1; digits <= 19; ++digits) {
     for (int64_t near : {power - 1, power, power + 1, 2 * power - 1, 5 * power}) {
@@ -70,7 +76,8 @@ std::vector<int64_t> values_to_check() {
 }
 
 TEST_F(AmountFormat, EveryFormatterAgreesWithThePlainModel) {
-  const FigureField fields[] = {ADJOINING_FIELD, SPACED_FIELD, {11, true}, {12, false}, {13, true}, {1, false}, {1, true}, {10, false}, {23, false}};
+  const FigureField fields[] = {ADJOINING_FIELD, SPACED_FIELD, {11, true},  {12, false}, {13, true},
+                                {1, false},      {1, true},    {10, false}, {23, false}};
   for (int64_t value : values_to_check()) {
     for (const FigureField& field : fields) {
       for (FigureSign sign : {FigureSign::SIGNED, FigureSign::MAGNITUDE}) {
@@ -80,7 +87,8 @@ TEST_F(AmountFormat, EveryFormatterAgreesWithThePlainModel) {
         // Placed in a row: the field's bytes and not one more.
         std::string row(40, '#');
         place_figure(value, sign, field, row.data() + 4);
-        ASSERT_EQ(row, "####" + model_figure(value, sign, field) + std::string(36 - static_cast<std::size_t>(field.width), '#'))
+        ASSERT_EQ(row, "####" + model_figure(value, sign, field) +
+                           std::string(36 - static_cast<std::size_t>(field.width), '#'))
             << value << " in " << field.width;
       }
     }

@@ -94,9 +94,8 @@ TEST_F(Console, CursorPositionsAreHeldToTheScreen) {
     int row;
     int column;
   } cases[] = {
-      {"\x1b[5;17H", 5, 17}, {"\x1b[25;1H", 25, 1}, {"\x1b[1;1H", 1, 1},  {"\x1b[H", 1, 1},
-      {"\x1b[7H", 7, 1},     {"\x1b[;9H", 1, 9},    {"\x1b[0;0H", 1, 1},  {"\x1b[99;99H", 25, 80},
-      {"\x1b[24;80H", 24, 80},
+      {"\x1b[5;17H", 5, 17}, {"\x1b[25;1H", 25, 1}, {"\x1b[1;1H", 1, 1},     {"\x1b[H", 1, 1},        {"\x1b[7H", 7, 1},
+      {"\x1b[;9H", 1, 9},    {"\x1b[0;0H", 1, 1},   {"\x1b[99;99H", 25, 80}, {"\x1b[24;80H", 24, 80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sequence + 1);
@@ -179,7 +178,8 @@ TEST_F(Console, ThousandsOfLinesOnTheLastRowAmongOtherWrites) {
   std::vector<std::string> model_attrs(SCREEN_ROWS, std::string(80, ' '));
   auto set_row = [&](int row, const std::string& text, char look) {
     model[static_cast<std::size_t>(row - 1)] = text;
-    model_attrs[static_cast<std::size_t>(row - 1)] = std::string(text.size(), look) + std::string(80 - text.size(), ' ');
+    model_attrs[static_cast<std::size_t>(row - 1)] =
+        std::string(text.size(), look) + std::string(80 - text.size(), ' ');
   };
   // White text over the start of a row; the rest of the row stays.
   auto overwrite = [&](int row, const std::string& text) {
@@ -198,8 +198,10 @@ TEST_F(Console, ThousandsOfLinesOnTheLastRowAmongOtherWrites) {
   auto expect_model = [&](int step) {
     for (int r = 1; r <= SCREEN_ROWS; ++r) {
       const std::string& line = model[static_cast<std::size_t>(r - 1)];
-      ASSERT_EQ(test_screen_row(r), padded(line, static_cast<int>(line.size()))) << "row " << r << " after step " << step;
-      ASSERT_EQ(test_screen_attrs(r), model_attrs[static_cast<std::size_t>(r - 1)]) << "row " << r << " after step " << step;
+      ASSERT_EQ(test_screen_row(r), padded(line, static_cast<int>(line.size())))
+          << "row " << r << " after step " << step;
+      ASSERT_EQ(test_screen_attrs(r), model_attrs[static_cast<std::size_t>(r - 1)])
+          << "row " << r << " after step " << step;
     }
   };
 
@@ -271,21 +273,49 @@ TEST_F(Console, RepeatedWritesLeaveWhatSeparateWritesLeave) {
     std::function<void()> start;
   } starts[] = {
       {"empty screen", [] { write("\x1b[>5h"); }},
-      {"text on the screen", [] { label_rows(); write("\x1b[>5h"); }},
-      {"cursor mid-row", [] { label_rows(); write("\x1b[>5h\x1b[12;37H"); }},
-      {"lines held on the bottom row", [] { label_rows(); write("\x1b[>5h\x1b[25;1Hheld1\nheld2\nhe"); }},
-      {"yellow at column 80 of the bottom row", [] { label_rows(); write("\x1b[>5h\x1b[21m\x1b[25;80H"); }},
-      {"an unfinished sequence", [] { label_rows(); write("\x1b[>5h\x1b[25;1H\x1b[3"); }},
-      {"a lead byte waiting", [] { label_rows(); write("\x1b[>5h\x1b[25;1H\x88"); }},
-      {"before full-screen mode", [] { label_rows(); write("\x1b[20;1H"); }},
+      {"text on the screen",
+       [] {
+         label_rows();
+         write("\x1b[>5h");
+       }},
+      {"cursor mid-row",
+       [] {
+         label_rows();
+         write("\x1b[>5h\x1b[12;37H");
+       }},
+      {"lines held on the bottom row",
+       [] {
+         label_rows();
+         write("\x1b[>5h\x1b[25;1Hheld1\nheld2\nhe");
+       }},
+      {"yellow at column 80 of the bottom row",
+       [] {
+         label_rows();
+         write("\x1b[>5h\x1b[21m\x1b[25;80H");
+       }},
+      {"an unfinished sequence",
+       [] {
+         label_rows();
+         write("\x1b[>5h\x1b[25;1H\x1b[3");
+       }},
+      {"a lead byte waiting",
+       [] {
+         label_rows();
+         write("\x1b[>5h\x1b[25;1H\x88");
+       }},
+      {"before full-screen mode",
+       [] {
+         label_rows();
+         write("\x1b[20;1H");
+       }},
   };
   const std::string texts[] = {
       "over the max.\n",
       "\n",
       "a\nbb\nccc\n",
-      std::string(80, 'x') + "\n",      // two line feeds a copy: the wrap and its own
+      std::string(80, 'x') + "\n",  // two line feeds a copy: the wrap and its own
       std::string(130, 'y') + "\n",
-      "tab\there\n",                   // not plain text: copy by copy
+      "tab\there\n",  // not plain text: copy by copy
       "\x1b[22mcyan\n",
       "no line feed",
   };
@@ -316,8 +346,8 @@ TEST_F(Console, RepeatedWritesLeaveWhatSeparateWritesLeave) {
         for (const std::string& then : thens) {
           const Outcome repeated = outcome(start.start, text, times, true, then);
           const Outcome separate = outcome(start.start, text, times, false, then);
-          const std::string where = std::string(start.name) + ", " + std::to_string(times) + " x \"" + text +
-                                    "\", then \"" + then + "\"";
+          const std::string where =
+              std::string(start.name) + ", " + std::to_string(times) + " x \"" + text + "\", then \"" + then + "\"";
           for (int r = 1; r <= SCREEN_ROWS; ++r) {
             ASSERT_TRUE(grid_same_row(repeated.grid, separate.grid, r)) << where << ": row " << r;
           }
@@ -485,23 +515,27 @@ TEST_F(Console, UnknownSequencesAreDroppedWhole) {
     std::string bytes;
     std::string row;  // row 1 afterwards, trailing spaces removed
   } cases[] = {
-      {"a\x1b[5nb", "ab"},           // a final the program never prints
-      {"a\x1b[?25lb", "ab"},         // a private sequence of other terminals
-      {"a\x1b[31mb", "ab"},          // a colour that is not in the table
-      {"a\x1b[20;31mb", "ab"},       // one unknown colour spoils the sequence
-      {"a\x1b[>3hb", "ab"},          // an unknown mode
-      {"a\x1b[1>hb", "ab"},          // '>' only counts right after '['
-      {"a\x1b[1 qb", "ab"},          // intermediate byte
-      {"a\x1b[2 Jb", "ab"},          // an intermediate spoils a known final
-      {"a\x1b[?2Jb", "ab"},          // so does a marker other than '>'
-      {"a\x1b[>2Jb", "ab"},          // '>' goes with h and l only
-      {"a\x1b" "cb", "ab"},          // two-byte escape
-      {"a\x1b(Bb", "ab"},            // character set selection
-      {"a\x1b[1;2;3Hb", "ab"},       // three coordinates
-      {"a\x1b[2\x01" "b", "ab"},     // unfinished, then a control byte
+      {"a\x1b[5nb", "ab"},      // a final the program never prints
+      {"a\x1b[?25lb", "ab"},    // a private sequence of other terminals
+      {"a\x1b[31mb", "ab"},     // a colour that is not in the table
+      {"a\x1b[20;31mb", "ab"},  // one unknown colour spoils the sequence
+      {"a\x1b[>3hb", "ab"},     // an unknown mode
+      {"a\x1b[1>hb", "ab"},     // '>' only counts right after '['
+      {"a\x1b[1 qb", "ab"},     // intermediate byte
+      {"a\x1b[2 Jb", "ab"},     // an intermediate spoils a known final
+      {"a\x1b[?2Jb", "ab"},     // so does a marker other than '>'
+      {"a\x1b[>2Jb", "ab"},     // '>' goes with h and l only
+      {"a\x1b"
+       "cb",
+       "ab"},                   // two-byte escape
+      {"a\x1b(Bb", "ab"},       // character set selection
+      {"a\x1b[1;2;3Hb", "ab"},  // three coordinates
+      {"a\x1b[2\x01"
+       "b",
+       "ab"},                            // unfinished, then a control byte
       {"a\x1b[12" + sjis("あ"), "aあ"},  // unfinished, then text
-      {"a\x1b\x1b[21mb", "ab"},      // a doubled ESC
-      {"a\x1b\x82\xa0", "aあ"},      // ESC before text
+      {"a\x1b\x1b[21mb", "ab"},          // a doubled ESC
+      {"a\x1b\x82\xa0", "aあ"},          // ESC before text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));

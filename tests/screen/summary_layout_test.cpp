@@ -45,8 +45,7 @@ std::string join_rows(const char* const (&rows)[SCREEN_ROWS]) {
   return all;
 }
 
-const char* const KEY_HELP =
-    "終了_<esc>: ﾋﾞｭﾜｰ_<cr>: 集計変更_<space>: 年度変更_<roll..>: 預貯金_<tab>";
+const char* const KEY_HELP = "終了_<esc>: ﾋﾞｭﾜｰ_<cr>: 集計変更_<space>: 年度変更_<roll..>: 預貯金_<tab>";
 
 // Accounting year April 1998 .. March 1999; category 2 with three
 // sub-categories, one of them with a name of exactly 10 bytes.
@@ -108,15 +107,27 @@ TEST_F(SummaryLayout, WholeScreenOfTheFirstFourMonths) {
       "0201 主食ごはん       4,400           0           0           0       4,400",
       "0202 おやつ               0           0       1,234           0       1,234",
       "0203 外食            45,600           0      11,234       1,000      57,834",
-      "", "", "", "", "", "", "", "", "", "", "", "", "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
       KEY_HELP,
   };
   EXPECT_EQ(test_screen_text(), join_rows(expected));
 
   EXPECT_EQ(test_screen_attrs(1), repeat(28, ' ') + repeat(23, 'W') + repeat(29, ' '));
-  EXPECT_EQ(test_screen_attrs(2), repeat(13, 'W') + repeat(6, ' ') + repeat(6, 'W') + repeat(6, ' ') +
-                                      repeat(6, 'W') + repeat(6, ' ') + repeat(6, 'W') + repeat(6, ' ') +
-                                      repeat(6, 'W') + repeat(19, ' '));
+  EXPECT_EQ(test_screen_attrs(2), repeat(13, 'W') + repeat(6, ' ') + repeat(6, 'W') + repeat(6, ' ') + repeat(6, 'W') +
+                                      repeat(6, ' ') + repeat(6, 'W') + repeat(6, ' ') + repeat(6, 'W') +
+                                      repeat(19, ' '));
   EXPECT_EQ(test_screen_attrs(3), repeat(75, 'Y') + repeat(5, ' '));
   for (int row : {4, 5, 6, 9, 10}) EXPECT_EQ(test_screen_attrs(row), repeat(75, 'W') + repeat(5, ' ')) << row;
   EXPECT_EQ(test_screen_attrs(7), repeat(80, ' '));
@@ -133,14 +144,13 @@ TEST_F(SummaryLayout, LastFourMonthsAndAWindowFurtherDown) {
   f.matrix[2][3][8] = -55555;  // just left of the window
   f.draw(9, 4);
 
-  EXPECT_EQ(trimmed(2),
-            "code   項  目      199812      199901      199902      199903");
+  EXPECT_EQ(trimmed(2), "code   項  目      199812      199901      199902      199903");
   // Window rows 7 and 8 hold list rows 4 and 5; the rest of the window lies
   // past the end of the list.
-  EXPECT_EQ(test_screen_row(7), "0202 おやつ               0           0           0           0       1,234" +
-                                    repeat(5, ' '));
-  EXPECT_EQ(test_screen_row(8), "0203 外食             9,000      10,000      11,000      12,000      57,834" +
-                                    repeat(5, ' '));
+  EXPECT_EQ(test_screen_row(7),
+            "0202 おやつ               0           0           0           0       1,234" + repeat(5, ' '));
+  EXPECT_EQ(test_screen_row(8),
+            "0203 外食             9,000      10,000      11,000      12,000      57,834" + repeat(5, ' '));
   for (int row = 9; row <= 23; ++row) EXPECT_EQ(test_screen_row(row), repeat(80, ' ')) << row;
 }
 
@@ -220,8 +230,7 @@ TEST_F(SummaryLayout, HighlightRepaintsTheCellItLeavesInItsRowColour) {
   EXPECT_EQ(test_screen_attrs(11), repeat(75, 'W') + repeat(5, ' '));
 
   // Only attributes change: the characters stay as the body drew them.
-  EXPECT_EQ(trimmed(8),
-            "0200 食費            50,000           0      10,000       1,000      61,000");
+  EXPECT_EQ(trimmed(8), "0200 食費            50,000           0      10,000       1,000      61,000");
 }
 
 }  // namespace

@@ -211,7 +211,10 @@ TEST_F(TextScreenWrites, LoneLeadByteStandsAloneAndNothingPastTheNulIsTouched) {
 
   // A lead byte before a byte that cannot follow it (space, 0x7F, control)
   // is one cell too, and the next byte is a character of its own.
-  put_text(5, 1, "\x82 x\x88\x7F" "y", ATTR_WHITE);
+  put_text(5, 1,
+           "\x82 x\x88\x7F"
+           "y",
+           ATTR_WHITE);
   const uint16_t expected[] = {0x0082, ' ', 'x', 0x0088, 0x007F, 'y', ' '};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(code_at(5, i + 1), expected[i]) << i;
   EXPECT_EQ(test_screen_row(5), padded("? x? y", 6));
@@ -227,8 +230,7 @@ TEST_F(TextScreenWrites, ConversionRoundTripsEveryLeadAndTrailByte) {
       {0x81, 0x40, 0x21, 0x21},  // ideographic space, first of the table
       {0x81, 0xAC, 0x22, 0x2E},  // 〓
       {0xEA, 0xA4, 0x74, 0x26},  // 熙, last of JIS X 0208
-      {0x9F, 0xFC, 0x5E, 0x7E},
-      {0xE0, 0x40, 0x5F, 0x21},
+      {0x9F, 0xFC, 0x5E, 0x7E}, {0xE0, 0x40, 0x5F, 0x21},
   };
   for (const Known& k : known) {
     uint8_t j1 = 0, j2 = 0, s1 = 0, s2 = 0;
@@ -311,14 +313,17 @@ TEST_F(TextScreenWrites, ViewBlanksHiddenBlackAndControlCells) {
   put_attribute(1, 2, 0x01);         // stored 0x00: not visible
   put_attribute(1, 3, ATTR_BLANK);   // visible but black
   put_attribute(1, 4, 0x04 | 0x01);  // reverse, black, hidden
-  put_text(1, 7, "\x01\x1B\x7F" "g", ATTR_WHITE);
+  put_text(1, 7,
+           "\x01\x1B\x7F"
+           "g",
+           ATTR_WHITE);
   // A reversed space is a glyph of its own: the renderer draws a bar.
   put_text(1, 11, " ", ATTR_WHITE_REVERSE);
   EXPECT_EQ(test_screen_row(1), padded("a   ef   g ", 11));
 
   CellGlyph cells[SCREEN_COLUMNS];
   view_screen_row(text_screen(), 1, cells);
-  const GlyphKind kinds[] = {GLYPH_SINGLE, GLYPH_BLANK, GLYPH_BLANK, GLYPH_BLANK, GLYPH_SINGLE, GLYPH_SINGLE,
+  const GlyphKind kinds[] = {GLYPH_SINGLE, GLYPH_BLANK, GLYPH_BLANK, GLYPH_BLANK,  GLYPH_SINGLE, GLYPH_SINGLE,
                              GLYPH_BLANK,  GLYPH_BLANK, GLYPH_BLANK, GLYPH_SINGLE, GLYPH_SINGLE};
   for (int c = 0; c < 11; ++c) EXPECT_EQ(cells[c].kind, kinds[c]) << c;
   EXPECT_EQ(cells[10].bytes[0], ' ');

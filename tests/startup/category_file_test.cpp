@@ -60,11 +60,18 @@ TEST(CategoryFile, SignsCountsAndNamesAsTheFileGivesThem) {
       {"empty name between commas", "-A\r\na,,b\r\n\r\n", 1, {1}, {3}, {{1, 1, "a"}, {1, 2, ""}, {1, 3, "b"}}},
       {"comma before the line end", "-A\r\na,b,\r\n\r\n", 1, {1}, {3}, {{1, 2, "b"}, {1, 3, ""}}},
       {"comma and quote belong to a header name", "+a,\"b\r\nx\r\n\r\n", 1, {0}, {1}, {{1, 0, "a,\"b"}}},
-      {"the byte after a carriage return is skipped unread", "+A\r,x\r+\r\n", 1, {0}, {1},
-       {{1, 0, "A"}, {1, 1, "x"}}},
-      {"Shift-JIS names", sjis("+収入\r\n給与,賞与\r\n-食費\r\n主食\r\n\r\n"), 2, {0, 1}, {2, 1},
+      {"the byte after a carriage return is skipped unread", "+A\r,x\r+\r\n", 1, {0}, {1}, {{1, 0, "A"}, {1, 1, "x"}}},
+      {"Shift-JIS names",
+       sjis("+収入\r\n給与,賞与\r\n-食費\r\n主食\r\n\r\n"),
+       2,
+       {0, 1},
+       {2, 1},
        {{1, 0, sjis("収入")}, {1, 2, sjis("賞与")}, {2, 0, sjis("食費")}, {2, 1, sjis("主食")}}},
-      {"file ends after the carriage return of a sub-category line", "+A\r\nx\r\n-B\r\ny,z\r", 2, {0, 1}, {1, 2},
+      {"file ends after the carriage return of a sub-category line",
+       "+A\r\nx\r\n-B\r\ny,z\r",
+       2,
+       {0, 1},
+       {1, 2},
        {{2, 0, "B"}, {2, 2, "z"}}},
       {"the empty line of the list ends it", "+A\r\nx\r\n\r\n-B\r\ny\r\n\r\n", 1, {0}, {1}, {{2, 0, ""}}},
   };
@@ -157,7 +164,7 @@ TEST(CategoryFile, LongNamesAreCutBetweenCharacters) {
       {sjis("保険医療費用"), sjis("保険医療費")},
       {"A" + sjis("保険医療費"), "A" + sjis("保険医療")},  // the lead byte would be the 10th
       {"ABCDEFGHI" + sjis("円") + "J", "ABCDEFGHI"},       // nothing after a cut
-      {sjis("ｲﾝﾀｰﾈｯﾄｻｰﾋﾞｽ"), sjis("ｲﾝﾀｰﾈｯﾄｻｰﾋ")},       // half-width katakana: one byte each
+      {sjis("ｲﾝﾀｰﾈｯﾄｻｰﾋﾞｽ"), sjis("ｲﾝﾀｰﾈｯﾄｻｰﾋ")},          // half-width katakana: one byte each
       {"AB" + sjis("ｱ食費ｲ") + "CDE", "AB" + sjis("ｱ食費ｲ") + "CD"},
   };
   TempDir dir;

@@ -34,7 +34,7 @@ class DataDir : public ::testing::Test {
  protected:
   void SetUp() override { test_host_reset(); }
 
-  TempDir settings;  // where LEDGRIX points
+  TempDir settings;   // where LEDGRIX points
   TempDir elsewhere;  // the current directory, empty
   ScopedCurrentDirectory in_elsewhere{elsewhere.path()};
   ScopedVariable no_ledgrix{"LEDGRIX", nullptr};

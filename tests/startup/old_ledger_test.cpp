@@ -26,17 +26,16 @@ class OldLedger : public ::testing::Test {
  protected:
   void SetUp() override {
     test_host_reset();  // the test host's clock says December 2026
-    dir.write("LEDGRIX.DAT", category_file({{"+収入", "預金引出,給与"}, {"-食費", "主食"}, {"-住居", "家賃"},
-                                            {"-預金", "普通預金"}}));
+    dir.write("LEDGRIX.DAT",
+              category_file({{"+収入", "預金引出,給与"}, {"-食費", "主食"}, {"-住居", "家賃"}, {"-預金", "普通預金"}}));
     dir.write("HIMOKSUM.PRF", "0,0,0,1,");
     // April 1998 to December 1999, every month: pay, rice, a deposit.
     for (int serial = 1998 * 12 + 3; serial <= 1999 * 12 + 11; ++serial) {
       const int year = serial / 12;
       const int month = serial % 12 + 1;
-      dir.write(month_file_name(year - 1900, month),
-                ledger_record(month, 25, 1, 2, 300000, sjis("給与")) +
-                    ledger_record(month, 3, 2, 1, -4000 - month, sjis("米")) +
-                    ledger_record(month, 26, 4, 1, -10000, sjis("普通預金へ")));
+      dir.write(month_file_name(year - 1900, month), ledger_record(month, 25, 1, 2, 300000, sjis("給与")) +
+                                                         ledger_record(month, 3, 2, 1, -4000 - month, sjis("米")) +
+                                                         ledger_record(month, 26, 4, 1, -10000, sjis("普通預金へ")));
     }
   }
 
@@ -51,7 +50,8 @@ class OldLedger : public ::testing::Test {
     local.tm_isdst = -1;
     const timeval times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
     for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
-      if (file.path().filename().string().rfind("LEDGRIX.", 0) != 0 || file.path().filename() == "LEDGRIX.DAT") continue;
+      if (file.path().filename().string().rfind("LEDGRIX.", 0) != 0 || file.path().filename() == "LEDGRIX.DAT")
+        continue;
       ASSERT_EQ(utimes(file.path().c_str(), times), 0) << file.path();
     }
   }
@@ -175,13 +175,15 @@ TEST_F(OldLedger, AValueThatIsNoMonthIsRefusedBeforeAnythingIsRead) {
 
 TEST_F(OldLedger, TheExportSaysSoOnce) {
   last_changed_in(1999, 12);
-  const ProcessResult result =
-      run_process({{LEDGRIX_EXPORT_EXECUTABLE, "summary"}, {{"LEDGRIX_TODAY", std::nullopt}, {"LEDGRIX", std::nullopt}},
-                   dir.path(), ""});
+  const ProcessResult result = run_process({{LEDGRIX_EXPORT_EXECUTABLE, "summary"},
+                                            {{"LEDGRIX_TODAY", std::nullopt}, {"LEDGRIX", std::nullopt}},
+                                            dir.path(),
+                                            ""});
   EXPECT_EQ(result.status, 0) << result.err;
   // Read as the year the clock says: the ledger's name for December comes
   // back as some December of the last ten years.
-  EXPECT_NE(result.err.find("ledgrix-export: LEDGRIX.129 was last changed in 1999-12 but is read as "), std::string::npos)
+  EXPECT_NE(result.err.find("ledgrix-export: LEDGRIX.129 was last changed in 1999-12 but is read as "),
+            std::string::npos)
       << result.err;
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
 }

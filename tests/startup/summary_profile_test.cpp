@@ -72,9 +72,9 @@ TEST(SelectionList, ExpenseCategoriesFromFiveOn) {
   } cases[] = {
       {{"6"}, {6}},
       {{"4", "21", "0", "3", "-6"}, {}},
-      {{"5", "7"}, {}},                                  // income categories
-      {{"12"}, {}},                                      // beyond the ten read
-      {{"6", "6"}, {6, 6}},                              // twice is twice
+      {{"5", "7"}, {}},      // income categories
+      {{"12"}, {}},          // beyond the ten read
+      {{"6", "6"}, {6, 6}},  // twice is twice
       {{"10", "x", "8", "06", "+9", " 6", "6y"}, {10, 8, 6, 9, 6, 6}},
       {{"99999999999999999999", "-99999999999999999999"}, {}},
       {{"6", "6", "6", "6", "6", "6", "6", "6", "8"}, {6, 6, 6, 6, 6, 6, 6, 6}},  // eight at most

@@ -40,10 +40,9 @@ BrowseLedger browse_ledger() {
     ledger.target_entries += ledger_record(m, day, kind.category, subcategory, kind.amount * (i + 1), note);
   }
   const int n = ledger.newest.month;
-  ledger.newest_entries = ledger_record(n, 1, 1, 1, 312000, sjis("給与振込")) +
-                          ledger_record(n, 3, 2, 1, -1200, sjis("ランチ")) +
-                          ledger_record(n, 8, 4, 2, -30000, sjis("積立へ")) +
-                          ledger_record(n, 9, 5, 2, -45000, sjis("祝い"));
+  ledger.newest_entries =
+      ledger_record(n, 1, 1, 1, 312000, sjis("給与振込")) + ledger_record(n, 3, 2, 1, -1200, sjis("ランチ")) +
+      ledger_record(n, 8, 4, 2, -30000, sjis("積立へ")) + ledger_record(n, 9, 5, 2, -45000, sjis("祝い"));
   const int p = ledger.previous.month;
   ledger.previous_entries = ledger_record(p, 25, 1, 1, 298000, sjis("給与振込")) +
                             ledger_record(p, 12, 2, 2, -8700, sjis("市場")) +

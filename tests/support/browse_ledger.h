@@ -13,7 +13,7 @@
 
 struct LedgerMonth {
   int year_since_1900;
-  int month;  // 1..12
+  int month;         // 1..12
   std::string file;  // "LEDGRIX." and its extension
 };
 
@@ -21,9 +21,9 @@ struct LedgerMonth {
 LedgerMonth month_from_now(int delta);
 
 struct BrowseLedger {
-  LedgerMonth target;    // last month: slot 1 of the year on show
-  LedgerMonth newest;    // this month: slot 2, the newest month with data
-  LedgerMonth previous;  // the month before last: slot 12 of the year before
+  LedgerMonth target;       // last month: slot 1 of the year on show
+  LedgerMonth newest;       // this month: slot 2, the newest month with data
+  LedgerMonth previous;     // the month before last: slot 12 of the year before
   std::string start_month;  // the command-line argument that starts the year with `target`
   std::string categories;   // LEDGRIX.DAT
   std::string profile;      // HIMOKSUM.PRF

@@ -29,8 +29,7 @@ const char* const QUIET_FLAGS[] = {
     "--host-resolver-rules=MAP * ~NOTFOUND",
 };
 
-std::vector<std::string> browser_arguments(const std::string& chromium, const TempDir& profile, int width,
-                                           int height) {
+std::vector<std::string> browser_arguments(const std::string& chromium, const TempDir& profile, int width, int height) {
   std::vector<std::string> argv{chromium};
   for (const char* flag : QUIET_FLAGS) argv.emplace_back(flag);
   // Chromium's sandbox cannot start as root.
@@ -45,8 +44,8 @@ ProcessResult run_browser(std::vector<std::string> argv, const TempDir& profile)
   invocation.argv = std::move(argv);
   // Whatever the browser keeps besides its profile goes to the scratch
   // directory as well.
-  invocation.environment = {{"HOME", profile.path()}, {"XDG_CONFIG_HOME", profile.file("config")},
-                      {"XDG_CACHE_HOME", profile.file("cache")}};
+  invocation.environment = {
+      {"HOME", profile.path()}, {"XDG_CONFIG_HOME", profile.file("config")}, {"XDG_CACHE_HOME", profile.file("cache")}};
   return run_process(invocation);
 }
 
@@ -75,8 +74,7 @@ std::vector<std::string> page_requests(const std::string& net_log) {
     if (line_end == std::string_view::npos) line_end = log.size();
     const std::string_view line = log.substr(line_start, line_end - line_start);
     const std::size_t initiator = line.find(INITIATOR);
-    if (initiator != std::string_view::npos &&
-        json_string_at(line, initiator + INITIATOR.size()) != "not an origin") {
+    if (initiator != std::string_view::npos && json_string_at(line, initiator + INITIATOR.size()) != "not an origin") {
       const std::size_t url = line.find(URL);
       urls.push_back(url != std::string_view::npos ? json_string_at(line, url + URL.size()) : std::string(line));
     }

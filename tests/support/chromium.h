@@ -21,9 +21,9 @@ std::string find_chromium();
 bool install_deps_provides_chromium();
 
 struct PageLoad {
-  bool ran = false;      // the browser ended with status 0
-  std::string failure;   // why not, with its standard error
-  std::string dom;       // the DOM after loading, serialized
+  bool ran = false;                   // the browser ended with status 0
+  std::string failure;                // why not, with its standard error
+  std::string dom;                    // the DOM after loading, serialized
   std::vector<std::string> console;   // each console message: errors, warnings, logs
   std::vector<std::string> requests;  // the URL of each network request that a page made
 };

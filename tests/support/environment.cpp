@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <locale.h>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <stdexcept>
 
 ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {

@@ -50,8 +50,8 @@ inline constexpr const char* UTF8_LOCALE_TOOL = "UTF-8 locale";
 // the locale's name or skips the test.
 inline constexpr const char* NO_UTF8_LOCALE_MESSAGE =
     "this machine has no UTF-8 locale (tools/install-deps makes one on Debian)";
-#define REQUIRE_UTF8_LOCALE(locale)                                 \
-  do {                                                              \
-    (locale) = utf8_locale_name();                                  \
+#define REQUIRE_UTF8_LOCALE(locale)                                                        \
+  do {                                                                                     \
+    (locale) = utf8_locale_name();                                                         \
     if ((locale).empty()) SKIP_FOR_MISSING_TOOL(UTF8_LOCALE_TOOL, NO_UTF8_LOCALE_MESSAGE); \
   } while (0)

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,8 +57,8 @@ void TempDir::remove(std::string_view name) const { std::filesystem::remove_all(
 std::string ledger_record(int month, int day, int category, int subcategory, int32_t amount,
                           std::string_view note_cp932) {
   char head[40];
-  std::snprintf(head, sizeof head, "%02d%02d%02d%02d%9ld", (month % 100 + 100) % 100, (day % 100 + 100) % 100, (category % 100 + 100) % 100,
-                (subcategory % 100 + 100) % 100, static_cast<long>(amount));
+  std::snprintf(head, sizeof head, "%02d%02d%02d%02d%9ld", (month % 100 + 100) % 100, (day % 100 + 100) % 100,
+                (category % 100 + 100) % 100, (subcategory % 100 + 100) % 100, static_cast<long>(amount));
   std::string record(head, 17);
   std::string note(note_cp932.substr(0, 22));
   note.resize(22, ' ');

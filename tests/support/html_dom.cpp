@@ -6,7 +6,7 @@
 namespace {
 
 bool is_void_element(std::string_view tag) {
-  static const char* const VOID_ELEMENTS[] = {"area", "base", "br",   "col",   "embed", "hr",  "img",
+  static const char* const VOID_ELEMENTS[] = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
                                               "input", "link", "meta", "param", "source", "track", "wbr"};
   for (const char* name : VOID_ELEMENTS) {
     if (tag == name) return true;

@@ -45,12 +45,23 @@ bool unfilter(std::vector<unsigned char>& data, std::size_t stride, int height, 
       const int c = x >= static_cast<std::size_t>(bytes_per_pixel) ? previous[x - bytes_per_pixel] : 0;
       int predictor = 0;
       switch (filter) {
-        case 0: predictor = 0; break;
-        case 1: predictor = a; break;
-        case 2: predictor = b; break;
-        case 3: predictor = (a + b) / 2; break;
-        case 4: predictor = paeth(a, b, c); break;
-        default: return false;
+        case 0:
+          predictor = 0;
+          break;
+        case 1:
+          predictor = a;
+          break;
+        case 2:
+          predictor = b;
+          break;
+        case 3:
+          predictor = (a + b) / 2;
+          break;
+        case 4:
+          predictor = paeth(a, b, c);
+          break;
+        default:
+          return false;
       }
       line[x] = static_cast<unsigned char>(line[x] + predictor);
     }

@@ -15,14 +15,13 @@ namespace {
 // The child's side: the three streams, directory and environment, then the
 // program. (setenv after fork is safe here: the tests run one thread.)
 [[noreturn]] void exec_child(const ProcessCall& invocation, int in_fd, int out_fd, int err_fd) {
-  if (dup2(in_fd, STDIN_FILENO) < 0 || dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0)
-    _exit(126);
+  if (dup2(in_fd, STDIN_FILENO) < 0 || dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0) _exit(126);
   if (!invocation.directory.empty() && chdir(invocation.directory.c_str()) != 0) _exit(126);
   // Only the three streams, as a shell starts a program: a descriptor that
   // the test runner left open must not change what a limit allows.
   for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
   for (const auto& [resource, value] : invocation.limits) {
-    const struct rlimit limit{value, value};
+    const struct rlimit limit { value, value };
     if (setrlimit(resource, &limit) != 0) _exit(126);
   }
   for (const auto& [name, value] : invocation.environment) {
@@ -141,8 +140,8 @@ std::string find_on_path(const std::string& name) {
   return "";
 }
 
-ProcessResult run_export_tool(const std::vector<std::string>& args, const std::string& directory,
-                              const char* today, const std::string& locale) {
+ProcessResult run_export_tool(const std::vector<std::string>& args, const std::string& directory, const char* today,
+                              const std::string& locale) {
   ProcessCall invocation;
   invocation.argv = {LEDGRIX_EXPORT_EXECUTABLE};
   invocation.argv.insert(invocation.argv.end(), args.begin(), args.end());

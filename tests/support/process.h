@@ -35,8 +35,8 @@ ProcessResult run_process(const ProcessCall& invocation);
 
 // The export tool of this build run in `directory` with `args`, LEDGRIX unset,
 // LEDGRIX_TODAY set to `today` and LC_ALL to `locale`.
-ProcessResult run_export_tool(const std::vector<std::string>& args, const std::string& directory,
-                              const char* today, const std::string& locale);
+ProcessResult run_export_tool(const std::vector<std::string>& args, const std::string& directory, const char* today,
+                              const std::string& locale);
 
 // The path of `name` in one of PATH's directories, or "" when none has it.
 std::string find_on_path(const std::string& name);

@@ -22,9 +22,7 @@ std::string screen_of(const std::vector<std::string>& rows) {
   return all;
 }
 
-std::string padded(const char* utf8, std::size_t cells) {
-  return utf8 + std::string(cells - sjis(utf8).size(), ' ');
-}
+std::string padded(const char* utf8, std::size_t cells) { return utf8 + std::string(cells - sjis(utf8).size(), ' '); }
 
 std::string cells(int row, int column, int count) {
   // The byte of each single-byte character, whatever its attribute; 0 for

@@ -1,9 +1,9 @@
 #include "tests/support/startup_fixtures.h"
 
-#include "viewer/entry.h"
 #include "files/encoding.h"
 #include "host/test/test_host.h"
 #include "tests/support/sjis_literal.h"
+#include "viewer/entry.h"
 
 int run_viewer(const std::vector<std::string>& args) {
   std::vector<std::string> copies(args);

@@ -30,10 +30,10 @@ std::string month_entries(int year, int month) {
 
 void write_ten_year_ledger(const TempDir& directory) {
   directory.write("LEDGRIX.DAT", category_file({{"+収入", "給与,賞与"},
-                                               {"-食費", "外食,食材"},
-                                               {"-住居費", "家賃"},
-                                               {"-預金", "定期預金,積立"},
-                                               {"-通信費", "ネット回線,電話"}}));
+                                                {"-食費", "外食,食材"},
+                                                {"-住居費", "家賃"},
+                                                {"-預金", "定期預金,積立"},
+                                                {"-通信費", "ネット回線,電話"}}));
   directory.write("HIMOKSUM.PRF", "0,0,0,1,\r\n");
   // From April 2017 on: the first accounting year the summary shows whole.
   // (February and March 2017 would share their names with those months

@@ -56,7 +56,8 @@ inline std::size_t known_sequence(std::string_view bytes, std::size_t at) {
   if (bytes[at + 1] != '[') return 0;
   std::size_t i = at + 2;
   char marker = 0;
-  if (i < bytes.size() && (bytes[i] == '?' || bytes[i] == '>' || bytes[i] == '<' || bytes[i] == '=')) marker = bytes[i++];
+  if (i < bytes.size() && (bytes[i] == '?' || bytes[i] == '>' || bytes[i] == '<' || bytes[i] == '='))
+    marker = bytes[i++];
   const std::size_t first = i;
   while (i < bytes.size() && (is_digit(static_cast<uint8_t>(bytes[i])) || bytes[i] == ';')) ++i;
   if (i >= bytes.size() || i - first > MAX_PARAMETER_BYTES) return 0;
@@ -150,7 +151,8 @@ inline std::string first_foreign_byte(std::string_view bytes, LineControls line_
     const auto b = static_cast<uint8_t>(bytes[at]);
     if (b == 0x1B) {
       const std::size_t length = detail::known_sequence(bytes, at);
-      if (length == 0) return "unknown escape sequence at byte " + std::to_string(at) + ": " + detail::hex_context(bytes, at);
+      if (length == 0)
+        return "unknown escape sequence at byte " + std::to_string(at) + ": " + detail::hex_context(bytes, at);
       at += length;
       continue;
     }
@@ -159,7 +161,8 @@ inline std::string first_foreign_byte(std::string_view bytes, LineControls line_
       continue;
     }
     const std::size_t length = detail::printable_character(bytes, at);
-    if (length == 0) return "control or invalid byte at byte " + std::to_string(at) + ": " + detail::hex_context(bytes, at);
+    if (length == 0)
+      return "control or invalid byte at byte " + std::to_string(at) + ": " + detail::hex_context(bytes, at);
     at += length;
   }
   return "";

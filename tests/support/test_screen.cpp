@@ -15,14 +15,22 @@ namespace {
 char attr_letter(const CellGlyph& cell) {
   if (!cell.visible) return ' ';
   switch (cell.attr) {
-    case ATTR_BLANK: return ' ';
-    case ATTR_WHITE: return 'W';
-    case ATTR_YELLOW: return 'Y';
-    case ATTR_CYAN_REVERSE: return 'C';
-    case ATTR_WHITE_REVERSE: return 'R';
-    case ATTR_GREEN: return 'g';
-    case ATTR_CYAN: return 'c';
-    default: return '?';
+    case ATTR_BLANK:
+      return ' ';
+    case ATTR_WHITE:
+      return 'W';
+    case ATTR_YELLOW:
+      return 'Y';
+    case ATTR_CYAN_REVERSE:
+      return 'C';
+    case ATTR_WHITE_REVERSE:
+      return 'R';
+    case ATTR_GREEN:
+      return 'g';
+    case ATTR_CYAN:
+      return 'c';
+    default:
+      return '?';
   }
 }
 
@@ -42,18 +50,20 @@ std::string test_screen_row(int row) {
     const CellGlyph& cell = cells[column];
     std::string utf8;
     switch (cell.kind) {
-      case GLYPH_BLANK: text += ' '; break;
+      case GLYPH_BLANK:
+        text += ' ';
+        break;
       case GLYPH_SINGLE:
         if (cp932_to_utf8(std::string_view(reinterpret_cast<const char*>(cell.bytes), 1), utf8)) text += utf8;
         else text += '?';
         break;
       case GLYPH_DOUBLE:
-        if (cell.bytes[0] < 0xF0 &&
-            cp932_to_utf8(std::string_view(reinterpret_cast<const char*>(cell.bytes), 2), utf8))
+        if (cell.bytes[0] < 0xF0 && cp932_to_utf8(std::string_view(reinterpret_cast<const char*>(cell.bytes), 2), utf8))
           text += utf8;
         else text += "〓";
         break;
-      case GLYPH_DOUBLE_RIGHT: break;
+      case GLYPH_DOUBLE_RIGHT:
+        break;
     }
   }
   return text;

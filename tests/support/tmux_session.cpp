@@ -9,16 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <locale.h>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
-#include <sstream>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
-#include <locale.h>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -90,11 +90,15 @@ TmuxSession::TmuxSession(const std::string& shell_command, const std::string& di
   scratch_.write("tmux.conf",
                  "set -g default-shell /bin/sh\n"
                  "set -g status off\n"
-                 "set -g default-terminal " + shell_quoted(term) + "\n"
-                 "set -g extended-keys on\n"
-                 "set -g default-size " + size + "\n"
-                 "set -g remain-on-exit off\n"
-                 "set -s escape-time 0\n");
+                 "set -g default-terminal " +
+                     shell_quoted(term) +
+                     "\n"
+                     "set -g extended-keys on\n"
+                     "set -g default-size " +
+                     size +
+                     "\n"
+                     "set -g remain-on-exit off\n"
+                     "set -s escape-time 0\n");
   started_ = run({"new-session", "-d", "-s", SESSION, "-x", std::to_string(columns), "-y", std::to_string(rows), "-c",
                   directory, shell_command});
 }
@@ -148,8 +152,7 @@ bool TmuxSession::run(const std::vector<std::string>& arguments, std::string* ou
     return false;
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {}
   if (output != nullptr) *output = out;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     error_ = "tmux " + (arguments.empty() ? std::string() : arguments[0]) + " failed: " + err;
@@ -170,7 +173,8 @@ bool TmuxSession::send_text(const std::string& text) { return run({"send-keys", 
 bool TmuxSession::paste_text(const std::string& text) {
   const std::string file = scratch_.file("paste");
   scratch_.write("paste", text);
-  const bool pasted = run({"load-buffer", "-b", "paste", file}) && run({"paste-buffer", "-r", "-d", "-b", "paste", "-t", SESSION});
+  const bool pasted =
+      run({"load-buffer", "-b", "paste", file}) && run({"paste-buffer", "-r", "-d", "-b", "paste", "-t", SESSION});
   scratch_.remove("paste");
   return pasted;
 }
@@ -194,12 +198,18 @@ char look_of(bool space, int foreground, bool reverse, bool bold, bool underline
   if (bold || underline) return bold && underline && !reverse && foreground == -1 ? 'm' : '?';
   if (reverse) return foreground == 6 ? 'C' : foreground == 7 ? 'R' : foreground == -1 ? 'v' : '?';
   switch (foreground) {
-    case 7: return 'W';
-    case 3: return 'Y';
-    case 2: return 'g';
-    case 6: return 'c';
-    case -1: return 'd';  // the terminal's own colour: only without colours (NO_COLOR)
-    default: return '?';
+    case 7:
+      return 'W';
+    case 3:
+      return 'Y';
+    case 2:
+      return 'g';
+    case 6:
+      return 'c';
+    case -1:
+      return 'd';  // the terminal's own colour: only without colours (NO_COLOR)
+    default:
+      return '?';
   }
 }
 
@@ -339,7 +349,8 @@ TmuxSession::Screen TmuxSession::capture() {
         width = wcwidth(wide) == 2 ? 2 : 1;
       }
       text += character;
-      for (int i = 0; i < width; ++i) looks += look_of(character == " ", pen.foreground, pen.reverse, pen.bold, pen.underline);
+      for (int i = 0; i < width; ++i)
+        looks += look_of(character == " ", pen.foreground, pen.reverse, pen.bold, pen.underline);
     }
     ++at;  // the line's end
     looks.resize(static_cast<std::size_t>(columns_), ' ');

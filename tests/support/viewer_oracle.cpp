@@ -9,10 +9,10 @@
 #include "screen/text_screen.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
 #include "tests/support/test_screen.h"
 #include "tests/support/viewer_pane.h"
-#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -164,35 +164,93 @@ std::vector<KeyStep> every_view_steps() {
   return {
       // The highlight onto category 1's own row; its entries in the first
       // month, scrolled every way the viewer knows, then ESC.
-      {"Down", "DOWN"}, {"Enter", "RETURN"},
-      {"Down", "DOWN"}, {"S-Down", "S-DOWN"}, {"C-Down", "C-DOWN"}, {"PageUp", "ROLLDOWN"},
-      {"PageDown", "ROLLUP"}, {"Left", "LEFT"}, {"Right", "RIGHT"}, {"Up", "UP"}, {"S-Up", "S-UP"},
-      {"C-Up", "C-UP"}, {"Space", "SPACE"}, {"Tab", "TAB"}, {"DC", "DEL"}, {"Escape", "ESC"},
+      {"Down", "DOWN"},
+      {"Enter", "RETURN"},
+      {"Down", "DOWN"},
+      {"S-Down", "S-DOWN"},
+      {"C-Down", "C-DOWN"},
+      {"PageUp", "ROLLDOWN"},
+      {"PageDown", "ROLLUP"},
+      {"Left", "LEFT"},
+      {"Right", "RIGHT"},
+      {"Up", "UP"},
+      {"S-Up", "S-UP"},
+      {"C-Up", "C-UP"},
+      {"Space", "SPACE"},
+      {"Tab", "TAB"},
+      {"DC", "DEL"},
+      {"Escape", "ESC"},
       // A sub-category's entries, closed by RETURN; SHIFT+RETURN on it lists
       // the whole category.
-      {"Down", "DOWN"}, {"Enter", "RETURN"}, {"Down", "DOWN"}, {"Enter", "RETURN"},
-      {"S-Enter", "S-RETURN"}, {"C-Down", "C-DOWN"}, {"Enter", "RETURN"},
+      {"Down", "DOWN"},
+      {"Enter", "RETURN"},
+      {"Down", "DOWN"},
+      {"Enter", "RETURN"},
+      {"S-Enter", "S-RETURN"},
+      {"C-Down", "C-DOWN"},
+      {"Enter", "RETURN"},
       // Every entry of the month (CTRL+RETURN opens on any row).
-      {"C-Enter", "C-RETURN"}, {"Down", "DOWN"}, {"Right", "RIGHT"}, {"C-Down", "C-DOWN"}, {"S-Up", "S-UP"},
-      {"Left", "LEFT"}, {"PageUp", "ROLLDOWN"}, {"PageDown", "ROLLUP"}, {"C-Up", "C-UP"}, {"Escape", "ESC"},
+      {"C-Enter", "C-RETURN"},
+      {"Down", "DOWN"},
+      {"Right", "RIGHT"},
+      {"C-Down", "C-DOWN"},
+      {"S-Up", "S-UP"},
+      {"Left", "LEFT"},
+      {"PageUp", "ROLLDOWN"},
+      {"PageDown", "ROLLUP"},
+      {"C-Up", "C-UP"},
+      {"Escape", "ESC"},
       // The next month's entries.
-      {"Right", "RIGHT"}, {"C-Enter", "C-RETURN"}, {"Down", "DOWN"}, {"Escape", "ESC"}, {"Left", "LEFT"},
+      {"Right", "RIGHT"},
+      {"C-Enter", "C-RETURN"},
+      {"Down", "DOWN"},
+      {"Escape", "ESC"},
+      {"Left", "LEFT"},
       // The pop-up and its window; only DEL closes it.
-      {"DC", "DEL"}, {"Right", "RIGHT"}, {"S-Right", "S-RIGHT"}, {"C-Right", "C-RIGHT"}, {"Right", "RIGHT"},
-      {"S-Left", "S-LEFT"}, {"Escape", "ESC"}, {"Enter", "RETURN"}, {"Up", "UP"}, {"C-Left", "C-LEFT"},
-      {"Left", "LEFT"}, {"DC", "DEL"},
+      {"DC", "DEL"},
+      {"Right", "RIGHT"},
+      {"S-Right", "S-RIGHT"},
+      {"C-Right", "C-RIGHT"},
+      {"Right", "RIGHT"},
+      {"S-Left", "S-LEFT"},
+      {"Escape", "ESC"},
+      {"Enter", "RETURN"},
+      {"Up", "UP"},
+      {"C-Left", "C-LEFT"},
+      {"Left", "LEFT"},
+      {"DC", "DEL"},
       // With the months of unusual spending marked.
-      {"C-S-DC", "C-S-DEL"}, {"Right", "RIGHT"}, {"C-Right", "C-RIGHT"}, {"DC", "DEL"},
+      {"C-S-DC", "C-S-DEL"},
+      {"Right", "RIGHT"},
+      {"C-Right", "C-RIGHT"},
+      {"DC", "DEL"},
       // The savings list (or, when nothing is found, only its search); keys
       // that are harmless in the summary too.
-      {"Tab", "TAB"}, {"Space", "SPACE"}, {"Down", "DOWN"}, {"Tab", "TAB"},
+      {"Tab", "TAB"},
+      {"Space", "SPACE"},
+      {"Down", "DOWN"},
+      {"Tab", "TAB"},
       // The summary's own moves, with averages and then totals again.
-      {"Space", "SPACE"}, {"S-Down", "S-DOWN"}, {"C-Down", "C-DOWN"}, {"S-Right", "S-RIGHT"},
-      {"C-Right", "C-RIGHT"}, {"Right", "RIGHT"}, {"Down", "DOWN"}, {"Up", "UP"}, {"S-Up", "S-UP"},
-      {"C-Up", "C-UP"}, {"S-Left", "S-LEFT"}, {"C-Left", "C-LEFT"}, {"Left", "LEFT"}, {"Space", "SPACE"},
+      {"Space", "SPACE"},
+      {"S-Down", "S-DOWN"},
+      {"C-Down", "C-DOWN"},
+      {"S-Right", "S-RIGHT"},
+      {"C-Right", "C-RIGHT"},
+      {"Right", "RIGHT"},
+      {"Down", "DOWN"},
+      {"Up", "UP"},
+      {"S-Up", "S-UP"},
+      {"C-Up", "C-UP"},
+      {"S-Left", "S-LEFT"},
+      {"C-Left", "C-LEFT"},
+      {"Left", "LEFT"},
+      {"Space", "SPACE"},
       // The year before and its first month's entries, then back; there is
       // no later year.
-      {"PageUp", "ROLLDOWN"}, {"C-Enter", "C-RETURN"}, {"Escape", "ESC"}, {"PageDown", "ROLLUP"},
+      {"PageUp", "ROLLDOWN"},
+      {"C-Enter", "C-RETURN"},
+      {"Escape", "ESC"},
+      {"PageDown", "ROLLUP"},
       {"PageDown", "ROLLUP"},
   };
 }
@@ -208,7 +266,8 @@ std::string play_steps(ViewerPane& pane, const std::vector<KeyStep>& steps, cons
     const bool changes_nothing = expected == oracle.screens[i];
     const long long read_calls = changes_nothing ? pane.read_calls() : -1;
     if (!pane.tmux().send_keys({steps[i].tmux})) return "cannot send " + steps[i].tmux + ": " + pane.tmux().error();
-    if (!pane.wait_input_read(timeout)) return "step " + std::to_string(i) + " (" + steps[i].tmux + "): the program did not read it";
+    if (!pane.wait_input_read(timeout))
+      return "step " + std::to_string(i) + " (" + steps[i].tmux + "): the program did not read it";
     // A key that changes nothing cannot be seen to have acted: the next
     // one is sent only once the program has handled it and waits again,
     // so that it is not dropped as typed ahead.

@@ -20,10 +20,10 @@ struct OracleRun {
   // [0] the first screen, [i] the screen after key i; after the last key
   // the screen the program left when it ended.
   std::vector<Screen> screens;
-  bool ended = false;   // the program returned or called host_exit
+  bool ended = false;  // the program returned or called host_exit
   int exit_status = -1;
   std::size_t keys_read = 0;
-  std::string output;   // what it printed to standard output, in Shift-JIS
+  std::string output;  // what it printed to standard output, in Shift-JIS
 };
 
 // Runs the program on the test host in `directory` (LEDGRIX unset, today

@@ -125,9 +125,7 @@ KeyWait viewer_key_wait(pid_t pid) {
   return KeyWait::BUSY;
 }
 
-std::chrono::milliseconds scaled_limit(std::chrono::milliseconds limit) {
-  return SANITIZER_BUILD ? limit * 5 : limit;
-}
+std::chrono::milliseconds scaled_limit(std::chrono::milliseconds limit) { return SANITIZER_BUILD ? limit * 5 : limit; }
 
 long long viewer_read_calls(pid_t pid) {
   const pid_t viewer = pid > 0 ? find_viewer(pid) : 0;
@@ -147,8 +145,7 @@ bool wait_for_key_wait(pid_t pid, long long read_calls_before, std::chrono::mill
     return true;
   }
   return wait_until(
-      [&] { return viewer_read_calls(pid) > read_calls_before && viewer_key_wait(pid) == KeyWait::WAITING; },
-      timeout);
+      [&] { return viewer_read_calls(pid) > read_calls_before && viewer_key_wait(pid) == KeyWait::WAITING; }, timeout);
 }
 
 long long ViewerPane::read_calls() { return viewer_read_calls(program_pid()); }
@@ -210,34 +207,31 @@ std::string ViewerPane::script() const {
   for (const std::string& word : options_.launcher) run += shell_quoted(word) + " ";
   run += shell_quoted(options_.executable);
   for (const std::string& argument : options_.arguments) run += " " + shell_quoted(argument);
-  std::string text = std::string(options_.job_control ? "set -m\n" : "") +
-                     "while [ ! -e " + shell_quoted(s + "go") + " ]; do sleep 0.01; done\n" +
-                     "stty -g > " + shell_quoted(s + "before") + "\n" +
+  std::string text = std::string(options_.job_control ? "set -m\n" : "") + "while [ ! -e " + shell_quoted(s + "go") +
+                     " ]; do sleep 0.01; done\n" + "stty -g > " + shell_quoted(s + "before") + "\n" +
                      "LC_ALL=" + locale + "; export LC_ALL; unset LEDGRIX\n" + options_.prelude + "\n" +
                      // The process id from the process itself, before it
                      // becomes the program; only the program's standard
                      // error goes to the file (bash's job control needs its
                      // own on the terminal).
                      "sh -c 'echo $$ > \"$1\"; shift; exec \"$@\"' sh " + shell_quoted(s + "pid") + " " + run +
-                     (options_.stderr_to_terminal ? "" : " 2>> " + shell_quoted(s + "stderr")) + "\n" +
-                     "status=$?\n";
+                     (options_.stderr_to_terminal ? "" : " 2>> " + shell_quoted(s + "stderr")) + "\n" + "status=$?\n";
   if (options_.job_control) {
     // Stopped (128 + SIGTSTP): note the terminal's settings, wait for the
     // test, continue the job in the foreground.
-    text += "while [ $status -eq 148 ]; do\n"
-            "  stty -g > " + shell_quoted(s + "suspended.tmp") + " && mv " + shell_quoted(s + "suspended.tmp") + " " +
-            shell_quoted(s + "suspended") + "\n" +
-            "  while [ ! -e " + shell_quoted(s + "resume") + " ]; do sleep 0.01; done\n" +
-            "  rm -f " + shell_quoted(s + "resume") + "\n" +
-            "  fg > /dev/null\n"
-            "  status=$?\n"
-            "done\n";
+    text +=
+        "while [ $status -eq 148 ]; do\n"
+        "  stty -g > " +
+        shell_quoted(s + "suspended.tmp") + " && mv " + shell_quoted(s + "suspended.tmp") + " " +
+        shell_quoted(s + "suspended") + "\n" + "  while [ ! -e " + shell_quoted(s + "resume") +
+        " ]; do sleep 0.01; done\n" + "  rm -f " + shell_quoted(s + "resume") + "\n" +
+        "  fg > /dev/null\n"
+        "  status=$?\n"
+        "done\n";
   }
-  text += "stty -g > " + shell_quoted(s + "after") + "\n" +
-          "printf '\\033[?7777h'\n" +
-          "echo $status > " + shell_quoted(s + "status.tmp") + " && mv " + shell_quoted(s + "status.tmp") + " " +
-          shell_quoted(s + "status") + "\n" +
-          "exec sleep 600\n";
+  text += "stty -g > " + shell_quoted(s + "after") + "\n" + "printf '\\033[?7777h'\n" + "echo $status > " +
+          shell_quoted(s + "status.tmp") + " && mv " + shell_quoted(s + "status.tmp") + " " +
+          shell_quoted(s + "status") + "\n" + "exec sleep 600\n";
   return text;
 }
 

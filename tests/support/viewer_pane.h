@@ -20,12 +20,12 @@
 #include "tests/support/tmux_session.h"
 
 struct ViewerPaneOptions {
-  std::string data_dir;                               // the current directory of the run
-  std::vector<std::string> arguments = {"4"};          // after the program's name
-  std::vector<std::string> launcher;                   // words before the program (strace, setpriv ...)
-  std::string executable = LEDGRIX_EXECUTABLE;         // the program itself
-  std::string prelude;                                 // shell lines before the run (traps, ulimit)
-  bool job_control = false;  // bash with job control: Ctrl+Z stops the program and the shell waits for resume()
+  std::string data_dir;                         // the current directory of the run
+  std::vector<std::string> arguments = {"4"};   // after the program's name
+  std::vector<std::string> launcher;            // words before the program (strace, setpriv ...)
+  std::string executable = LEDGRIX_EXECUTABLE;  // the program itself
+  std::string prelude;                          // shell lines before the run (traps, ulimit)
+  bool job_control = false;         // bash with job control: Ctrl+Z stops the program and the shell waits for resume()
   bool stderr_to_terminal = false;  // the program's standard error on the terminal, not in standard_error()
   int columns = 80;
   int rows = 25;

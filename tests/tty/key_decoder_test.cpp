@@ -24,21 +24,36 @@ std::string key_name(const DecodedEvent& event) {
   else if (event.key.shift & SHIFT_BIT) prefix = "S-";
   if (event.key.shift & ~(CTRL_BIT | SHIFT_BIT)) prefix = "?" + prefix;
   switch (event.key.scan) {
-    case SCAN_ESC: return prefix + "ESC";
-    case SCAN_TAB: return prefix + "TAB";
-    case SCAN_RETURN: return prefix + "RETURN";
-    case SCAN_SPACE: return prefix + "SPACE";
-    case SCAN_ROLL_UP: return prefix + "ROLLUP";
-    case SCAN_ROLL_DOWN: return prefix + "ROLLDOWN";
-    case SCAN_DEL: return prefix + "DEL";
-    case SCAN_UP: return prefix + "UP";
-    case SCAN_LEFT: return prefix + "LEFT";
-    case SCAN_RIGHT: return prefix + "RIGHT";
-    case SCAN_DOWN: return prefix + "DOWN";
-    case SCAN_F1: return prefix + "F1";
-    case SCAN_QUESTION_MARK: return prefix + "?";
-    case SCAN_F2: return prefix + "F2";
-    case SCAN_BACKSPACE: return prefix + "BS";
+    case SCAN_ESC:
+      return prefix + "ESC";
+    case SCAN_TAB:
+      return prefix + "TAB";
+    case SCAN_RETURN:
+      return prefix + "RETURN";
+    case SCAN_SPACE:
+      return prefix + "SPACE";
+    case SCAN_ROLL_UP:
+      return prefix + "ROLLUP";
+    case SCAN_ROLL_DOWN:
+      return prefix + "ROLLDOWN";
+    case SCAN_DEL:
+      return prefix + "DEL";
+    case SCAN_UP:
+      return prefix + "UP";
+    case SCAN_LEFT:
+      return prefix + "LEFT";
+    case SCAN_RIGHT:
+      return prefix + "RIGHT";
+    case SCAN_DOWN:
+      return prefix + "DOWN";
+    case SCAN_F1:
+      return prefix + "F1";
+    case SCAN_QUESTION_MARK:
+      return prefix + "?";
+    case SCAN_F2:
+      return prefix + "F2";
+    case SCAN_BACKSPACE:
+      return prefix + "BS";
     case SCAN_TEXT: {
       // A typed character by its bytes in hex: T(e3,81,82).
       std::string text = prefix + "T(";
@@ -49,7 +64,8 @@ std::string key_name(const DecodedEvent& event) {
       }
       return text + ")";
     }
-    default: return prefix + "scan" + std::to_string(event.key.scan);
+    default:
+      return prefix + "scan" + std::to_string(event.key.scan);
   }
 }
 
@@ -271,8 +287,8 @@ TEST(KeyDecoder, SequenceSplitAnywhereIsStillOneKey) {
 TEST(KeyDecoder, WhereTheReadsSplitTheBytesNeverMatters) {
   // Random streams of the bytes keys and reports are made of, fed whole and
   // fed in random pieces: the same keys, and the same state at the end.
-  const std::string alphabet = std::string("\x1b[O;:0123456789<?>~^$@ABCDFHMmuZ \r\n\t\x03\x1a\x7f") +
-                               "\xc2\xc3\xdf\x80\xbf\xff";
+  const std::string alphabet =
+      std::string("\x1b[O;:0123456789<?>~^$@ABCDFHMmuZ \r\n\t\x03\x1a\x7f") + "\xc2\xc3\xdf\x80\xbf\xff";
   std::mt19937 random(12345);
   for (int round = 0; round < 3000; ++round) {
     std::string bytes;
@@ -436,29 +452,31 @@ TEST(KeyDecoder, MouseReportCutShortGivesTheBytesAfterIt) {
 
 TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
   const std::vector<std::string> unknown = {
-      CSI + "2~",               // Insert
-      CSI + "15;5~",            // Ctrl+F5
-      SS3 + "R",                // F3
-      CSI + "1;5R",             // a cursor position report, or Ctrl+F3
-      CSI + "[C",               // F3 on the Linux console
-      CSI + "2P",               // no key
-      CSI + "2Q",               // no key either
-      CSI + "?1;2c",            // a device attributes report
-      CSI + "<0;12;5M",         // an SGR mouse report
-      CSI + "M" + " !!",        // an X10 mouse report
-      CSI + "M" + " \xc3\x80!", // a UTF-8 mouse report
-      CSI + "32;12;5M",         // an urxvt mouse report
-      CSI + "?1u",              // the kitty protocol's answer
-      CSI + "200~",             // bracketed paste start
-      CSI + "97;5u",            // kitty Ctrl+A
-      CSI + "99u",              // kitty c without Ctrl
-      CSI + "27;5;97~",         // modifyOtherKeys Ctrl+A
-      CSI + "127;5u",           // kitty Ctrl+Backspace
-      CSI + "1 q",              // an intermediate byte
+      CSI + "2~",                         // Insert
+      CSI + "15;5~",                      // Ctrl+F5
+      SS3 + "R",                          // F3
+      CSI + "1;5R",                       // a cursor position report, or Ctrl+F3
+      CSI + "[C",                         // F3 on the Linux console
+      CSI + "2P",                         // no key
+      CSI + "2Q",                         // no key either
+      CSI + "?1;2c",                      // a device attributes report
+      CSI + "<0;12;5M",                   // an SGR mouse report
+      CSI + "M" + " !!",                  // an X10 mouse report
+      CSI + "M" + " \xc3\x80!",           // a UTF-8 mouse report
+      CSI + "32;12;5M",                   // an urxvt mouse report
+      CSI + "?1u",                        // the kitty protocol's answer
+      CSI + "200~",                       // bracketed paste start
+      CSI + "97;5u",                      // kitty Ctrl+A
+      CSI + "99u",                        // kitty c without Ctrl
+      CSI + "27;5;97~",                   // modifyOtherKeys Ctrl+A
+      CSI + "127;5u",                     // kitty Ctrl+Backspace
+      CSI + "1 q",                        // an intermediate byte
       CSI + std::string(200, '1') + "A",  // far longer than any key
-      "\x1bx",                  // Alt+x
-      "\x1b\xe3\x81\x82",        // Alt and a character
-      "\x80", "\xff", "\xc0\x80",  // bytes that begin no UTF-8 character
+      "\x1bx",                            // Alt+x
+      "\x1b\xe3\x81\x82",                 // Alt and a character
+      "\x80",
+      "\xff",
+      "\xc0\x80",  // bytes that begin no UTF-8 character
   };
   for (const std::string& bytes : unknown) {
     EXPECT_EQ(decode(bytes + CSI + "B" + "\t"), "DOWN TAB") << printable(bytes);
@@ -531,25 +549,22 @@ namespace {
 
 TEST(KeyDecoder, F2InTheFormsTerminalsSend) {
   const std::vector<Case> cases = {
-      {"xterm", SS3 + "Q", "F2"},
-      {"xterm", CSI + "1;2Q", "S-F2"},
-      {"xterm", CSI + "1;5Q", "C-F2"},
-      {"kitty", CSI + "Q", "F2"},
-      {"vt220, rxvt", CSI + "12~", "F2"},
-      {"rxvt", CSI + "12^", "C-F2"},
-      {"xterm", CSI + "12;6~", "C-S-F2"},
-      {"Linux console", CSI + "[B", "F2"},
+      {"xterm", SS3 + "Q", "F2"},         {"xterm", CSI + "1;2Q", "S-F2"},     {"xterm", CSI + "1;5Q", "C-F2"},
+      {"kitty", CSI + "Q", "F2"},         {"vt220, rxvt", CSI + "12~", "F2"},  {"rxvt", CSI + "12^", "C-F2"},
+      {"xterm", CSI + "12;6~", "C-S-F2"}, {"Linux console", CSI + "[B", "F2"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.terminal << " " << printable(c.bytes);
 }
 
 TEST(KeyDecoder, TypedCharactersComeWithTheirBytes) {
   EXPECT_EQ(decode("a/Z7~"), "T(61) T(2f) T(5a) T(37) T(7e)");
-  EXPECT_EQ(decode("\x7f\x08"), "BS BS");  // Backspace, either byte
+  EXPECT_EQ(decode("\x7f\x08"), "BS BS");                                    // Backspace, either byte
   EXPECT_EQ(decode("\xe3\x81\x82\xef\xbd\xb1"), "T(e3,81,82) T(ef,bd,b1)");  // あ ｱ in UTF-8
   EXPECT_EQ(decode("\xf0\x9f\x98\x80"), "T(f0,9f,98,80)");  // four bytes, whatever Shift-JIS makes of it
   // A character cut short by another byte is dropped; the byte is read afresh.
-  EXPECT_EQ(decode("\xe3\x81" "a"), "T(61)");
+  EXPECT_EQ(decode("\xe3\x81"
+                   "a"),
+            "T(61)");
   EXPECT_EQ(decode("\xe3\x81" + CSI + "B"), "DOWN");
   EXPECT_EQ(decode("\xe3\x81\r"), "RETURN");
   // Cut short by silence: abandoned at the timeout, as a sequence is.
@@ -581,10 +596,16 @@ TEST(KeyDecoder, EachCodeSetsCharactersByTheirOwnLengths) {
   };
   const std::vector<FormCase> cases = {
       {"UTF-8", TEXT_UTF8, "\xe3\x81\x82", "T(e3,81,82)"},
-      {"SHIFT_JIS", TEXT_SHIFT_JIS, "\x82\xa0\xb1" "A", "T(82,a0) T(b1) T(41)"},  // あ, ｱ, A
+      {"SHIFT_JIS", TEXT_SHIFT_JIS,
+       "\x82\xa0\xb1"
+       "A",
+       "T(82,a0) T(b1) T(41)"},                           // あ, ｱ, A
       {"CP932", TEXT_SHIFT_JIS, "\x83\x41", "T(83,41)"},  // ア: its second byte is no "A"
       {"EUC-JP", TEXT_EUC_JP, "\xa4\xa2\x8e\xb1\x8f\xb0\xa1", "T(a4,a2) T(8e,b1) T(8f,b0,a1)"},
-      {"ISO-8859-1", TEXT_SINGLE_BYTE, "\xe9" "a", "T(e9) T(61)"},
+      {"ISO-8859-1", TEXT_SINGLE_BYTE,
+       "\xe9"
+       "a",
+       "T(e9) T(61)"},
       {"ANSI_X3.4-1968", TEXT_SINGLE_BYTE, "z", "T(7a)"},
   };
   for (const FormCase& c : cases) {

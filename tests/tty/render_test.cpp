@@ -31,8 +31,9 @@ const std::string SYNC_BEGIN = "\x1b[?2026h";
 const std::string SYNC_END = "\x1b[?2026l";
 const std::string CLEAR = "\x1b[0;37;40m\x1b[H\x1b[2J";
 // The cursor saved (DECSC) where a reversed field starts.
-const std::string SAVE = "\x1b" "7";
-
+const std::string SAVE =
+    "\x1b"
+    "7";
 
 class Renderer : public ::testing::Test {
  protected:
@@ -133,8 +134,14 @@ TEST_F(Renderer, ColoursWithTheBlackBackgroundAndOnlyWhatChanges) {
     const char* back;
   } cases[] = {
       {ATTR_YELLOW, "\x1b[33m", "\x1b[37m"},
-      {ATTR_CYAN_REVERSE, "\x1b[36;7m\x1b" "7", "\x1b[37;27m"},
-      {ATTR_WHITE_REVERSE, "\x1b[7m\x1b" "7", "\x1b[27m"},
+      {ATTR_CYAN_REVERSE,
+       "\x1b[36;7m\x1b"
+       "7",
+       "\x1b[37;27m"},
+      {ATTR_WHITE_REVERSE,
+       "\x1b[7m\x1b"
+       "7",
+       "\x1b[27m"},
       {ATTR_GREEN, "\x1b[32m", "\x1b[37m"},
       {ATTR_CYAN, "\x1b[36m", "\x1b[37m"},
   };
@@ -167,7 +174,12 @@ TEST_F(Renderer, WithoutColoursNoColourCodeAndReverseVideoAlone) {
   // it reaches by the same cursor, in reverse, and a step down and back.
   put(1, 3, "  ", ATTR_WHITE);
   put(2, 1, "xy", ATTR_WHITE_REVERSE);
-  EXPECT_EQ(render(), "\x1b" "8\x1b[27m  \x1b" "8\x1b" "D\x1b[2D" + SAVE + "xy");
+  EXPECT_EQ(render(),
+            "\x1b"
+            "8\x1b[27m  \x1b"
+            "8\x1b"
+            "D\x1b[2D" +
+                SAVE + "xy");
   // Back to colours: drawn again in full.
   render_use_colours(*state, true);
   EXPECT_EQ(render(), CLEAR + "\x1b[33mab  \x1b[37;7mc\x1b[32;27md\x1b[2H\x1b[37;7m" + SAVE + "xy");
@@ -282,9 +294,9 @@ TEST_F(Renderer, BlankRowsAtTheBottomAreFound) {
 TEST_F(Renderer, InvisibleAndBlackCellsShowAsSpaces) {
   put(1, 1, "abc" + sjis("漢"), ATTR_WHITE);
   (void)render();
-  put_attribute(1, 2, ATTR_BLANK);  // invisible
-  put_attribute(1, 3, 0x01);        // visible but black
-  put_attribute(1, 5, ATTR_BLANK);  // half of 漢: the whole character goes
+  put_attribute(1, 2, ATTR_BLANK);       // invisible
+  put_attribute(1, 3, 0x01);             // visible but black
+  put_attribute(1, 5, ATTR_BLANK);       // half of 漢: the whole character goes
   EXPECT_EQ(render(), "\x1b[4D\x1b[K");  // the rest of the row is blank: erased to its end
   // Text written into invisible cells sends nothing.
   put(5, 1, "hidden", ATTR_BLANK);
@@ -295,14 +307,21 @@ TEST_F(Renderer, ControlBytesInTheGridNeverReachTheTerminal) {
   show_blank();
   // A note from a data file holding an escape sequence, a bell, a
   // backspace and a lone 0x9B (the 8-bit CSI of some terminals).
-  put(5, 1, "a\x1b[2Jb\x07\x08" "c\x9b", ATTR_WHITE);
+  put(5, 1,
+      "a\x1b[2Jb\x07\x08"
+      "c\x9b",
+      ATTR_WHITE);
   EXPECT_EQ(render(), "\x1b[5Ha [2Jb  c?");
 }
 
 TEST_F(Renderer, UntranslatableBytesShowAsReplacementMarks) {
   show_blank();
-  put(1, 1, "\x80\xa0\xfd", ATTR_WHITE);         // no character in CP932
-  put(2, 1, "\x85\x40" "\xf0\x40" "\xfc\xfc", ATTR_WHITE);  // unassigned, user-defined
+  put(1, 1, "\x80\xa0\xfd", ATTR_WHITE);  // no character in CP932
+  put(2, 1,
+      "\x85\x40"
+      "\xf0\x40"
+      "\xfc\xfc",
+      ATTR_WHITE);  // unassigned, user-defined
   EXPECT_EQ(render(), "???\x1b[2H〓〓〓");
 }
 
@@ -407,16 +426,22 @@ class ModelTerminal {
     if (!colours_) return cell.reverse ? 'v' : 'W';
     if (cell.reverse) return cell.fg == 6 ? 'C' : cell.fg == 7 ? 'R' : '?';
     switch (cell.fg) {
-      case 7: return 'W';
-      case 3: return 'Y';
-      case 2: return 'g';
-      case 6: return 'c';
-      default: return '?';
+      case 7:
+        return 'W';
+      case 3:
+        return 'Y';
+      case 2:
+        return 'g';
+      case 6:
+        return 'c';
+      default:
+        return '?';
     }
   }
 
   Cell blank() const {
-    return back_colour_erase_ ? Cell{" ", false, fg_, bg_, false, false, false} : Cell{" ", false, -1, -1, false, false, false};
+    return back_colour_erase_ ? Cell{" ", false, fg_, bg_, false, false, false}
+                              : Cell{" ", false, -1, -1, false, false, false};
   }
 
   // What erasing and scrolling fill in: blanks in the current background,
@@ -437,7 +462,8 @@ class ModelTerminal {
   void scroll_up(int top, int bottom, int n) {
     check_fill();
     for (int k = 0; k < n; ++k) {
-      for (int r = top; r < bottom; ++r) std::copy(std::begin(cells_[r]), std::end(cells_[r]), std::begin(cells_[r - 1]));
+      for (int r = top; r < bottom; ++r)
+        std::copy(std::begin(cells_[r]), std::end(cells_[r]), std::begin(cells_[r - 1]));
       for (Cell& cell : cells_[bottom - 1]) cell = blank();
     }
   }
@@ -445,7 +471,8 @@ class ModelTerminal {
   void scroll_down(int top, int bottom, int n) {
     check_fill();
     for (int k = 0; k < n; ++k) {
-      for (int r = bottom; r > top; --r) std::copy(std::begin(cells_[r - 2]), std::end(cells_[r - 2]), std::begin(cells_[r - 1]));
+      for (int r = bottom; r > top; --r)
+        std::copy(std::begin(cells_[r - 2]), std::end(cells_[r - 2]), std::begin(cells_[r - 1]));
       for (Cell& cell : cells_[top - 1]) cell = blank();
     }
   }
@@ -628,7 +655,8 @@ class ModelTerminal {
     auto& row = cells_[row_ - 1];
     Cell& old = row[column - 1];
     if (old.right_half && column > 1) row[column - 2] = Cell{" ", false, old.fg, old.bg, false, false, false};
-    if (!old.right_half && column < 80 && row[column].right_half) row[column] = Cell{" ", false, old.fg, old.bg, false, false, false};
+    if (!old.right_half && column < 80 && row[column].right_half)
+      row[column] = Cell{" ", false, old.fg, old.bg, false, false, false};
     old = cell;
   }
 
@@ -785,12 +813,18 @@ TEST(RenderModel, HighlightMoveGoesBackToTheSavedCursor) {
       highlight(ATTR_WHITE_REVERSE);
       const std::string out = show(step);
       if (rows != 0) {
-        EXPECT_EQ(out.substr(0, 2), "\x1b" "8") << step << (colours ? "" : " without colours");
+        EXPECT_EQ(out.substr(0, 2),
+                  "\x1b"
+                  "8")
+            << step << (colours ? "" : " without colours");
       } else {
         // Along the row, the cursor the frame before left after the
         // highlight is as good a start: a restore or a step from there.
-        EXPECT_TRUE(out.substr(0, 2) == "\x1b" "8" || out.substr(0, 2) == "\x1b[") << step << ": "
-                                                                                   << ::testing::PrintToString(out);
+        EXPECT_TRUE(out.substr(0, 2) ==
+                        "\x1b"
+                        "8" ||
+                    out.substr(0, 2) == "\x1b[")
+            << step << ": " << ::testing::PrintToString(out);
       }
       EXPECT_FALSE(holds_position(out)) << step << ": " << ::testing::PrintToString(out);
     };
@@ -832,7 +866,8 @@ void move_grid_rows(Random& random, const std::vector<std::string>& pieces, cons
   for (int r = fresh_first; r < fresh_first + (shift > 0 ? shift : -shift); ++r) {
     if (random.below(3) == 0) continue;
     std::string text;
-    for (int n = random.below(30); n >= 0; --n) text += pieces[static_cast<std::size_t>(random.below(static_cast<int>(pieces.size())))];
+    for (int n = random.below(30); n >= 0; --n)
+      text += pieces[static_cast<std::size_t>(random.below(static_cast<int>(pieces.size())))];
     clear_rows(r, r);
     put_text(r, 1 + random.below(10), text.c_str(), attrs[random.below(9)]);
   }
@@ -878,11 +913,12 @@ bool holds(const std::string& bytes, const char* sequence) { return bytes.find(s
 TEST(RenderModel, TerminalAlwaysShowsTheGrid) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   const std::vector<std::string> pieces = {
-      "a", "Z", "7", " ", "  ", "-", sjis("ｱ"), sjis("ﾞ"), sjis("漢"), sjis("あ"), sjis("○"), sjis("×"),
-      sjis("─"), sjis("Ω"), sjis("Я"), sjis("１"), "\x1b", "\x07", "\x7f", "\x80", "\xfd", "\xf0\x40", "\x85\x40",
+      "a",        "Z",        "7",       " ",       "  ",      "-",        sjis("ｱ"),  sjis("ﾞ"),
+      sjis("漢"), sjis("あ"), sjis("○"), sjis("×"), sjis("─"), sjis("Ω"),  sjis("Я"),  sjis("１"),
+      "\x1b",     "\x07",     "\x7f",    "\x80",    "\xfd",    "\xf0\x40", "\x85\x40",
   };
-  const int attrs[] = {ATTR_WHITE, ATTR_WHITE, ATTR_YELLOW, ATTR_CYAN_REVERSE, ATTR_WHITE_REVERSE,
-                       ATTR_BLANK, ATTR_GREEN,  ATTR_CYAN,   0x01};
+  const int attrs[] = {ATTR_WHITE, ATTR_WHITE, ATTR_YELLOW, ATTR_CYAN_REVERSE, ATTR_WHITE_REVERSE, ATTR_BLANK,
+                       ATTR_GREEN, ATTR_CYAN,  0x01};
   // As the terminfo entries of xterm, GNU screen and the VT100 describe
   // their terminals.
   const struct {
@@ -893,84 +929,93 @@ TEST(RenderModel, TerminalAlwaysShowsTheGrid) {
                {"erasing in the terminal's own background", false, true},
                {"no line insertion and deletion", true, false}};
   for (const auto& kind : kinds) {
-  SCOPED_TRACE(kind.name);
-  int moves_sent = 0;
-  int restores_sent = 0;
-  int restores_after_disturbance = 0;
-  int steps_sent = 0;  // IND or RI
-  for (bool start_with_colours : {true, false}) {
-    for (bool ambiguous_wide : {false, true}) {
-      test_host_reset();
-      bool colours = start_with_colours;
-      auto state = std::make_unique<RenderState>();
-      render_use_colours(*state, colours);
-      render_use_terminal(*state, kind.back_colour_erase, kind.block_moves);
-      ModelTerminal terminal(ambiguous_wide, colours, kind.back_colour_erase);
-      Random random{(ambiguous_wide ? 7u : 11u) + (colours ? 0u : 100u)};
-      Highlight highlight;
-      bool disturbed = false;
-      for (int step = 0; step < 1000; ++step) {
-        if (random.below(5) < 2) {
-          // A key that only moves the highlight.
-          highlight.move(random);
-        } else {
-          const int edits = 1 + random.below(4);
-          for (int e = 0; e < edits; ++e) {
-            const int what = random.below(26);
-            const int row = 1 + random.below(SCREEN_ROWS);
-            const int column = 1 + random.below(SCREEN_COLUMNS);
-            if (what == 0) {
-              clear_rows(row, row + random.below(3));
-            } else if (what < 4) {
-              put_attribute(row, column, attrs[random.below(9)]);
-            } else if (what < 8) {
-              move_grid_rows(random, pieces, attrs);
-            } else if (what < 10) {
-              highlight.move(random);
-            } else {
-              std::string text;
-              for (int n = random.below(12); n >= 0; --n) text += pieces[static_cast<std::size_t>(random.below(23))];
-              put_text(row, column, text.c_str(), Highlight::row_colour(row) == ATTR_WHITE ? attrs[random.below(9)]
-                                                                                           : Highlight::row_colour(row));
+    SCOPED_TRACE(kind.name);
+    int moves_sent = 0;
+    int restores_sent = 0;
+    int restores_after_disturbance = 0;
+    int steps_sent = 0;  // IND or RI
+    for (bool start_with_colours : {true, false}) {
+      for (bool ambiguous_wide : {false, true}) {
+        test_host_reset();
+        bool colours = start_with_colours;
+        auto state = std::make_unique<RenderState>();
+        render_use_colours(*state, colours);
+        render_use_terminal(*state, kind.back_colour_erase, kind.block_moves);
+        ModelTerminal terminal(ambiguous_wide, colours, kind.back_colour_erase);
+        Random random{(ambiguous_wide ? 7u : 11u) + (colours ? 0u : 100u)};
+        Highlight highlight;
+        bool disturbed = false;
+        for (int step = 0; step < 1000; ++step) {
+          if (random.below(5) < 2) {
+            // A key that only moves the highlight.
+            highlight.move(random);
+          } else {
+            const int edits = 1 + random.below(4);
+            for (int e = 0; e < edits; ++e) {
+              const int what = random.below(26);
+              const int row = 1 + random.below(SCREEN_ROWS);
+              const int column = 1 + random.below(SCREEN_COLUMNS);
+              if (what == 0) {
+                clear_rows(row, row + random.below(3));
+              } else if (what < 4) {
+                put_attribute(row, column, attrs[random.below(9)]);
+              } else if (what < 8) {
+                move_grid_rows(random, pieces, attrs);
+              } else if (what < 10) {
+                highlight.move(random);
+              } else {
+                std::string text;
+                for (int n = random.below(12); n >= 0; --n) text += pieces[static_cast<std::size_t>(random.below(23))];
+                put_text(
+                    row, column, text.c_str(),
+                    Highlight::row_colour(row) == ATTR_WHITE ? attrs[random.below(9)] : Highlight::row_colour(row));
+              }
             }
           }
+          if (random.below(50) == 0) {
+            // A resize or a resume: the terminal may show and hold anything.
+            render_invalidate(*state);
+            terminal.disturb();
+            disturbed = true;
+          } else if (random.below(150) == 0) {
+            colours = !colours;
+            render_use_colours(*state, colours);
+            terminal.use_colours(colours);
+          }
+          std::string out;
+          render_frame(*state, text_screen(), out);
+          if (holds(out, "\x1b[r")) ++moves_sent;
+          if (holds(out,
+                    "\x1b"
+                    "8")) {
+            ++restores_sent;
+            restores_after_disturbance += disturbed;
+            disturbed = false;
+          }
+          if (holds(out,
+                    "\x1b"
+                    "D") ||
+              holds(out,
+                    "\x1b"
+                    "M"))
+            ++steps_sent;
+          terminal.feed(out);
+          expect_terminal_shows_grid(terminal, ambiguous_wide, colours, step);
+          if (::testing::Test::HasFatalFailure()) return;
         }
-        if (random.below(50) == 0) {
-          // A resize or a resume: the terminal may show and hold anything.
-          render_invalidate(*state);
-          terminal.disturb();
-          disturbed = true;
-        } else if (random.below(150) == 0) {
-          colours = !colours;
-          render_use_colours(*state, colours);
-          terminal.use_colours(colours);
-        }
-        std::string out;
-        render_frame(*state, text_screen(), out);
-        if (holds(out, "\x1b[r")) ++moves_sent;
-        if (holds(out, "\x1b" "8")) {
-          ++restores_sent;
-          restores_after_disturbance += disturbed;
-          disturbed = false;
-        }
-        if (holds(out, "\x1b" "D") || holds(out, "\x1b" "M")) ++steps_sent;
-        terminal.feed(out);
-        expect_terminal_shows_grid(terminal, ambiguous_wide, colours, step);
-        if (::testing::Test::HasFatalFailure()) return;
       }
     }
-  }
-  // The run is only worth as much as the block moves, restores of the saved
-  // cursor (also the first after each disturbance) and one-row steps it made
-  // the renderer send; a terminal that cannot move rows gets none.
-  if (kind.block_moves) {
-    EXPECT_GT(moves_sent, 100);
-  } else {
-    EXPECT_EQ(moves_sent, 0);
-  }
-  EXPECT_GT(restores_sent, 1000);
-  EXPECT_GT(restores_after_disturbance, 50);
-  EXPECT_GT(steps_sent, 500);
+    // The run is only worth as much as the block moves, restores of the saved
+    // cursor (also the first after each disturbance) and one-row steps it made
+    // the renderer send; a terminal that cannot move rows gets none.
+    if (kind.block_moves) {
+      EXPECT_GT(moves_sent, 100);
+    } else {
+      EXPECT_EQ(moves_sent, 0);
+    }
+    EXPECT_GT(restores_sent, 1000);
+    EXPECT_GT(restores_after_disturbance, 50);
+    EXPECT_GT(steps_sent, 500);
   }
 }
 
@@ -994,8 +1039,13 @@ TEST(RenderModel, PopupMarksShowWithAndWithoutColours) {
   for (int slot = 1; slot <= 12; ++slot) labels[slot] = 202600 + slot;
   // Category 5: months 2 and 4 far above its spending; category 6: month 3.
   // Category 3 spends as much but is below 5, so never marked.
-  const int64_t spent[7][5] = {{}, {}, {}, {0, -1000, -90000, -1000, -90000},
-                               {}, {0, -1000, -90000, -1000, -123456}, {0, -500, -400, -77000, -300}};
+  const int64_t spent[7][5] = {{},
+                               {},
+                               {},
+                               {0, -1000, -90000, -1000, -90000},
+                               {},
+                               {0, -1000, -90000, -1000, -123456},
+                               {0, -500, -400, -77000, -300}};
   for (int k = 3; k <= 6; ++k) {
     for (int slot = 1; slot <= 4; ++slot) matrix[k][0][slot] = static_cast<int32_t>(spent[k][slot]);
     thresholds[k] = -20000;
@@ -1040,7 +1090,8 @@ TEST(RenderModel, PopupMarksShowWithAndWithoutColours) {
     EXPECT_EQ(plain.text, marked.text);
     // The marked months: category k on row 4 + k, month slot t in the cell
     // of columns 17 + 12 (t - 1) .. +10, its figure right-aligned there.
-    const char* const figures[7][5] = {{}, {}, {}, {}, {}, {"", "", "90,000", "", "123,456"}, {"", "", "", "77,000", ""}};
+    const char* const figures[7][5] = {
+        {}, {}, {}, {}, {}, {"", "", "90,000", "", "123,456"}, {"", "", "", "77,000", ""}};
     const char mark = colours ? 'g' : 'm';
     const char other = colours ? 'c' : 'W';
     for (int r = 1; r <= SCREEN_ROWS; ++r) {

@@ -23,8 +23,8 @@ const std::string USAGE_TAIL =
     "kumo. : ledgrix-summary@example.org\n";
 
 std::string usage_for(const std::string& program_cp932) {
-  return "\nusage: " + program_cp932 + "  <n>   [stiff1..8] : n = 1..12\n" + "  ex.  " + program_cp932 +
-         "   4  16\n" + USAGE_TAIL;
+  return "\nusage: " + program_cp932 + "  <n>   [stiff1..8] : n = 1..12\n" + "  ex.  " + program_cp932 + "   4  16\n" +
+         USAGE_TAIL;
 }
 
 // Categories 1 (income) to 16; 3 and 16 are expenses, 5 is income.
@@ -85,8 +85,8 @@ TEST_F(Startup, UsageShowsTheProgramNameInShiftJis) {
 TEST_F(Startup, StartMonthIsDecimalText) {
   // Nine arguments in all are still a valid command line.
   const std::vector<std::vector<std::string>> command_lines = {
-      {"v", "4"}, {"v", "04"}, {"v", "+4"}, {"v", " \t4"}, {"v", "4x"}, {"v", "12"}, {"v", "1"},
-      {"v", "4", "6", "7", "8", "9", "10", "11", "12", "13"},
+      {"v", "4"},  {"v", "04"}, {"v", "+4"}, {"v", " \t4"},
+      {"v", "4x"}, {"v", "12"}, {"v", "1"},  {"v", "4", "6", "7", "8", "9", "10", "11", "12", "13"},
   };
   for (const auto& args : command_lines) {
     test_clear_output();
@@ -190,13 +190,11 @@ TEST_F(Startup, TheBrowserOpensOnTheAccountingYearOfTheLatestData) {
     int today_year, today_month;  // the newest month with data
     const char* month_file;
     const char* start_month;
-    int shown_year, shown_month;     // first month of the accounting year opened
+    int shown_year, shown_month;        // first month of the accounting year opened
     int earliest_year, earliest_month;  // first month of the earliest one
   } cases[] = {
-      {98, 3, "LEDGRIX.038", "4", 1997, 4, 1989, 4},
-      {98, 4, "LEDGRIX.048", "4", 1998, 4, 1989, 4},
-      {98, 12, "LEDGRIX.128", "1", 1998, 1, 1989, 1},
-      {98, 11, "LEDGRIX.118", "12", 1997, 12, 1989, 12},
+      {98, 3, "LEDGRIX.038", "4", 1997, 4, 1989, 4},  {98, 4, "LEDGRIX.048", "4", 1998, 4, 1989, 4},
+      {98, 12, "LEDGRIX.128", "1", 1998, 1, 1989, 1}, {98, 11, "LEDGRIX.118", "12", 1997, 12, 1989, 12},
       {100, 1, "LEDGRIX.010", "4", 1999, 4, 1991, 4},
   };
   for (const Case& c : cases) {
@@ -222,8 +220,9 @@ TEST_F(Startup, TheBrowserOpensOnTheAccountingYearOfTheLatestData) {
     // Stepping back stops at the earliest year.
     test_host_reset();
     test_set_today(c.today_year, c.today_month);
-    test_push_keys("ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN "
-                   "ROLLDOWN ROLLDOWN ESC");
+    test_push_keys(
+        "ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN ROLLDOWN "
+        "ROLLDOWN ROLLDOWN ESC");
     EXPECT_EQ(run_viewer({"v", c.start_month}), 0);
     EXPECT_NE(test_screen_row(2).find(earliest), std::string::npos) << earliest << "\n" << test_screen_row(2);
   }

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "startup/category_file.h"
 #include "files/encoding.h"
 #include "host/test/test_host.h"
 #include "screen/console.h"
 #include "screen/text_screen.h"
+#include "startup/category_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/sjis_literal.h"
@@ -106,9 +106,21 @@ TEST_F(CategoryPopup, ThreeCategoriesOverTheSummary) {
   std::vector<std::string> rows(25);
   for (int row = 1; row <= 4; ++row) rows[row - 1] = summary_row_text(row + 1);
   // "%04d %-10s ": a name of 4 bytes is followed by 7 spaces.
-  rows[4] = "0100 収入       " "    280,000     281,000     282,000     283,000 " "  3,400,000" "fffff";
-  rows[5] = "0200 住居       " "     85,000      85,000      85,000      85,000 " "  1,020,000" "ggggg";
-  rows[6] = "0300 食費       " "     45,600       1,234         999           0 " "    600,000" "hhhhh";
+  rows[4] =
+      "0100 収入       "
+      "    280,000     281,000     282,000     283,000 "
+      "  3,400,000"
+      "fffff";
+  rows[5] =
+      "0200 住居       "
+      "     85,000      85,000      85,000      85,000 "
+      "  1,020,000"
+      "ggggg";
+  rows[6] =
+      "0300 食費       "
+      "     45,600       1,234         999           0 "
+      "    600,000"
+      "hhhhh";
   for (int row = 10; row <= 24; ++row) rows[row - 1] = summary_row_text(row - 1);
   rows[24] = "復帰_<del>:";
   EXPECT_EQ(test_screen_text(), screen_of(rows));
@@ -151,7 +163,8 @@ class TwentyCategories : public CategoryPopup {
   static std::string category_row(int k, int w) {
     char text[96];
     int length = std::snprintf(text, sizeof text, "%04d Cat%02d      ", k * 100, k);
-    for (int slot = w; slot < w + 4; ++slot) length += std::snprintf(text + length, sizeof text - length, "%11d ", k * 10 + slot);
+    for (int slot = w; slot < w + 4; ++slot)
+      length += std::snprintf(text + length, sizeof text - length, "%11d ", k * 10 + slot);
     std::snprintf(text + length, sizeof text - length, "%11d", k * 10);
     int summary_row = k + 5;
     return text + (summary_row <= 23 ? std::string(5, filler_of(summary_row)) : "");
@@ -234,9 +247,21 @@ TEST_F(CategoryPopup, MovedWindowShowsTheNewMonths) {
   rows[1] = "S03" + std::string(12, 'c') + "       2,000       3,000       4,000       5,000 " + std::string(16, 'c');
   rows[2] = "S04" + std::string(12, 'd') + "     285,000     286,000     287,000     288,000 " + std::string(16, 'd');
   rows[3] = "S05" + std::string(12, 'e') + "    -130,605    -130,606    -130,607    -130,608 " + std::string(16, 'e');
-  rows[4] = "0100 収入       " "      1,005       1,006       1,007       1,008 " "      1,000" "fffff";
-  rows[5] = "0200 住居       " "      2,005       2,006       2,007       2,008 " "      2,000" "ggggg";
-  rows[6] = "0300 食費       " "      3,005       3,006       3,007       3,008 " "      3,000" "hhhhh";
+  rows[4] =
+      "0100 収入       "
+      "      1,005       1,006       1,007       1,008 "
+      "      1,000"
+      "fffff";
+  rows[5] =
+      "0200 住居       "
+      "      2,005       2,006       2,007       2,008 "
+      "      2,000"
+      "ggggg";
+  rows[6] =
+      "0300 食費       "
+      "      3,005       3,006       3,007       3,008 "
+      "      3,000"
+      "hhhhh";
   for (int row = 10; row <= 24; ++row) rows[row - 1] = summary_row_text(row - 1);
   rows[24] = "復帰_<del>:";
   EXPECT_EQ(test_screen_text(), screen_of(rows));
@@ -252,11 +277,11 @@ TEST_F(CategoryPopup, WindowMovesWithCtrlBeforeShift) {
     const char* keys;
     int w;
   } cases[] = {
-      {1, "RIGHT", 2}, {1, "RIGHT RIGHT", 3}, {1, "S-RIGHT", 5}, {1, "S-RIGHT S-RIGHT", 9},
-      {2, "S-RIGHT", 6}, {4, "S-RIGHT", 8}, {5, "S-RIGHT", 9}, {6, "S-RIGHT", 9},
-      {1, "C-RIGHT", 9}, {1, "C-S-RIGHT", 9}, {1, "C-RIGHT RIGHT", 9}, {8, "RIGHT RIGHT", 9},
-      {1, "RIGHT LEFT", 1}, {9, "LEFT", 8}, {9, "S-LEFT", 5}, {9, "S-LEFT S-LEFT", 1},
-      {5, "S-LEFT", 1}, {4, "S-LEFT", 1}, {9, "C-LEFT", 1}, {9, "C-S-LEFT", 1},
+      {1, "RIGHT", 2},       {1, "RIGHT RIGHT", 3}, {1, "S-RIGHT", 5},       {1, "S-RIGHT S-RIGHT", 9},
+      {2, "S-RIGHT", 6},     {4, "S-RIGHT", 8},     {5, "S-RIGHT", 9},       {6, "S-RIGHT", 9},
+      {1, "C-RIGHT", 9},     {1, "C-S-RIGHT", 9},   {1, "C-RIGHT RIGHT", 9}, {8, "RIGHT RIGHT", 9},
+      {1, "RIGHT LEFT", 1},  {9, "LEFT", 8},        {9, "S-LEFT", 5},        {9, "S-LEFT S-LEFT", 1},
+      {5, "S-LEFT", 1},      {4, "S-LEFT", 1},      {9, "C-LEFT", 1},        {9, "C-S-LEFT", 1},
       {3, "C-LEFT LEFT", 1},
   };
   for (const Case& c : cases) {

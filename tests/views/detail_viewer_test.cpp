@@ -29,10 +29,8 @@ int occurrences(const std::string& text, const std::string& part) {
 }
 
 const char* const TITLE_ROW = "                       こもれびやの家計簿 ビュワー    by kumo.";
-const char* const COLUMN_HEADER_ROW =
-    "No. 年/月/日  費  目    摘  要       備          考       金   額     累   計";
-const char* const COLUMN_RULE_ROW =
-    "--- -- -- -- -------- ---------- ---------------------- ----------- -----------";
+const char* const COLUMN_HEADER_ROW = "No. 年/月/日  費  目    摘  要       備          考       金   額     累   計";
+const char* const COLUMN_RULE_ROW = "--- -- -- -- -------- ---------- ---------------------- ----------- -----------";
 const char* const PROMPT_ROW = "復帰_<cr>:";
 
 // Row 3: "合計:" at column 45, the 12-column figure at 50, the count at 63.
@@ -43,8 +41,7 @@ std::string total_row(const std::string& figure12, int count) {
 }
 
 // The header and an empty list: what every viewer screen starts from.
-std::vector<std::string> viewer_screen(const std::string& month_row, const std::string& figure12,
-                                       int count) {
+std::vector<std::string> viewer_screen(const std::string& month_row, const std::string& figure12, int count) {
   std::vector<std::string> rows(25);
   rows[0] = TITLE_ROW;
   rows[1] = month_row;
@@ -120,19 +117,18 @@ TEST_F(DetailRows, RowsAreTheScreenTextByteForByte) {
   set_category(1, 0, "収入");
   set_name(1, 1, "給料");
   set_category(2, 1, "A食費食費");  // 9 bytes: the 8-byte column cannot hold the last 費 whole
-  set_name(2, 1, "外食外食外");      // 10 bytes: fills its column
+  set_name(2, 1, "外食外食外");     // 10 bytes: fills its column
   set_category(3, 1, "ABCDEFGHIJ");
   set_name(3, 2, "Lunch");
 
   std::string nul_padded = ledger_record(4, 1, 3, 2, -1200, sjis("昼食"));
-  nul_padded[3] = '\0';                                     // day "0\0"
+  nul_padded[3] = '\0';                                         // day "0\0"
   for (int i = 17 + 4; i < 17 + 22; ++i) nul_padded[i] = '\0';  // note padded with NUL
-  dir_.write("LEDGRIX.040",
-             ledger_record(4, 15, 1, 1, 250000, sjis("給料")) + nul_padded +
-                 ledger_record(4, 20, 2, 1, -300) +
-                 ledger_record(4, 21, 25, 1, -70, "no category") +  // code 2501
-                 ledger_record(4, 22, 1, 25, 5, "no sub") +          // code 0125
-                 "0430");                                           // a fragment, ignored
+  dir_.write("LEDGRIX.040", ledger_record(4, 15, 1, 1, 250000, sjis("給料")) + nul_padded +
+                                ledger_record(4, 20, 2, 1, -300) +
+                                ledger_record(4, 21, 25, 1, -70, "no category") +  // code 2501
+                                ledger_record(4, 22, 1, 25, 5, "no sub") +         // code 0125
+                                "0430");                                           // a fragment, ignored
 
   ASSERT_EQ(load(200004, 1), 5);
   const std::string expected[] = {
@@ -202,8 +198,8 @@ TEST_F(DetailRows, CodeBytesOfAnyFormSelectAsTheyRead) {
     month += entry;
   }
   dir_.write("LEDGRIX.040", month);
-  for (int16_t code : {int16_t{301}, int16_t{300}, int16_t{100}, int16_t{0}, int16_t{1}, int16_t{2020},
-                       int16_t{9900}, int16_t{-100}, int16_t{-301}, int16_t{12000}}) {
+  for (int16_t code : {int16_t{301}, int16_t{300}, int16_t{100}, int16_t{0}, int16_t{1}, int16_t{2020}, int16_t{9900},
+                       int16_t{-100}, int16_t{-301}, int16_t{12000}}) {
     int expected = 0;
     for (int32_t number : numbers) {
       const bool whole_category = code != 1 && code % 100 == 0;
@@ -309,10 +305,10 @@ TEST_F(DetailViewer, HeaderFigureIsShownAsSpendingForExpenseCategories) {
     int64_t header_total;
     const char* figure12;
   } cases[] = {
-      {301, -45600, "      45,600"},  {300, -45600, "      45,600"}, {100, 250000, "     250,000"},
-      {1, 0, "           0"},          {300, 1000000000, "************"},
-      {100, -123456789, "************"},  // would touch the label on its left
-      {2501, -5, "          -5"},      // no such category: as given
+      {301, -45600, "      45,600"},     {300, -45600, "      45,600"},
+      {100, 250000, "     250,000"},     {1, 0, "           0"},
+      {300, 1000000000, "************"}, {100, -123456789, "************"},  // would touch the label on its left
+      {2501, -5, "          -5"},                                            // no such category: as given
   };
   for (const Case& c : cases) {
     reset_host();
@@ -406,12 +402,12 @@ TEST_F(DetailViewer, AllEntriesOfTheMonthWithTheirStoredSigns) {
                                 ledger_record(10, 26, 5, 1, -1500, sjis("ランチ")));
   run(199810, 1, 0, "DOWN C-RETURN");
   std::vector<std::string> rows = viewer_screen("   1998年 10月度", "0", 3);
-  rows[5] = "  1 98/10/01 " + padded("食費", 9) + padded("食材", 11) + padded("スーパー", 22) +
-            "      -3,200      -3,200";
-  rows[6] = "  2 98/10/25 " + padded("収入", 9) + padded("給料", 11) + padded("十月分", 22) +
-            "     280,000     276,800";
-  rows[7] = "  3 98/10/26 " + padded("食費", 9) + padded("外食", 11) + padded("ランチ", 22) +
-            "      -1,500     275,300";
+  rows[5] =
+      "  1 98/10/01 " + padded("食費", 9) + padded("食材", 11) + padded("スーパー", 22) + "      -3,200      -3,200";
+  rows[6] =
+      "  2 98/10/25 " + padded("収入", 9) + padded("給料", 11) + padded("十月分", 22) + "     280,000     276,800";
+  rows[7] =
+      "  3 98/10/26 " + padded("食費", 9) + padded("外食", 11) + padded("ランチ", 22) + "      -1,500     275,300";
   EXPECT_EQ(test_screen_text(), screen_of(rows));
   for (int row = 1; row <= 23; ++row) {
     std::string attrs = test_screen_attrs(row);
@@ -427,16 +423,14 @@ TEST_F(DetailViewer, WholeCategoryListAgreesWithTheHeaderFigure) {
   set_category(5, 1, "食費");
   set_name(5, 1, "外食");
   set_name(5, 2, "食材");
-  dir_.write("LEDGRIX.108", ledger_record(10, 1, 5, 2, -3200, sjis("スーパー")) +
-                                ledger_record(10, 25, 1, 1, 280000) +
-                                ledger_record(10, 26, 5, 1, -1500, sjis("ランチ")) +
-                                ledger_record(10, 27, 6, 1, -999));
+  dir_.write("LEDGRIX.108", ledger_record(10, 1, 5, 2, -3200, sjis("スーパー")) + ledger_record(10, 25, 1, 1, 280000) +
+                                ledger_record(10, 26, 5, 1, -1500, sjis("ランチ")) + ledger_record(10, 27, 6, 1, -999));
   run(199810, 500, -4700, "ESC");
   std::vector<std::string> rows = viewer_screen("   1998年 10月度", "4,700", 2);
-  rows[5] = "  1 98/10/01 " + padded("食費", 9) + padded("食材", 11) + padded("スーパー", 22) +
-            "       3,200       3,200";
-  rows[6] = "  2 98/10/26 " + padded("食費", 9) + padded("外食", 11) + padded("ランチ", 22) +
-            "       1,500       4,700";
+  rows[5] =
+      "  1 98/10/01 " + padded("食費", 9) + padded("食材", 11) + padded("スーパー", 22) + "       3,200       3,200";
+  rows[6] =
+      "  2 98/10/26 " + padded("食費", 9) + padded("外食", 11) + padded("ランチ", 22) + "       1,500       4,700";
   EXPECT_EQ(test_screen_text(), screen_of(rows));
 }
 

@@ -141,8 +141,10 @@ TEST_F(HelpWindowOverAView, EveryPageFitsAndAnyKeyGivesTheScreenBack) {
         const std::string text = test_screen_row(row);
         if (row < top || row > bottom) {
           for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            EXPECT_EQ(text_screen().code[row - 1][column - 1], before.code[row - 1][column - 1]) << row << "," << column;
-            EXPECT_EQ(text_screen().attr[row - 1][column - 1], before.attr[row - 1][column - 1]) << row << "," << column;
+            EXPECT_EQ(text_screen().code[row - 1][column - 1], before.code[row - 1][column - 1])
+                << row << "," << column;
+            EXPECT_EQ(text_screen().attr[row - 1][column - 1], before.attr[row - 1][column - 1])
+                << row << "," << column;
           }
           continue;
         }
@@ -151,7 +153,8 @@ TEST_F(HelpWindowOverAView, EveryPageFitsAndAnyKeyGivesTheScreenBack) {
         const std::string inside = cells(text, 3, 78);
         EXPECT_EQ(inside.find('#'), std::string::npos) << inside;
         if (row > top) {
-          EXPECT_TRUE((inside.front() == '|' && inside.back() == '|') || (inside.front() == '+' && inside.back() == '+'))
+          EXPECT_TRUE((inside.front() == '|' && inside.back() == '|') ||
+                      (inside.front() == '+' && inside.back() == '+'))
               << inside;
         }
         // Outside the window the row keeps its first and last column; the
@@ -163,7 +166,8 @@ TEST_F(HelpWindowOverAView, EveryPageFitsAndAnyKeyGivesTheScreenBack) {
       int row = top + 1;
       for (const HelpLine& line : page.keys) {
         const std::string text = cells(test_screen_row(row++), HELP_KEYS_COLUMN, 76);
-        EXPECT_EQ(sjis(text.substr(0, text.find_last_not_of(' ') + 1)).find(line.meaning), HELP_MEANING_COLUMN - HELP_KEYS_COLUMN)
+        EXPECT_EQ(sjis(text.substr(0, text.find_last_not_of(' ') + 1)).find(line.meaning),
+                  HELP_MEANING_COLUMN - HELP_KEYS_COLUMN)
             << text;
         EXPECT_EQ(sjis(text).rfind(line.keys, 0), 0u) << text;
       }
@@ -190,8 +194,8 @@ TEST(HelpInEveryView, HelpKeyOpensTheWindowAndTheClosingKeyDoesNothingElse) {
     const char* name;
     std::vector<std::string> into;  // keys into the view
     const char* help_key;
-    const char* closing;             // a key that acts in the view
-    const char* title;               // the page's title bar
+    const char* closing;  // a key that acts in the view
+    const char* title;    // the page's title bar
   } views[] = {
       {"summary", {"DOWN"}, "F1", "DOWN", " ヘルプ: 集計"},
       {"summary, ESC closes the window", {"DOWN"}, "?", "ESC", " ヘルプ: 集計"},

@@ -63,7 +63,8 @@ ProgressText progress_text(const std::string& row, const std::string& data_dir_s
   for (const std::string& head : {std::string(" Read "), std::string("12/12 Read ")}) {
     if (row.compare(0, head.size(), head) != 0) continue;
     const std::size_t name_at = head.size();
-    if (row.compare(name_at, data_dir_start.size(), data_dir_start) != 0 && row.compare(name_at, 3, "...") != 0) continue;
+    if (row.compare(name_at, data_dir_start.size(), data_dir_start) != 0 && row.compare(name_at, 3, "...") != 0)
+      continue;
     const std::size_t end = row.find("LEDGRIX.", name_at);
     if (end == std::string::npos) continue;
     const std::size_t name_end = end + 11;
@@ -169,7 +170,8 @@ void expect_same_screens(ProgressLines& test, std::size_t bytes, bool fruitful, 
   int progress_lines = 0;
   for (std::size_t i = 0; i < seen.size(); ++i) {
     bool shows_progress = false;
-    for (const std::string& row : expected[i].rows) shows_progress = shows_progress || progress_text(row, short_dir).cells != 0;
+    for (const std::string& row : expected[i].rows)
+      shows_progress = shows_progress || progress_text(row, short_dir).cells != 0;
     const std::string where = std::to_string(bytes) + " bytes, screen " + std::to_string(i);
     if (!shows_progress) {
       for (std::size_t r = 0; r < 25; ++r) {

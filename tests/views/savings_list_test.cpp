@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "startup/category_file.h"
 #include "files/encoding.h"
 #include "host/test/test_host.h"
 #include "ledger/month_file.h"
+#include "startup/category_file.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
@@ -112,8 +112,12 @@ TEST_F(SavingsList, ScanBackFromTodayAndTheMissingMonthRule) {
       {"gap of 13", 127, 1, {{125, 12, DEPOSIT}}, 13, 0},
       // A file that opens, empty or not, starts the count again.
       {"count restarts", 126, 12, {{126, 1, ""}, {124, 12, DEPOSIT}}, 48, -1},
-      {"other categories only", 126, 3,
-       {{126, 3, ledger_record(3, 1, 2, 1, -500) + ledger_record(3, 2, 5, 4, -60)}}, 15, 0},
+      {"other categories only",
+       126,
+       3,
+       {{126, 3, ledger_record(3, 1, 2, 1, -500) + ledger_record(3, 2, 5, 4, -60)}},
+       15,
+       0},
   };
   for (const Case& c : cases) {
     start_over();
@@ -159,9 +163,9 @@ TEST_F(SavingsList, BalancesOfDepositsMinusWithdrawals) {
   write({
       {126, 3,
        ledger_record(3, 1, 1, 2, 500) + ledger_record(3, 2, 4, 2, -800) +  // 300
-           ledger_record(3, 3, 4, 1, -400) +                                 // a deposit alone
-           ledger_record(3, 4, 1, 3, 250) +                                  // a withdrawal alone
-           ledger_record(3, 5, 2, 1, -1000)},                                // not savings
+           ledger_record(3, 3, 4, 1, -400) +                               // a deposit alone
+           ledger_record(3, 4, 1, 3, 250) +                                // a withdrawal alone
+           ledger_record(3, 5, 2, 1, -1000)},                              // not savings
       {126, 2,
        // A balance of -4,294,967,396, beyond the 32-bit range (a 32-bit sum
        // would wrap to -100), too long for its eleven columns.

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "startup/category_file.h"
 #include "files/encoding.h"
 #include "host/test/test_host.h"
 #include "screen/text_screen.h"
+#include "startup/category_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/sjis_literal.h"
@@ -24,8 +24,7 @@
 namespace {
 
 const char* const TITLE_ROW = "                            こもれびやの家計簿.集計";
-const char* const KEY_HELP =
-    "終了_<esc>: ﾋﾞｭﾜｰ_<cr>: 集計変更_<space>: 年度変更_<roll..>: 預貯金_<tab>";
+const char* const KEY_HELP = "終了_<esc>: ﾋﾞｭﾜｰ_<cr>: 集計変更_<space>: 年度変更_<roll..>: 預貯金_<tab>";
 
 std::string repeat(int count, char letter) { return std::string(static_cast<std::size_t>(count), letter); }
 
@@ -209,24 +208,23 @@ TEST_F(SummaryBrowser, SpaceShowsMonthlyAveragesAndSpaceAgainTheTotals) {
   standard_ledger();
   run("RIGHT DOWN SPACE ESC");
   // Two months read; averages are truncated toward zero.
-  EXPECT_EQ(test_screen_text(),
-            summary_screen(
-                {
-                    "code   項  目      199804      199805      199806      199807    - 月平均 -",
-                    "**** [選択収支]     250,000      -6,001           0           0     121,999",
-                    "++++ [選択収入]     300,000           0           0           0     150,000",
-                    "---- [選択支出]     -50,000      -6,001           0           0     -28,000",
-                },
-                {
-                    "",
-                    "0100 収入           300,000           0           0           0     150,000",
-                    "0101 給与           300,000           0           0           0     150,000",
-                    "",
-                    "0200 食費            50,000       6,001           0           0      28,000",
-                    "0201 主食             4,400       3,001           0           0       3,700",
-                    "0202 副食                 0           0           0           0           0",
-                    "0203 外食            45,600       3,000           0           0      24,300",
-                }));
+  EXPECT_EQ(test_screen_text(), summary_screen(
+                                    {
+                                        "code   項  目      199804      199805      199806      199807    - 月平均 -",
+                                        "**** [選択収支]     250,000      -6,001           0           0     121,999",
+                                        "++++ [選択収入]     300,000           0           0           0     150,000",
+                                        "---- [選択支出]     -50,000      -6,001           0           0     -28,000",
+                                    },
+                                    {
+                                        "",
+                                        "0100 収入           300,000           0           0           0     150,000",
+                                        "0101 給与           300,000           0           0           0     150,000",
+                                        "",
+                                        "0200 食費            50,000       6,001           0           0      28,000",
+                                        "0201 主食             4,400       3,001           0           0       3,700",
+                                        "0202 副食                 0           0           0           0           0",
+                                        "0203 外食            45,600       3,000           0           0      24,300",
+                                    }));
   // The highlight stays where it was.
   EXPECT_EQ(test_screen_attrs(8), repeat(28, 'C') + repeat(12, 'R') + repeat(35, 'C') + repeat(5, ' '));
 
@@ -324,16 +322,15 @@ TEST_F(SummaryBrowser, AFirstReadThatFindsNoFileShowsAnEmptyYear) {
   std::string row201 = std::string("0201 主食") + zeros;
   std::string row202 = std::string("0202 副食") + zeros;
   std::string row203 = std::string("0203 外食") + zeros;
-  EXPECT_EQ(test_screen_text(),
-            summary_screen(
-                {
-                    "code   項  目      199804      199805      199806      199807    -年間合計-",
-                    "**** [選択収支]           0           0           0           0           0",
-                    "++++ [選択収入]           0           0           0           0           0",
-                    "---- [選択支出]           0           0           0           0           0",
-                },
-                {"", row100.c_str(), row101.c_str(), "", row200.c_str(), row201.c_str(), row202.c_str(),
-                 row203.c_str()}));
+  EXPECT_EQ(test_screen_text(), summary_screen(
+                                    {
+                                        "code   項  目      199804      199805      199806      199807    -年間合計-",
+                                        "**** [選択収支]           0           0           0           0           0",
+                                        "++++ [選択収入]           0           0           0           0           0",
+                                        "---- [選択支出]           0           0           0           0           0",
+                                    },
+                                    {"", row100.c_str(), row101.c_str(), "", row200.c_str(), row201.c_str(),
+                                     row202.c_str(), row203.c_str()}));
   EXPECT_EQ(find_highlight().row, 8);
   EXPECT_EQ(test_stdout().find("LEDGRIX.047"), std::string::npos);
 }
@@ -408,11 +405,11 @@ TEST_F(LongList, EveryMoveKeepsTheHighlightAndTheWindowInsideTheList) {
       {keys_times("DOWN", 16 + 16) + "S-UP", 1, 16, 1, 0},     // from 17
       {keys_times("DOWN", 16 + 17) + "S-UP", 1, 16, 1, 0},     // from 18: 18 - 17
       {keys_times("DOWN", 16 + 20) + "C-UP", 1, 16, 1, 0},
-      {keys_times("DOWN", 16 + 20) + "UP", 21, 15, 1, 0},      // inside the window
-      {"C-DOWN UP", 83, 0, 1, 0},                               // at the window's top edge
+      {keys_times("DOWN", 16 + 20) + "UP", 21, 15, 1, 0},  // inside the window
+      {"C-DOWN UP", 83, 0, 1, 0},                          // at the window's top edge
       {"C-DOWN " + keys_times("DOWN", 16), 84, 16, 1, 0},
       {"C-DOWN " + keys_times("DOWN", 16) + "DOWN S-DOWN C-DOWN", 84, 16, 1, 0},  // all blocked
-      {"DOWN C-UP", 1, 1, 1, 0},  // not blocked: the window stays, the highlight too
+      {"DOWN C-UP", 1, 1, 1, 0},     // not blocked: the window stays, the highlight too
       {"UP S-UP C-UP", 1, 0, 1, 0},  // blocked at the very top
       {keys_times("RIGHT", 3), 1, 0, 1, 3},
       {keys_times("RIGHT", 4), 1, 0, 2, 3},
@@ -447,33 +444,32 @@ TEST_F(LongList, TheLastWindowAndTheLastMonths) {
   test_set_today(99, 3);
   run("C-DOWN C-RIGHT ESC");
   // Rows 84..100 of the list, slots 9..12.
-  EXPECT_EQ(test_screen_text(),
-            summary_screen(
-                {
-                    "code   項  目      199812      199901      199902      199903    -年間合計-",
-                    "**** [選択収支]           0        -777           0           0      -1,277",
-                    "++++ [選択収入]           0           0           0           0           0",
-                    "---- [選択支出]           0        -777           0           0      -1,277",
-                },
-                {
-                    "1702 b                    0           0           0           0           0",
-                    "1703 c                    0           0           0           0           0",
-                    "",
-                    "1800 Cat18                0           0           0           0           0",
-                    "1801 a                    0           0           0           0           0",
-                    "1802 b                    0           0           0           0           0",
-                    "1803 c                    0           0           0           0           0",
-                    "",
-                    "1900 Cat19                0           0           0           0           0",
-                    "1901 a                    0           0           0           0           0",
-                    "1902 b                    0           0           0           0           0",
-                    "1903 c                    0           0           0           0           0",
-                    "",
-                    "2000 Cat20                0         777           0           0         777",
-                    "2001 a                    0           0           0           0           0",
-                    "2002 b                    0           0           0           0           0",
-                    "2003 c                    0         777           0           0         777",
-                }));
+  EXPECT_EQ(test_screen_text(), summary_screen(
+                                    {
+                                        "code   項  目      199812      199901      199902      199903    -年間合計-",
+                                        "**** [選択収支]           0        -777           0           0      -1,277",
+                                        "++++ [選択収入]           0           0           0           0           0",
+                                        "---- [選択支出]           0        -777           0           0      -1,277",
+                                    },
+                                    {
+                                        "1702 b                    0           0           0           0           0",
+                                        "1703 c                    0           0           0           0           0",
+                                        "",
+                                        "1800 Cat18                0           0           0           0           0",
+                                        "1801 a                    0           0           0           0           0",
+                                        "1802 b                    0           0           0           0           0",
+                                        "1803 c                    0           0           0           0           0",
+                                        "",
+                                        "1900 Cat19                0           0           0           0           0",
+                                        "1901 a                    0           0           0           0           0",
+                                        "1902 b                    0           0           0           0           0",
+                                        "1903 c                    0           0           0           0           0",
+                                        "",
+                                        "2000 Cat20                0         777           0           0         777",
+                                        "2001 a                    0           0           0           0           0",
+                                        "2002 b                    0           0           0           0           0",
+                                        "2003 c                    0         777           0           0         777",
+                                    }));
   // CTRL moves only the window: the highlight keeps its screen cell.
   Highlight h = find_highlight();
   EXPECT_EQ(h.row, 7);
@@ -490,31 +486,27 @@ TEST_F(SummaryBrowser, AListShorterThanTheWindowBlocksDownOnItsLastRow) {
     std::string keys;
     int cursor_row;
   } cases[] = {
-      {"DOWN DOWN DOWN", 3},
-      {"DOWN DOWN DOWN DOWN", 3},  // the last row: DOWN is blocked
-      {keys_times("DOWN", 20), 3},
-      {"DOWN DOWN DOWN C-DOWN S-DOWN", 3},
+      {"DOWN DOWN DOWN", 3},       {"DOWN DOWN DOWN DOWN", 3},  // the last row: DOWN is blocked
+      {keys_times("DOWN", 20), 3}, {"DOWN DOWN DOWN C-DOWN S-DOWN", 3},
       {"DOWN C-DOWN", 1},  // the window cannot move
-      {"DOWN S-DOWN", 1},
-      {"DOWN DOWN DOWN UP", 2},
+      {"DOWN S-DOWN", 1},          {"DOWN DOWN DOWN UP", 2},
   };
   for (const Case& c : cases) {
     reset_host();
     run(c.keys + " ESC");
-    EXPECT_EQ(test_screen_text(),
-              summary_screen(
-                  {
-                      "code   項  目      199804      199805      199806      199807    -年間合計-",
-                      "**** [選択収支]       1,000           0           0           0       1,000",
-                      "++++ [選択収入]       1,000           0           0           0       1,000",
-                      "---- [選択支出]           0           0           0           0           0",
-                  },
-                  {
-                      "",
-                      "0100 収入             1,000           0           0           0       1,000",
-                      "0101 給与                 0           0           0           0           0",
-                      "0102 賞与             1,000           0           0           0       1,000",
-                  }))
+    EXPECT_EQ(test_screen_text(), summary_screen(
+                                      {
+                                          "code   項  目      199804      199805      199806      199807    -年間合計-",
+                                          "**** [選択収支]       1,000           0           0           0       1,000",
+                                          "++++ [選択収入]       1,000           0           0           0       1,000",
+                                          "---- [選択支出]           0           0           0           0           0",
+                                      },
+                                      {
+                                          "",
+                                          "0100 収入             1,000           0           0           0       1,000",
+                                          "0101 給与                 0           0           0           0           0",
+                                          "0102 賞与             1,000           0           0           0       1,000",
+                                      }))
         << c.keys;
     Highlight h = find_highlight();
     EXPECT_EQ(h.row, 7 + c.cursor_row) << c.keys;
@@ -594,10 +586,10 @@ TEST_F(SummaryBrowser, ReturnOpensTheDetailViewerForTheCellUnderTheHighlight) {
       {"C-RETURN", "1998年  4月度", "           0", 3},  // every entry of April, on a separator
       {keys_times("DOWN", 7) + "RETURN", "1998年  4月度", "      45,600", 1},
       {keys_times("DOWN", 7) + "RIGHT RETURN", "1998年  5月度", "       3,000", 2},
-      {keys_times("DOWN", 7) + "RIGHT S-RETURN", "1998年  5月度", "       6,001", 3},  // whole category
+      {keys_times("DOWN", 7) + "RIGHT S-RETURN", "1998年  5月度", "       6,001", 3},    // whole category
       {keys_times("DOWN", 7) + "RIGHT C-S-RETURN", "1998年  5月度", "           0", 3},  // CTRL wins
-      {keys_times("DOWN", 4) + "RETURN", "1998年  4月度", "      50,000", 2},  // a category's own row
-      {"DOWN DOWN RETURN", "1998年  4月度", "     300,000", 1},                // income keeps its sign
+      {keys_times("DOWN", 4) + "RETURN", "1998年  4月度", "      50,000", 2},            // a category's own row
+      {"DOWN DOWN RETURN", "1998年  4月度", "     300,000", 1},                          // income keeps its sign
   };
   for (const Case& c : cases) {
     reset_host();
@@ -620,16 +612,15 @@ TEST_F(SummaryBrowser, TheSummaryIsRedrawnWhenASubViewCloses) {
   add_category(3, 1, "住居", {});
   add_category(4, 1, "預金", {"普通"});
   write_month("068", {ledger_record(6, 1, 4, 1, -10000)});
-  for (const char* keys : {"DOWN RIGHT C-RETURN ESC ESC", "DOWN RIGHT RETURN RETURN ESC",
-                           "DOWN RIGHT DEL DEL ESC", "DOWN RIGHT TAB TAB ESC"}) {
+  for (const char* keys : {"DOWN RIGHT C-RETURN ESC ESC", "DOWN RIGHT RETURN RETURN ESC", "DOWN RIGHT DEL DEL ESC",
+                           "DOWN RIGHT TAB TAB ESC"}) {
     reset_host();
     run(keys);
     EXPECT_EQ(trimmed(1), TITLE_ROW) << keys;
     EXPECT_EQ(trimmed(2), "code   項  目      199804      199805      199806      199807    -年間合計-") << keys;
     EXPECT_EQ(trimmed(8), "0100 収入           300,000           0           0           0     300,000") << keys;
     EXPECT_EQ(trimmed(25), KEY_HELP) << keys;
-    EXPECT_EQ(test_screen_attrs(8), repeat(28, 'C') + repeat(12, 'R') + repeat(35, 'C') + repeat(5, ' '))
-        << keys;
+    EXPECT_EQ(test_screen_attrs(8), repeat(28, 'C') + repeat(12, 'R') + repeat(35, 'C') + repeat(5, ' ')) << keys;
   }
 }
 
@@ -672,7 +663,10 @@ TEST_F(SummaryBrowser, OnlyShiftCtrlDelMarksUnusualSpending) {
   struct Case {
     const char* keys;
     bool marked;
-  } cases[] = {{"DEL", false}, {"S-DEL", false}, {"C-DEL", false}, {"C-S-DEL", true},
+  } cases[] = {{"DEL", false},
+               {"S-DEL", false},
+               {"C-DEL", false},
+               {"C-S-DEL", true},
                {"C-S-DEL DEL DEL", false}};  // the switch is set again on every opening
   for (const Case& c : cases) {
     reset_host();
@@ -716,10 +710,10 @@ std::string wide_figures_screen(bool averages) {
   const std::string stars = STARS_12;
   const std::string zero = "           0";
   const std::string income = stars + stars + stars + zero + stars;
-  const std::string food = std::string("       1,800           0 123,456,789           0") +
-                           (averages ? "  41,152,863" : " 123,458,589");
-  const std::string housing = std::string("           0       1,800           0           0") +
-                              (averages ? "         600" : "       1,800");
+  const std::string food =
+      std::string("       1,800           0 123,456,789           0") + (averages ? "  41,152,863" : " 123,458,589");
+  const std::string housing =
+      std::string("           0       1,800           0           0") + (averages ? "         600" : "       1,800");
   const std::string rows[] = {
       std::string("code   項  目      199804      199805      199806      199807    ") +
           (averages ? "- 月平均 -" : "-年間合計-"),
@@ -771,8 +765,12 @@ TEST_F(WideFigures, PopUpCellsShowStarsAndNoStaleDigits) {
   // the summary's rows from 9 on moved down by one.
   for (int row = 1; row <= 4; ++row) rows[row - 1] = summary_row(row + 1);
   rows[4] = "0100 収入       " + stars + " " + stars + " " + stars + " " + "          0 " + stars;
-  rows[5] = "0200 食費       " "      1,800           0 123,456,789           0 123,458,589";
-  rows[6] = "0300 住居       " "          0       1,800           0           0       1,800";
+  rows[5] =
+      "0200 食費       "
+      "      1,800           0 123,456,789           0 123,458,589";
+  rows[6] =
+      "0300 住居       "
+      "          0       1,800           0           0       1,800";
   for (int row = 10; row <= 24; ++row) rows[row - 1] = summary_row(row - 1);
   rows[24] = "復帰_<del>:";
   EXPECT_EQ(test_screen_text(), screen_of(rows));
@@ -787,8 +785,12 @@ TEST_F(WideFigures, PopUpCellsShowStarsAndNoStaleDigits) {
   rows[2] = "++++ [選択収入] " + stars + " " + stars + " " + "          0           0 " + stars;
   rows[3] = "---- [選択支出]      -1,800 " + stars + "           0           0 " + stars;
   rows[4] = "0100 収入       " + stars + " " + stars + " " + "          0           0 " + stars;
-  rows[5] = "0200 食費       " "          0 123,456,789           0           0 123,458,589";
-  rows[6] = "0300 住居       " "      1,800           0           0           0       1,800";
+  rows[5] =
+      "0200 食費       "
+      "          0 123,456,789           0           0 123,458,589";
+  rows[6] =
+      "0300 住居       "
+      "      1,800           0           0           0       1,800";
   EXPECT_EQ(test_screen_text(), screen_of(rows));
   for (int row = 1; row <= SCREEN_ROWS; ++row) EXPECT_EQ(cells(row, 76, 5), "     ") << row;
 }

@@ -52,7 +52,8 @@ void write_random_ledger(const TempDir& dir, std::mt19937& random) {
   std::string profile;
   for (int j = 1; j <= categories; ++j) {
     counts.push_back(below(3) == 0 ? below(20) + 1 : below(4) + 1);
-    file += (j == 1 || below(4) == 0 ? "+" : "-") + std::string(j % 3 == 0 ? sjis("食費") : "C") + std::to_string(j) + "\r\n";
+    file += (j == 1 || below(4) == 0 ? "+" : "-") + std::string(j % 3 == 0 ? sjis("食費") : "C") + std::to_string(j) +
+            "\r\n";
     for (int s = 1; s <= counts.back(); ++s) file += (s > 1 ? "," : "") + std::string("s") + std::to_string(s);
     file += "\r\n";
     profile += below(3) == 0 ? "1," : "0,";
@@ -96,8 +97,7 @@ TextScreen full_redraw(const SummaryBrowserView& view) {
   const TextScreen shown = text_screen();
   draw_summary_frame();
   draw_mode_label(view.display_mode);
-  draw_summary_body(view.first_month, view.top, *view.labels, *view.row_codes, *view.matrix, *view.totals,
-                    *view.names);
+  draw_summary_body(view.first_month, view.top, *view.labels, *view.row_codes, *view.matrix, *view.totals, *view.names);
   move_highlight(0, 0, 0, view.cursor_column, view.cursor_row);
   const TextScreen redrawn = text_screen();
   text_screen() = shown;
@@ -148,8 +148,8 @@ std::string summary_fault(const SummaryBrowserView& view) {
   for (int row = 7; row <= 23; ++row) {
     const std::string looks = test_screen_attrs(row);
     for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-      const bool highlighted = row == 7 + view.cursor_row && column >= 17 + 12 * view.cursor_column &&
-                               column < 29 + 12 * view.cursor_column;
+      const bool highlighted =
+          row == 7 + view.cursor_row && column >= 17 + 12 * view.cursor_column && column < 29 + 12 * view.cursor_column;
       if ((looks[static_cast<std::size_t>(column - 1)] == 'R') != highlighted) {
         return "row " + std::to_string(row) + " column " + std::to_string(column) +
                (highlighted ? " is not highlighted: " : " is highlighted too: ") + state;
@@ -216,7 +216,8 @@ TEST(SummarySoak, RandomKeysKeepTheHighlightInsideAndTheScreenAsAFullRedraw) {
     // every key sent and acted on
   } catch (const SoakFailure& failure) {
     ADD_FAILURE() << failure.what << "\nafter key " << sent << " (seed " << seed << ", start month " << start_month
-                  << "); the last keys: " << last_keys << "\n" << test_screen_text();
+                  << "); the last keys: " << last_keys << "\n"
+                  << test_screen_text();
   }
   test_on_key_wait({});
   EXPECT_EQ(sent, keys);

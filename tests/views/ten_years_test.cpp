@@ -71,7 +71,8 @@ TEST(TenYears, TheFilesOfAnotherDecadeAreNoMonthInAnyView) {
   // And what they show: April 2026 to January 2027 alone.
   ASSERT_GE(seen.size(), 3u);
   int64_t total = 0;
-  for (int serial = 2026 * 12 + 3; serial <= 2027 * 12; ++serial) total += eleven_year_amount(serial / 12, serial % 12 + 1);
+  for (int serial = 2026 * 12 + 3; serial <= 2027 * 12; ++serial)
+    total += eleven_year_amount(serial / 12, serial % 12 + 1);
   ASSERT_EQ(total, -26173);
   const std::string& last_window = seen[1].text;
   EXPECT_NE(last_window.find("202612      202701      202702      202703"), std::string::npos) << last_window;

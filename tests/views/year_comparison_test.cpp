@@ -36,15 +36,15 @@ class YearComparisonView : public ::testing::Test {
     add_category(2, 1, "食費", {"主食", "外食"});
     // 1997: April, May and July; the salaries of April sum past what a
     // field can show.
-    std::string april_97 = ledger_record(4, 25, 1, 1, 300000) + ledger_record(4, 3, 2, 1, -5000) +
-                           ledger_record(4, 4, 2, 2, -10000);
+    std::string april_97 =
+        ledger_record(4, 25, 1, 1, 300000) + ledger_record(4, 3, 2, 1, -5000) + ledger_record(4, 4, 2, 2, -10000);
     for (int i = 0; i < 11; ++i) april_97 += ledger_record(4, 1, 1, 1, 99999999);
     write("047", april_97);
     write("057", ledger_record(5, 25, 1, 1, 300000) + ledger_record(5, 9, 2, 2, -20000));
     write("077", ledger_record(7, 25, 1, 1, 999999));
     // 1998: April, May, June, which 1997 lacks, and July.
-    write("048", ledger_record(4, 25, 1, 1, 310000) + ledger_record(4, 3, 2, 1, -6000) +
-                     ledger_record(4, 4, 2, 2, -8000));
+    write("048",
+          ledger_record(4, 25, 1, 1, 310000) + ledger_record(4, 3, 2, 1, -6000) + ledger_record(4, 4, 2, 2, -8000));
     write("058", ledger_record(5, 25, 1, 1, 290000) + ledger_record(5, 9, 2, 1, -9999999));
     write("068", ledger_record(6, 9, 2, 1, -7777));
     write("078", ledger_record(7, 9, 2, 2, -1000));
@@ -98,22 +98,21 @@ const char* const RULE = "------------------------------------------------------
 TEST_F(YearComparisonView, OnlyTheMonthsOfBothYearsAndStarsForWhatDoesNotFit) {
   run("F2");
   EXPECT_EQ(test_screen_text(),
-            comparison_screen(
-                "前年比較 3か月、6月、8月、9月、10月、11月、12月、1月、2月と3月を除く",
-                "code   項  目      1997年度    1998年度        増減   増減率     -年間合計-",
-                {
-                    "**** [選択収支]************  -9,414,999************  -100.9%",
-                    "++++ [選択収入]************     600,000************   -99.9%",
-                    "---- [選択支出]     -35,000 -10,014,999  -9,979,999*********",
-                    RULE,
-                    "",
-                    "0100 収入      ************     600,000************   -99.9%",
-                    "0101 給与      ************     600,000************   -99.9%",
-                    "",
-                    "0200 食費            35,000  10,014,999   9,979,999*********",
-                    "0201 主食             5,000  10,005,999  10,000,999*********",
-                    "0202 外食            30,000       9,000     -21,000   -70.0%",
-                }));
+            comparison_screen("前年比較 3か月、6月、8月、9月、10月、11月、12月、1月、2月と3月を除く",
+                              "code   項  目      1997年度    1998年度        増減   増減率     -年間合計-",
+                              {
+                                  "**** [選択収支]************  -9,414,999************  -100.9%",
+                                  "++++ [選択収入]************     600,000************   -99.9%",
+                                  "---- [選択支出]     -35,000 -10,014,999  -9,979,999*********",
+                                  RULE,
+                                  "",
+                                  "0100 収入      ************     600,000************   -99.9%",
+                                  "0101 給与      ************     600,000************   -99.9%",
+                                  "",
+                                  "0200 食費            35,000  10,014,999   9,979,999*********",
+                                  "0201 主食             5,000  10,005,999  10,000,999*********",
+                                  "0202 外食            30,000       9,000     -21,000   -70.0%",
+                              }));
   // The highlight stands over this year's figure on the window's first row
   // (the blank one above the first category); each category's own row is a
   // cyan bar to the end of the percentage.
@@ -198,8 +197,8 @@ TEST(YearComparisonFigures, ChangeAndPercentHeldToTheirRanges) {
     int64_t tenths;
   };
   const Case cases[] = {
-      {100, 150, true, 500},  {100, 50, true, -500},    {3, 4, true, 333},  {3, 5, true, 667},
-      {-100, -50, true, 500}, {-100, -150, true, -500}, {0, 10, false, 0},  {7, 7, true, 0},
+      {100, 150, true, 500},  {100, 50, true, -500},    {3, 4, true, 333},     {3, 5, true, 667},
+      {-100, -50, true, 500}, {-100, -150, true, -500}, {0, 10, false, 0},     {7, 7, true, 0},
       {2, 3, true, 500},      {2000, 1999, true, -1},   {2000, 2001, true, 1},
   };
   for (const Case& c : cases) {
