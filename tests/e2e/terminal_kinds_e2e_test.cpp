@@ -12,6 +12,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -234,9 +236,13 @@ TEST_F(TerminalKinds, UnderGnuScreenEveryCellOfEveryViewIsBlack) {
   // Only this file's settings: no user's or system's screenrc.
   screen_dir.write("screenrc", "startup_message off\ndefbce off\nterm screen\nhardstatus off\nvbell off\n");
   ViewerPaneOptions o = options(TMUX_TERM);
-  const std::string sockets = screen_dir.file("sockets");
-  o.prelude = "SCREENDIR=" + shell_quoted(sockets) + "; export SCREENDIR; mkdir -m 700 " + shell_quoted(sockets) +
-              "\nSYSSCREENRC=/dev/null; export SYSSCREENRC";
+  // screen's socket must fit a socket address (about 100 bytes), whatever
+  // the length of the checkout's path: a directory of its own under /tmp.
+  char sockets[] = "/tmp/ledgrix-screen-XXXXXX";
+  ASSERT_NE(mkdtemp(sockets), nullptr);
+  const std::unique_ptr<char, void (*)(char*)> remove_sockets(
+      sockets, [](char* directory) { std::filesystem::remove_all(directory); });
+  o.prelude = "SCREENDIR=" + shell_quoted(sockets) + "; export SCREENDIR\nSYSSCREENRC=/dev/null; export SYSSCREENRC";
   o.launcher = {"screen", "-U", "-c", screen_dir.file("screenrc")};
   ViewerPane pane(o);
   ASSERT_TRUE(pane.ok()) << pane.error();
