@@ -180,7 +180,9 @@ void search_entries(const char* file_prefix, HostDate today, const SearchPattern
   for (int back = 0; back < SEARCH_MONTHS; ++back) {
     month.count = 0;
     month.room = SEARCH_MAX_HITS - result.kept;
-    form_month_file_name(file_name.data(), file_name.size(), file_prefix, year, month_number);
+    // The months searched are the ten years that end `today`, each file for
+    // the month it stands for; a name that does not fit is no file.
+    if (!form_month_file_name(file_name.data(), file_name.size(), file_prefix, year, month_number)) file_name[0] = '\0';
     search_month(file_name.data(), (1900 + year) * 100 + month_number, scan, month, result);
     std::sort_heap(month.heap.begin(), month.heap.begin() + month.count, newer);
     for (int i = 0; i < month.count; ++i)
