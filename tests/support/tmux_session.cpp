@@ -267,96 +267,97 @@ struct Pen {
   }
 };
 
+// Each cell of a "capture-pane -e" output in order: `cell` gets the row, the
+// character (UTF-8), the columns the terminal gives it and the pen it is
+// drawn with; `row_end` is called after each of the `rows` rows.
+void walk_capture(const std::string& raw, int rows,
+                  const std::function<void(int, const std::string&, int, const Pen&)>& cell,
+                  const std::function<void(int)>& row_end) {
+  Pen pen;
+  std::size_t at = 0;
+  for (int row = 0; row < rows; ++row) {
+    while (at < raw.size() && raw[at] != '\n') {
+      if (raw[at] == '\x1b' && at + 1 < raw.size() && raw[at + 1] == '[') {
+        std::size_t end = at + 2;
+        while (end < raw.size() && !(raw[end] >= 0x40 && raw[end] <= 0x7e)) ++end;
+        if (end < raw.size() && raw[end] == 'm') pen.apply(raw.substr(at + 2, end - at - 2));
+        at = end + 1;
+        continue;
+      }
+      const auto lead = static_cast<unsigned char>(raw[at]);
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      const std::string character = raw.substr(at, length);
+      at += length;
+      wchar_t wide = 0;
+      std::mbstate_t state{};
+      int width = 1;
+      if (std::mbrtowc(&wide, character.data(), character.size(), &state) == character.size()) {
+        width = wcwidth(wide) == 2 ? 2 : 1;
+      }
+      cell(row, character, width, pen);
+    }
+    ++at;  // the line's end
+    row_end(row);
+  }
+}
+
 }  // namespace
 
 std::string TmuxSession::capture_with_escapes() {
   std::string raw;
-  if (!run({"capture-pane", "-p", "-e", "-N", "-t", SESSION}, &raw)) return "";
+  if (!read_pane(raw)) return "";
   return raw;
 }
 
 std::string TmuxSession::capture_backgrounds() {
-  static const bool wide_aware = [] {
-    const std::string name = utf8_locale_name();
-    return !name.empty() && std::setlocale(LC_CTYPE, name.c_str()) != nullptr;
-  }();
-  (void)wide_aware;
   std::string raw;
-  if (!run({"capture-pane", "-p", "-e", "-N", "-t", SESSION}, &raw)) return "";
+  if (!read_pane(raw)) return "";
   std::string letters;
-  Pen pen;
-  std::size_t at = 0;
-  for (int row = 0; row < rows_; ++row) {
-    std::string line;
-    while (at < raw.size() && raw[at] != '\n') {
-      if (raw[at] == '\x1b' && at + 1 < raw.size() && raw[at + 1] == '[') {
-        std::size_t end = at + 2;
-        while (end < raw.size() && !(raw[end] >= 0x40 && raw[end] <= 0x7e)) ++end;
-        if (end < raw.size() && raw[end] == 'm') pen.apply(raw.substr(at + 2, end - at - 2));
-        at = end + 1;
-        continue;
-      }
-      const auto lead = static_cast<unsigned char>(raw[at]);
-      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      const std::string character = raw.substr(at, length);
-      at += length;
-      wchar_t wide = 0;
-      std::mbstate_t state{};
-      int width = 1;
-      if (std::mbrtowc(&wide, character.data(), character.size(), &state) == character.size()) {
-        width = wcwidth(wide) == 2 ? 2 : 1;
-      }
-      const char letter = pen.background == 0 ? 'k' : pen.background == -1 ? ' ' : '?';
-      line.append(static_cast<std::size_t>(width), letter);
-    }
-    ++at;
-    line.resize(static_cast<std::size_t>(columns_), ' ');
-    letters += (row > 0 ? "\n" : "") + line;
-  }
+  std::string line;
+  walk_capture(
+      raw, rows_,
+      [&](int, const std::string&, int width, const Pen& pen) {
+        const char letter = pen.background == 0 ? 'k' : pen.background == -1 ? ' ' : '?';
+        line.append(static_cast<std::size_t>(width), letter);
+      },
+      [&](int row) {
+        line.resize(static_cast<std::size_t>(columns_), ' ');
+        letters += (row > 0 ? "\n" : "") + line;
+        line.clear();
+      });
   return letters;
 }
 
-TmuxSession::Screen TmuxSession::capture() {
+bool TmuxSession::read_pane(std::string& raw) {
+  // Widths are told by the C library, in a UTF-8 locale.
   static const bool wide_aware = [] {
     const std::string name = utf8_locale_name();
     return !name.empty() && std::setlocale(LC_CTYPE, name.c_str()) != nullptr;
   }();
   (void)wide_aware;
+  return run({"capture-pane", "-p", "-e", "-N", "-t", SESSION}, &raw);
+}
+
+TmuxSession::Screen TmuxSession::capture() {
   std::string raw;
-  if (!run({"capture-pane", "-p", "-e", "-N", "-t", SESSION}, &raw)) return Screen{};
+  if (!read_pane(raw)) return Screen{};
   Screen screen;
-  Pen pen;
-  std::size_t at = 0;
-  for (int row = 0; row < rows_; ++row) {
-    std::string text;
-    std::string looks;
-    while (at < raw.size() && raw[at] != '\n') {
-      if (raw[at] == '\x1b' && at + 1 < raw.size() && raw[at + 1] == '[') {
-        std::size_t end = at + 2;
-        while (end < raw.size() && !(raw[end] >= 0x40 && raw[end] <= 0x7e)) ++end;
-        if (end < raw.size() && raw[end] == 'm') pen.apply(raw.substr(at + 2, end - at - 2));
-        at = end + 1;
-        continue;
-      }
-      const auto lead = static_cast<unsigned char>(raw[at]);
-      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      const std::string character = raw.substr(at, length);
-      at += length;
-      wchar_t wide = 0;
-      std::mbstate_t state{};
-      int width = 1;
-      if (std::mbrtowc(&wide, character.data(), character.size(), &state) == character.size()) {
-        width = wcwidth(wide) == 2 ? 2 : 1;
-      }
-      text += character;
-      for (int i = 0; i < width; ++i)
-        looks += look_of(character == " ", pen.foreground, pen.reverse, pen.bold, pen.underline);
-    }
-    ++at;  // the line's end
-    looks.resize(static_cast<std::size_t>(columns_), ' ');
-    screen.text += (row > 0 ? "\n" : "") + trim_right(text);
-    screen.looks += (row > 0 ? "\n" : "") + looks;
-  }
+  std::string text;
+  std::string looks;
+  walk_capture(
+      raw, rows_,
+      [&](int, const std::string& character, int width, const Pen& pen) {
+        text += character;
+        for (int i = 0; i < width; ++i)
+          looks += look_of(character == " ", pen.foreground, pen.reverse, pen.bold, pen.underline);
+      },
+      [&](int row) {
+        looks.resize(static_cast<std::size_t>(columns_), ' ');
+        screen.text += (row > 0 ? "\n" : "") + trim_right(text);
+        screen.looks += (row > 0 ? "\n" : "") + looks;
+        text.clear();
+        looks.clear();
+      });
   return screen;
 }
 

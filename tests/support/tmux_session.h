@@ -116,6 +116,9 @@ class TmuxSession {
 
  private:
   bool run(const std::vector<std::string>& arguments, std::string* output = nullptr);
+  // The pane's cells with their SGR sequences ("capture-pane -e"), the
+  // locale set so that the C library tells each character's width.
+  bool read_pane(std::string& raw);
 
   TempDir scratch_;  // the configuration file
   std::string socket_;
