@@ -178,16 +178,11 @@ class ExportEndToEnd : public ::testing::Test {
 
   // A client (hledger, ledger) on a file, in a UTF-8 locale.
   ProcessResult run_client(const std::string& program, const std::vector<std::string>& args) {
-    const std::string path = find_on_path(program);
-    if (path.empty()) {
+    ProcessResult result;
+    if (!run_client_tool(program, args, locale_, result)) {
       ADD_FAILURE() << program << " is not installed (tools/install-deps installs it)";
-      return ProcessResult{};
     }
-    ProcessCall invocation;
-    invocation.argv = {path};
-    invocation.argv.insert(invocation.argv.end(), args.begin(), args.end());
-    invocation.environment = {{"LC_ALL", locale_}, {"LEDGER_FILE", std::nullopt}};
-    return run_process(invocation);
+    return result;
   }
 
   std::string locale_;

@@ -156,16 +156,11 @@ class Migration : public ::testing::Test {
   void SetUp() override { REQUIRE_UTF8_LOCALE(locale_); }
 
   ProcessResult run_client(const std::string& program, const std::vector<std::string>& args) {
-    const std::string path = find_on_path(program);
-    if (path.empty()) {
+    ProcessResult result;
+    if (!run_client_tool(program, args, locale_, result)) {
       ADD_FAILURE() << program << " is not installed (tools/install-deps installs it)";
-      return ProcessResult{};
     }
-    ProcessCall invocation;
-    invocation.argv = {path};
-    invocation.argv.insert(invocation.argv.end(), args.begin(), args.end());
-    invocation.environment = {{"LC_ALL", locale_}, {"LEDGER_FILE", std::nullopt}};
-    return run_process(invocation);
+    return result;
   }
 
   ProcessResult run_export(const std::vector<std::string>& args, const std::string& directory) {

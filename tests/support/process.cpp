@@ -140,6 +140,18 @@ std::string find_on_path(const std::string& name) {
   return "";
 }
 
+bool run_client_tool(const std::string& program, const std::vector<std::string>& args, const std::string& locale,
+                     ProcessResult& result) {
+  const std::string path = find_on_path(program);
+  if (path.empty()) return false;
+  ProcessCall invocation;
+  invocation.argv = {path};
+  invocation.argv.insert(invocation.argv.end(), args.begin(), args.end());
+  invocation.environment = {{"LC_ALL", locale}, {"LEDGER_FILE", std::nullopt}};
+  result = run_process(invocation);
+  return true;
+}
+
 ProcessResult run_export_tool(const std::vector<std::string>& args, const std::string& directory, const char* today,
                               const std::string& locale) {
   ProcessCall invocation;

@@ -38,6 +38,12 @@ ProcessResult run_process(const ProcessCall& invocation);
 ProcessResult run_export_tool(const std::vector<std::string>& args, const std::string& directory, const char* today,
                               const std::string& locale);
 
+// An accounting client (hledger, ledger, bean-check, bean-query) found on
+// PATH, run with `args` in `locale` with no journal named by its own
+// variables; false, `result` untouched, when the client is not installed.
+bool run_client_tool(const std::string& program, const std::vector<std::string>& args, const std::string& locale,
+                     ProcessResult& result);
+
 // The path of `name` in one of PATH's directories, or "" when none has it.
 std::string find_on_path(const std::string& name);
 
