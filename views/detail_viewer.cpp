@@ -19,24 +19,13 @@
 #include "screen/console_escapes.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
+#include "views/entry_row_layout.h"
 #include "views/help_pages.h"
 #include "views/window_paging.h"
 
 namespace {
 
-constexpr int PAGE_ROWS = 18;
-constexpr int FIRST_PAGE_ROW = 6;  // screen row of the top entry of a page
-
-// Where the parts of an entry stand in its rendered row.
-constexpr int YEAR_AT = 4;
-constexpr int MONTH_AT = 7;
-constexpr int DAY_AT = 10;
-constexpr int CATEGORY_NAME_AT = 13;
-constexpr int CATEGORY_NAME_BYTES = 8;
-constexpr int SUBCATEGORY_NAME_AT = 22;
-constexpr int SUBCATEGORY_NAME_BYTES = 10;
-constexpr int NOTE_AT = 33;
-constexpr int AMOUNT_AT = 55;
+// The running total stands after the amount, in the detail viewer alone.
 constexpr int RUNNING_TOTAL_AT = 67;
 constexpr int AMOUNT_FIELD_BYTES = 12;
 

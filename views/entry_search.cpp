@@ -14,6 +14,7 @@
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
 #include "views/detail_viewer.h"
+#include "views/entry_row_layout.h"
 #include "views/help_pages.h"
 #include "views/window_paging.h"
 
@@ -40,20 +41,8 @@ constexpr char COLUMN_RULE[] = "--- -- -- -- -------- ---------- ---------------
 // 復帰_<esc>: ﾋﾞｭﾜｰ_<cr>:
 constexpr char KEYS[] = "\x95\x9c\x8b\x41_<esc>: \xcb\xde\xad\xdc\xb0_<cr>:";
 
-constexpr int PAGE_ROWS = 18;
-constexpr int FIRST_PAGE_ROW = 6;
 constexpr int ROW_BYTES = 80;
 
-// Where the parts of a hit stand in its row, as in the detail viewer's.
-constexpr int YEAR_AT = 4;
-constexpr int MONTH_AT = 7;
-constexpr int DAY_AT = 10;
-constexpr int CATEGORY_NAME_AT = 13;
-constexpr int CATEGORY_NAME_BYTES = 8;
-constexpr int SUBCATEGORY_NAME_AT = 22;
-constexpr int SUBCATEGORY_NAME_BYTES = 10;
-constexpr int NOTE_AT = 33;
-constexpr int AMOUNT_AT = 55;
 // The highlight covers a row up to the amount's last column.
 constexpr int LISTED_COLUMNS = AMOUNT_AT + ADJOINING_FIELD.width;
 // The count of matches: six columns after ":(".
