@@ -334,8 +334,12 @@ TEST_F(CompareSearchEndToEnd, ThePromptEditsWholeCharactersAndNoMatchLeavesTheSu
   EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 24),
             std::vector<std::string>(summary_rows.begin(), summary_rows.begin() + 24));
   EXPECT_EQ(rows[24], "「qqq」に合う記入はありません");
-  // The next key acts on the summary, and the keys' line comes back.
+  // The next key acts on the summary, and the keys' line comes back. Each
+  // key is sent once the one before has been handled, since the summary
+  // drops keys typed ahead of its redraw.
+  const long long reads = pane->read_calls();
   ASSERT_TRUE(tmux.send_keys({"Down"}));
+  ASSERT_TRUE(pane->wait_keys_handled(reads));
   ASSERT_TRUE(tmux.send_keys({"Up"}));
   EXPECT_TRUE(tmux.wait_for_screen(summary)) << tmux.last_screen().text;
 }
@@ -359,7 +363,9 @@ TEST_F(CompareSearchEndToEnd, ATenMegabytePasteLeavesTheLongestTextThatCanMatch)
   key_until_row_25(*pane, "BSpace", "検索: " + shorter);
   key_until_row_25(*pane, "Enter", "「" + shorter + "」に合う記入はありません");
   EXPECT_TRUE(process_alive(pane->program_pid()));
+  const long long reads = pane->read_calls();
   ASSERT_TRUE(tmux.send_keys({"Down"}));
+  ASSERT_TRUE(pane->wait_keys_handled(reads));
   ASSERT_TRUE(tmux.send_keys({"Up"}));
   EXPECT_TRUE(tmux.wait_for_screen(summary)) << tmux.last_screen().text;
 }
