@@ -79,7 +79,7 @@ int64_t spending_threshold(const AmountRow& category_row, double sum_of_squares,
 // data) are summed and then left out. Each sum starts at zero, and fewer
 // than 2^32 amounts of less than 2^31 cannot take it past the 64-bit
 // range, so a run of that many entries needs no check per entry.
-using MonthSums = std::array<std::array<int64_t, CATEGORY_SLOTS + 1>, CATEGORY_SLOTS + 1>;
+using MonthSums = CodeSlotSums;
 static_assert(NO_TABLE_SLOT == CATEGORY_SLOTS);
 constexpr uint64_t ENTRIES_PER_RUN = uint64_t{1} << 31;
 
@@ -110,19 +110,8 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info, Sum
   MonthSums sums{};
   uint64_t in_run = 0;
   const LedgerRecord* records = nullptr;
-  // A buffer's amounts are decoded first, many at a time, then summed.
-  std::array<int32_t, INPUT_BUFFER_BYTES / LEDGER_RECORD_BYTES> amounts;
   while (const std::size_t count = reader.next_entries(records)) {
-    for (std::size_t done = 0; done < count;) {
-      const std::size_t part = count - done < amounts.size() ? count - done : amounts.size();
-      const LedgerRecord* const part_records = records + done;
-      decode_amounts(part_records, part, amounts.data());
-      for (std::size_t i = 0; i < part; ++i) {
-        const LedgerRecord& record = part_records[i];
-        sums[code_field_slot(record.category_code)][code_field_slot(record.subcategory_code)] += amounts[i];
-      }
-      done += part;
-    }
+    add_entry_amounts(records, count, sums);
     // A buffer holds far fewer entries than a run.
     in_run += count;
     if (in_run >= ENTRIES_PER_RUN - INPUT_BUFFER_BYTES) {

@@ -133,6 +133,21 @@ void decode_amounts(const LedgerRecord* records, std::size_t count, int32_t* amo
   for (; i < count; ++i) amounts[i] = decode_amount_fast(records[i]);
 }
 
+void add_entry_amounts(const LedgerRecord* records, std::size_t count, CodeSlotSums& sums) {
+  // The amounts are decoded many at a time, then summed.
+  std::array<int32_t, 1024> amounts;
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t part = count - done < amounts.size() ? count - done : amounts.size();
+    const LedgerRecord* const part_records = records + done;
+    decode_amounts(part_records, part, amounts.data());
+    for (std::size_t i = 0; i < part; ++i) {
+      const LedgerRecord& record = part_records[i];
+      sums[code_field_slot(record.category_code)][code_field_slot(record.subcategory_code)] += amounts[i];
+    }
+    done += part;
+  }
+}
+
 namespace {
 
 bool lets_through(const CodeSieve& sieve, const LedgerRecord& record) {

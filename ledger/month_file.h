@@ -144,6 +144,18 @@ inline uint8_t code_field_slot(const char (&field)[2]) {
   return CODE_FIELD_SLOTS[static_cast<uint8_t>(field[0]) | static_cast<unsigned>(static_cast<uint8_t>(field[1])) << 8];
 }
 
+// --- the yearly reading's sums ------------------------------------------------
+
+// Amounts summed by the rows their entries' code fields name
+// (code_field_slot): category slot, then sub-category slot.
+using CodeSlotSums = std::array<std::array<int64_t, NO_TABLE_SLOT + 1>, NO_TABLE_SLOT + 1>;
+
+// The amounts of `count` entries from `records` on, as decode_amount_fast
+// gives them, each added into `sums` at its code fields' rows. Every entry
+// is added somewhere. The caller keeps the sums inside 64 bits: fewer than
+// 2^32 amounts of less than 2^31 since a sum was zero.
+void add_entry_amounts(const LedgerRecord* records, std::size_t count, CodeSlotSums& sums);
+
 // A month file is read up to this many entries (200 MB, a thousand times
 // the busiest month a family writes). The rest of a larger file, surely
 // damaged, is left out by every view alike, so that the summary, the detail
