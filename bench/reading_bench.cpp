@@ -203,12 +203,14 @@ void BM_AccountingYearEntries(benchmark::State& state) {
     return;
   }
   std::memcpy(records.data(), bytes.data(), records.size() * LEDGER_RECORD_BYTES);
-  auto sums = std::make_unique<CodeSlotSums>();
+  auto sums = std::make_unique<EntrySums>();
+  auto joined = std::make_unique<CodeSlotSums>();
   for (auto _ : state) {
     for (int month = 0; month < 12; ++month) {
-      *sums = CodeSlotSums{};
+      *sums = EntrySums{};
       add_entry_amounts(records.data(), records.size(), *sums);
-      benchmark::DoNotOptimize(*sums);
+      *joined = join_entry_sums(*sums);
+      benchmark::DoNotOptimize(*joined);
       benchmark::ClobberMemory();
     }
   }

@@ -79,13 +79,13 @@ int64_t spending_threshold(const AmountRow& category_row, double sum_of_squares,
 // data) are summed and then left out. Each sum starts at zero, and fewer
 // than 2^32 amounts of less than 2^31 cannot take it past the 64-bit
 // range, so a run of that many entries needs no check per entry.
-using MonthSums = CodeSlotSums;
+using MonthSums = EntrySums;
 static_assert(NO_TABLE_SLOT == CATEGORY_SLOTS);
 constexpr uint64_t ENTRIES_PER_RUN = uint64_t{1} << 31;
 
 // A run's sums into slot `slot` of the tables, each addition held to the
 // 64-bit range.
-void add_month_sums(const MonthSums& sums, int slot, const CategoryInfo& info, SummaryMatrix& matrix,
+void add_month_sums(const CodeSlotSums& sums, int slot, const CategoryInfo& info, SummaryMatrix& matrix,
                     SelectedTotals& totals) {
   for (int j = 0; j < CATEGORY_SLOTS; ++j) {
     auto& category = matrix[j];
@@ -115,12 +115,12 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info, Sum
     // A buffer holds far fewer entries than a run.
     in_run += count;
     if (in_run >= ENTRIES_PER_RUN - INPUT_BUFFER_BYTES) {
-      add_month_sums(sums, slot, info, matrix, totals);
+      add_month_sums(join_entry_sums(sums), slot, info, matrix, totals);
       sums = MonthSums{};
       in_run = 0;
     }
   }
-  add_month_sums(sums, slot, info, matrix, totals);
+  add_month_sums(join_entry_sums(sums), slot, info, matrix, totals);
 }
 
 // Each selected category's month total leaves the expense row and enters
