@@ -214,9 +214,9 @@ void BM_AccountingYearEntries(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
   }
-  state.counters["per_entry"] = benchmark::Counter(static_cast<double>(12 * records.size()),
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+  state.counters["per_entry"] =
+      benchmark::Counter(static_cast<double>(12 * records.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AccountingYearEntries)->Unit(benchmark::kMillisecond);
 

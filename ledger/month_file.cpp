@@ -178,8 +178,8 @@ constexpr Lanes MINUS = every_byte('-');
 constexpr Lanes ZERO_DIGITS = every_byte('0');
 // Bytes 1..8 of two entries (one 128-bit half) to, in each lane, the
 // category field, amount[0], 0, the sub-category field, 0, 0.
-constexpr Lanes CODE_PLACES = {{0x8080'0605'8007'0403u, 0x8080'0E0D'800F'0C0Bu, 0x8080'0605'8007'0403u,
-                                0x8080'0E0D'800F'0C0Bu}};
+constexpr Lanes CODE_PLACES = {
+    {0x8080'0605'8007'0403u, 0x8080'0E0D'800F'0C0Bu, 0x8080'0605'8007'0403u, 0x8080'0E0D'800F'0C0Bu}};
 constexpr Lanes CODE_ZEROS = every_lane(0x0000'3030'0020'3030u);   // the digits' values, 0 for a space
 constexpr Lanes CODE_LIMITS = every_lane(0x0000'0909'0000'0909u);  // the largest values in the form
 constexpr Lanes TEN_ONE = every_word(1 << 8 | 10);
@@ -337,8 +337,8 @@ void add_entry_amounts_by_decode_amounts(const LedgerRecord* records, std::size_
     decode_amounts(part_records, part, amounts.data());
     for (std::size_t i = 0; i < part; ++i) {
       const LedgerRecord& record = part_records[i];
-      sums.parts[i % ENTRY_SUM_PARTS][code_field_slot(record.category_code)][code_field_slot(record.subcategory_code)] +=
-          amounts[i];
+      sums.parts[i % ENTRY_SUM_PARTS][code_field_slot(record.category_code)]
+                [code_field_slot(record.subcategory_code)] += amounts[i];
     }
     done += part;
   }
