@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,70 +17,11 @@
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/process.h"
+#include "tests/support/terminfo_entry.h"
 
 namespace {
 
-// Places in the standard order of the capabilities the viewer asks about.
-constexpr int GN = 6, HC = 7, BCE = 28;
-constexpr int CSR = 3, CLEAR = 5, CUP = 10, CUD1 = 11, HOME = 12, DL1 = 22, IL1 = 53, DL = 106, IL = 110;
-
-constexpr int16_t ABSENT = -1;
-constexpr int16_t CANCELLED = -2;
-
-// A compiled entry written as tic writes one: `booleans` set to their value
-// (1 true, -2 cancelled as a byte), `strings` present (a short text) or
-// marked absent or cancelled by the offsets above.
-struct EntrySource {
-  bool wide_numbers = false;
-  std::string names = "ledgrix-test|a terminal of the tests";
-  std::map<int, int> booleans;
-  int number_count = 3;
-  std::map<int, int16_t> strings;  // index -> 0 present, ABSENT, CANCELLED
-};
-
-void put_short(std::string& out, int value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-std::string compiled(const EntrySource& source) {
-  int boolean_count = 0;
-  for (const auto& [index, value] : source.booleans) boolean_count = std::max(boolean_count, index + 1);
-  int string_count = 0;
-  for (const auto& [index, value] : source.strings) string_count = std::max(string_count, index + 1);
-  std::string table;
-  std::string offsets;
-  for (int i = 0; i < string_count; ++i) {
-    const auto found = source.strings.find(i);
-    if (found == source.strings.end() || found->second != 0) {
-      put_short(offsets, found == source.strings.end() ? ABSENT : found->second);
-      continue;
-    }
-    put_short(offsets, static_cast<int>(table.size()));
-    table += "\x1b[" + std::to_string(i) + "x";
-    table += '\0';
-  }
-  std::string out;
-  put_short(out, source.wide_numbers ? 01036 : 0432);
-  put_short(out, static_cast<int>(source.names.size() + 1));
-  put_short(out, boolean_count);
-  put_short(out, source.number_count);
-  put_short(out, string_count);
-  put_short(out, static_cast<int>(table.size()));
-  out += source.names;
-  out += '\0';
-  for (int i = 0; i < boolean_count; ++i) {
-    const auto found = source.booleans.find(i);
-    out += static_cast<char>(found == source.booleans.end() ? 0 : found->second);
-  }
-  if (out.size() % 2 != 0) out += '\0';
-  for (int i = 0; i < source.number_count; ++i) {
-    put_short(out, 80 + i);
-    if (source.wide_numbers) put_short(out, 0);
-  }
-  return out + offsets + table;
-}
-
+using namespace terminfo_index;
 TerminalCaps caps_of(const std::string& bytes, bool* is_entry = nullptr) {
   TerminalCaps caps;
   const bool entry = read_compiled_entry(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), caps);
@@ -89,100 +29,92 @@ TerminalCaps caps_of(const std::string& bytes, bool* is_entry = nullptr) {
   return caps;
 }
 
-// An xterm as far as the viewer is concerned.
-EntrySource xterm_like() {
-  EntrySource source;
-  source.booleans = {{1, 1}, {BCE, 1}};
-  source.strings = {{CSR, 0}, {CLEAR, 0}, {CUP, 0}, {DL1, 0}, {IL1, 0}, {DL, 0}, {IL, 0}};
-  return source;
-}
-
 TEST(CompiledEntry, WhatEachCapabilityDecides) {
   struct Case {
     const char* what;
-    EntrySource source;
+    TerminfoSource source;
     bool found;
     bool bce;
     bool block_moves;
     bool cursor;
   };
   std::vector<Case> cases;
-  cases.push_back({"an xterm", xterm_like(), true, true, true, true});
+  cases.push_back({"an xterm", xterm_like_terminfo(), true, true, true, true});
   {
-    EntrySource s = xterm_like();
+    TerminfoSource s = xterm_like_terminfo();
     s.wide_numbers = true;
     s.number_count = 5;
     cases.push_back({"the same with 32-bit numbers", s, true, true, true, true});
   }
   {
-    EntrySource s = xterm_like();
+    TerminfoSource s = xterm_like_terminfo();
     s.names = "odd";  // four bytes of names and 29 booleans: a pad byte before the numbers
     cases.push_back({"names of odd length", s, true, true, true, true});
   }
   {
-    EntrySource s = xterm_like();
+    TerminfoSource s = xterm_like_terminfo();
     s.booleans[BCE] = 0xFE;
     cases.push_back({"bce cancelled", s, true, false, true, true});
   }
   {
-    EntrySource s = xterm_like();
-    s.strings[CSR] = ABSENT;
+    TerminfoSource s = xterm_like_terminfo();
+    s.strings[CSR] = TERMINFO_ABSENT;
     cases.push_back({"no scroll region", s, true, true, false, true});
   }
   {
-    EntrySource s = xterm_like();
-    s.strings[IL] = CANCELLED;
+    TerminfoSource s = xterm_like_terminfo();
+    s.strings[IL] = TERMINFO_CANCELLED;
     cases.push_back({"il cancelled, il1 left", s, true, true, true, true});
   }
   {
-    EntrySource s = xterm_like();
-    s.strings[IL1] = ABSENT;
-    s.strings[DL1] = ABSENT;
+    TerminfoSource s = xterm_like_terminfo();
+    s.strings[IL1] = TERMINFO_ABSENT;
+    s.strings[DL1] = TERMINFO_ABSENT;
     cases.push_back({"il and dl alone", s, true, true, true, true});
   }
   {
-    EntrySource s = xterm_like();
-    s.strings[IL] = ABSENT;
-    s.strings[DL] = ABSENT;
+    TerminfoSource s = xterm_like_terminfo();
+    s.strings[IL] = TERMINFO_ABSENT;
+    s.strings[DL] = TERMINFO_ABSENT;
     cases.push_back({"il1 and dl1 alone", s, true, true, true, true});
   }
   {
-    EntrySource s = xterm_like();
-    s.strings[DL] = CANCELLED;
-    s.strings[DL1] = ABSENT;
+    TerminfoSource s = xterm_like_terminfo();
+    s.strings[DL] = TERMINFO_CANCELLED;
+    s.strings[DL1] = TERMINFO_ABSENT;
     cases.push_back({"no line deletion", s, true, true, false, true});
   }
   {
-    EntrySource s = xterm_like();
-    s.strings[CUP] = ABSENT;
+    TerminfoSource s = xterm_like_terminfo();
+    s.strings[CUP] = TERMINFO_ABSENT;
     cases.push_back({"no cursor addressing", s, true, true, true, false});
   }
   {
-    EntrySource s = xterm_like();
+    TerminfoSource s = xterm_like_terminfo();
     s.booleans[HC] = 1;
     cases.push_back({"a hardcopy terminal", s, true, false, false, false});
   }
   {
-    EntrySource s = xterm_like();
+    TerminfoSource s = xterm_like_terminfo();
     s.booleans[GN] = 1;
     cases.push_back({"a generic type that could draw", s, true, false, false, false});
   }
   {
-    EntrySource s = xterm_like();
+    TerminfoSource s = xterm_like_terminfo();
     s.booleans[GN] = 1;
-    s.strings[CUP] = ABSENT;
+    s.strings[CUP] = TERMINFO_ABSENT;
     s.strings[CUD1] = 0;
     s.strings[HOME] = 0;
     cases.push_back({"a generic type that could draw without cup", s, true, false, false, false});
   }
   {
-    EntrySource s = xterm_like();
+    TerminfoSource s = xterm_like_terminfo();
     s.booleans[GN] = 1;
-    s.strings[CLEAR] = ABSENT;
+    s.strings[CLEAR] = TERMINFO_ABSENT;
     cases.push_back({"a generic type without clear", s, false, false, true, true});
   }
   {
-    EntrySource s;
+    TerminfoSource s;
     s.booleans = {};
     s.strings = {};
     s.number_count = 0;
@@ -190,7 +122,7 @@ TEST(CompiledEntry, WhatEachCapabilityDecides) {
   }
   for (const Case& c : cases) {
     bool is_entry = false;
-    const TerminalCaps caps = caps_of(compiled(c.source), &is_entry);
+    const TerminalCaps caps = caps_of(compiled_terminfo_entry(c.source), &is_entry);
     EXPECT_TRUE(is_entry) << c.what;
     EXPECT_EQ(caps.entry_found, c.found) << c.what;
     EXPECT_EQ(caps.back_colour_erase, c.bce) << c.what;
@@ -200,7 +132,7 @@ TEST(CompiledEntry, WhatEachCapabilityDecides) {
 }
 
 TEST(CompiledEntry, BytesThatDoNotHoldTogetherAreNoEntry) {
-  const std::string whole = compiled(xterm_like());
+  const std::string whole = compiled_terminfo_entry(xterm_like_terminfo());
   // Cut anywhere, an entry is no entry.
   for (std::size_t size = 0; size < whole.size(); ++size) {
     bool is_entry = true;
@@ -221,8 +153,8 @@ TEST(CompiledEntry, BytesThatDoNotHoldTogetherAreNoEntry) {
     EXPECT_FALSE(caps_of(huge).entry_found) << "field at " << field;
   }
   // A string whose offset leaves the table is not there.
-  EntrySource source = xterm_like();
-  std::string out = compiled(source);
+  TerminfoSource source = xterm_like_terminfo();
+  std::string out = compiled_terminfo_entry(source);
   const std::size_t table_size = static_cast<unsigned char>(out[10]) | static_cast<unsigned char>(out[11]) << 8;
   const std::size_t cup_offset = out.size() - table_size - 2 * (IL + 1) + 2 * CUP;
   out[cup_offset] = static_cast<char>(table_size & 0xFF);
