@@ -1,6 +1,7 @@
 // What the renderer sends to the terminal and how long it takes: a whole
-// summary screen drawn from scratch, an all-blank screen, a highlight move
-// and a one-cell change. The "bytes" counter is the size of the one write
+// summary screen drawn from scratch (with the glyphs converted already, and
+// as the program's first frame, converting them), an all-blank screen, a
+// highlight move and a one-cell change. The "bytes" counter is the size of the one write
 // that carries the frame.
 #include <benchmark/benchmark.h>
 
@@ -97,6 +98,24 @@ void BM_FullSummaryFrame(benchmark::State& bench) {
   measure_frames(bench, true, [] {});
 }
 BENCHMARK(BM_FullSummaryFrame);
+
+// The program's first frame: a state that has drawn nothing and converted
+// no glyph yet, so the frame's glyphs are all looked up.
+void BM_FirstSummaryFrame(benchmark::State& bench) {
+  draw_realistic_summary();
+  auto state = std::make_unique<RenderState>();
+  std::string out;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    *state = RenderState{};
+    out.clear();
+    bench.ResumeTiming();
+    render_frame(*state, text_screen(), out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  bench.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_FirstSummaryFrame);
 
 void BM_FullBlankFrame(benchmark::State& bench) {
   test_host_reset();

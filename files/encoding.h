@@ -49,3 +49,14 @@ std::string cp932_to_locale_marked(std::string_view cp932);
 // The same, to UTF-8 whatever the locale (the renderer's glyph tables and the
 // export's files, which are UTF-8 on every machine).
 bool cp932_to_utf8(std::string_view cp932, std::string& out);
+
+// Many short texts at once (the glyphs of a frame): `lines` holds Shift-JIS
+// texts of whole characters, each ended by a line feed and holding none.
+// `out` receives each text as cp932_to_locale (or cp932_to_utf8) converts
+// it alone, each ended by a line feed: empty where the text does not
+// convert. A line feed ends every character, so one iconv call converts
+// them all, and one more for each text that does not convert; a locale code
+// set other than UTF-8 and Shift-JIS (a stateful one would carry its state
+// from text to text) converts them one by one.
+void cp932_lines_to_locale(std::string_view lines, std::string& out);
+void cp932_lines_to_utf8(std::string_view lines, std::string& out);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string_view>
 
+#include "base/sjis.h"
 #include "files/encoding.h"
 
 namespace {
@@ -155,7 +156,7 @@ void reduce_row(const TextScreen& screen, int row, bool colours, RenderedCell ou
 // --- conversion -------------------------------------------------------------
 
 // The first code point of a UTF-8 text; 0 when there is none.
-uint32_t first_code_point(const std::string& utf8) {
+uint32_t first_code_point(std::string_view utf8) {
   if (utf8.empty()) return 0;
   const auto* b = reinterpret_cast<const uint8_t*>(utf8.data());
   std::size_t n = utf8.size();
@@ -179,7 +180,7 @@ bool certainly_wide(uint32_t cp) {
          (cp >= 0xFF01 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6);
 }
 
-void store(CachedGlyph& slot, const std::string& text, bool clear_first) {
+void store(CachedGlyph& slot, std::string_view text, bool clear_first) {
   slot.length = static_cast<uint8_t>(text.size());
   slot.clear_first = clear_first;
   std::memcpy(slot.bytes, text.data(), text.size());
@@ -196,45 +197,131 @@ const std::string& geta(RenderState& state) {
   return state.geta;
 }
 
-// The locale's bytes of a glyph: one cell for a single byte, two for a
-// double-byte character. What does not convert, or converts to a control
-// character, becomes "?" or "〓".
-const CachedGlyph& convert_glyph(RenderState& state, const RenderedCell& cell) {
-  const bool single = cell.kind == GLYPH_SINGLE;
+// The cache's slot for a glyph; nullptr for a double-byte character it has
+// no slot for.
+CachedGlyph* cache_slot(RenderState& state, const RenderedCell& cell) {
   const uint8_t s1 = cell.bytes[0];
   const uint8_t s2 = cell.bytes[1];
-  CachedGlyph* slot = &state.uncached;
-  if (single) {
-    slot = &state.single_glyphs[s1];
-  } else if (s1 < FIRST_UNCACHED_LEAD && s2 >= 0x40 && s2 <= 0xFC) {
-    const int lead = s1 <= 0x9F ? s1 - 0x81 : 31 + (s1 - 0xE0);
-    if (lead >= 0 && lead < RENDER_CACHED_LEADS) slot = &state.double_glyphs[lead][s2 - 0x40];
-  }
-  if (slot != &state.uncached && slot->length != 0) return *slot;
+  if (cell.kind == GLYPH_SINGLE) return &state.single_glyphs[s1];
+  if (s1 >= FIRST_UNCACHED_LEAD || s2 < 0x40 || s2 > 0xFC) return nullptr;
+  const int lead = s1 <= 0x9F ? s1 - 0x81 : 31 + (s1 - 0xE0);
+  if (lead < 0 || lead >= RENDER_CACHED_LEADS) return nullptr;
+  return &state.double_glyphs[lead][s2 - 0x40];
+}
 
-  const char raw[2] = {static_cast<char>(s1), static_cast<char>(s2)};
+// A glyph from its text in UTF-8 and in the locale's code set, each empty
+// when it did not convert. What does not convert, or converts to a control
+// character, becomes "?" or "〓".
+void store_converted(RenderState& state, CachedGlyph& slot, bool single, std::string_view utf8,
+                     std::string_view local) {
+  const bool convertible =
+      !is_control(first_code_point(utf8)) && !local.empty() && local.size() <= sizeof(CachedGlyph::bytes);
+  if (single) {
+    store(slot, convertible ? local : std::string_view("?"), false);
+  } else if (convertible) {
+    store(slot, local, !certainly_wide(first_code_point(utf8)));
+  } else {
+    store(slot, geta(state), false);  // "〓" is wide everywhere, "??" two cells
+  }
+}
+
+// The locale's bytes of a glyph: one cell for a single byte, two for a
+// double-byte character; converted alone when the cache does not hold it.
+const CachedGlyph& convert_glyph(RenderState& state, const RenderedCell& cell) {
+  const bool single = cell.kind == GLYPH_SINGLE;
+  CachedGlyph* slot = cache_slot(state, cell);
+  if (slot != nullptr && slot->length != 0) return *slot;
+  if (slot == nullptr) slot = &state.uncached;
+
+  const char raw[2] = {static_cast<char>(cell.bytes[0]), static_cast<char>(cell.bytes[1])};
   const std::string_view cp932(raw, single ? 1 : 2);
   std::string utf8;
   std::string local;
-  const bool convertible = (single || s1 < FIRST_UNCACHED_LEAD) && cp932_to_utf8(cp932, utf8) &&
-                           !is_control(first_code_point(utf8)) && cp932_to_locale(cp932, local) && !local.empty() &&
-                           local.size() <= sizeof(CachedGlyph::bytes);
-  if (single) {
-    store(*slot, convertible ? local : std::string("?"), false);
-  } else if (convertible) {
-    store(*slot, local, !certainly_wide(first_code_point(utf8)));
-  } else {
-    store(*slot, geta(state), false);  // "〓" is wide everywhere, "??" two cells
-  }
+  // (The uncached double-byte characters are user-defined: never converted.)
+  const bool converts = (single || cell.bytes[0] < FIRST_UNCACHED_LEAD) && cp932_to_utf8(cp932, utf8) &&
+                        cp932_to_locale(cp932, local);
+  if (!converts) utf8.clear(), local.clear();
+  store_converted(state, *slot, single, utf8, local);
   return *slot;
+}
+
+// A slot whose glyph is queued for the frame's batch conversion.
+constexpr uint8_t QUEUED = 0xFF;
+
+// Whether a glyph converts in a batch just as it does alone: a whole
+// character without a line feed (a single byte that is a lead byte is half
+// of one, and is left to convert_glyph).
+bool batch_convertible(const RenderedCell& cell) {
+  if (cell.kind == GLYPH_DOUBLE) return true;
+  const uint8_t byte = cell.bytes[0];
+  return cell.kind == GLYPH_SINGLE && byte >= 0x20 && byte != 0x7F && !is_lead_byte(byte);
+}
+
+// The next line of a batch's text, moved past.
+std::string_view next_line(std::string_view& lines) {
+  const std::size_t end = lines.find('\n');
+  const std::string_view line = lines.substr(0, end);
+  lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  return line;
+}
+
+// Converts every glyph the changed rows need that the cache does not hold
+// yet, in one batch each way instead of two iconv calls a glyph: a first
+// frame needs a hundred or more. Each glyph goes in once, on a line of its
+// own; what the batch leaves out is converted alone when drawn.
+void convert_frame_glyphs(RenderState& state, const RenderedCell (*rows)[SCREEN_COLUMNS],
+                          const bool changed[SCREEN_ROWS]) {
+  std::string lines;
+  for (int r = 0; r < SCREEN_ROWS; ++r) {
+    if (!changed[r]) continue;
+    for (const RenderedCell& cell : rows[r]) {
+      if (cell.kind != GLYPH_SINGLE && cell.kind != GLYPH_DOUBLE) continue;
+      CachedGlyph* slot = cache_slot(state, cell);
+      if (slot == nullptr || slot->length != 0 || !batch_convertible(cell)) continue;
+      slot->length = QUEUED;
+      lines += static_cast<char>(cell.bytes[0]);
+      if (cell.kind == GLYPH_DOUBLE) lines += static_cast<char>(cell.bytes[1]);
+      lines += '\n';
+    }
+  }
+  if (lines.empty()) return;
+  std::string utf8;
+  std::string local;
+  cp932_lines_to_utf8(lines, utf8);
+  cp932_lines_to_locale(lines, local);
+  std::string_view in = lines;
+  std::string_view utf8_left = utf8;
+  std::string_view local_left = local;
+  while (!in.empty()) {
+    const std::string_view glyph = next_line(in);
+    const bool single = glyph.size() == 1;
+    const RenderedCell cell{single ? GLYPH_SINGLE : GLYPH_DOUBLE,
+                            {static_cast<uint8_t>(glyph[0]), static_cast<uint8_t>(single ? 0 : glyph[1])},
+                            0};
+    CachedGlyph& slot = *cache_slot(state, cell);
+    if (utf8_left.empty() || local_left.empty()) {
+      slot.length = 0;  // the batch came back short (never expected): converted alone
+      continue;
+    }
+    store_converted(state, slot, single, next_line(utf8_left), next_line(local_left));
+  }
 }
 
 // --- output -------------------------------------------------------------------
 
+// The numbers of a frame's sequences are rows and columns (1..80), written
+// by hand: snprintf costs more than the rest of a cursor move.
 void append_number(std::string& out, int n) {
   char digits[12];
-  int length = std::snprintf(digits, sizeof digits, "%d", n);
-  out.append(digits, static_cast<std::size_t>(length));
+  char* end = digits + sizeof digits;
+  char* first = end;
+  unsigned value = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    *--first = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (n < 0) *--first = '-';
+  out.append(first, static_cast<std::size_t>(end - first));
 }
 
 // "CSI n <final>", without n when it is 1.
@@ -751,6 +838,7 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
     changed_rows += changed[row - 1];
   }
   state.drawn_valid = true;
+  convert_frame_glyphs(state, now, changed);
 
   // A highlight changes one or two rows; a blank terminal has nothing to
   // move, and a terminal without scroll regions or line insertion and
