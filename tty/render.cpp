@@ -369,48 +369,61 @@ void append_position(std::string& out, int row, int column) {
   out += 'H';
 }
 
+// The bytes of a change of attributes: a dozen at most.
+struct StyleChange {
+  char bytes[24];
+  std::size_t length = 0;
+  void add(const char* text) {
+    while (*text != '\0') bytes[length++] = *text++;
+  }
+  void add(char c) { bytes[length++] = c; }
+};
+
 // Only what differs from the attributes in force: the foreground colour,
 // reverse on or off (SGR 27, never SGR 0, which would also drop the black
 // background), the mark on or off (SGR 1;4, 22;24). From an unknown state,
 // everything, black background included. Without colours, reverse and the
-// mark alone.
-void append_style_change(bool colours, int from, int to, std::string& out) {
-  if (from == to) return;
+// mark alone. Built in place, since a move weighs the change's length
+// before it sends one.
+StyleChange style_change(bool colours, int from, int to) {
+  StyleChange change;
+  if (from == to) return change;
   const bool reverse = (to & RENDER_STYLE_REVERSE) != 0;
   const bool marked = (to & RENDER_STYLE_MARKED) != 0;
   if (from == RENDER_NO_STYLE) {
-    out += "\x1b[0";
+    change.add("\x1b[0");
     if (colours) {
-      out += ";3";
-      out += static_cast<char>('0' + (to & 0x07));
-      out += ";40";
+      change.add(";3");
+      change.add(static_cast<char>('0' + (to & 0x07)));
+      change.add(";40");
     }
-    if (reverse) out += ";7";
-    if (marked) out += ";1;4";
-    out += 'm';
-    return;
+    if (reverse) change.add(";7");
+    if (marked) change.add(";1;4");
+    change.add('m');
+    return change;
   }
   const bool colour_changes = colours && (from & 0x07) != (to & 0x07);
   const bool reverse_changes = ((from & RENDER_STYLE_REVERSE) != 0) != reverse;
   const bool mark_changes = ((from & RENDER_STYLE_MARKED) != 0) != marked;
-  out += "\x1b[";
-  const std::size_t start = out.size();
+  change.add("\x1b[");
+  const std::size_t start = change.length;
   auto separate = [&] {
-    if (out.size() != start) out += ';';
+    if (change.length != start) change.add(';');
   };
   if (colour_changes) {
-    out += '3';
-    out += static_cast<char>('0' + (to & 0x07));
+    change.add('3');
+    change.add(static_cast<char>('0' + (to & 0x07)));
   }
   if (reverse_changes) {
     separate();
-    out += reverse ? "7" : "27";
+    change.add(reverse ? "7" : "27");
   }
   if (mark_changes) {
     separate();
-    out += marked ? "1;4" : "22;24";
+    change.add(marked ? "1;4" : "22;24");
   }
-  out += 'm';
+  change.add('m');
+  return change;
 }
 
 // The style that meets `need` from `from` with the least sent: a blank shows
@@ -421,14 +434,14 @@ int style_for(int from, int need) {
 }
 
 int style_change_cost(bool colours, int from, int need) {
-  std::string sequence;  // a dozen bytes at most: no allocation
-  append_style_change(colours, from, style_for(from, need), sequence);
-  return static_cast<int>(sequence.size());
+  return static_cast<int>(style_change(colours, from, style_for(from, need)).length);
 }
 
 void set_style(RenderState& state, int need, std::string& out) {
   const int style = style_for(state.style, need);
-  append_style_change(state.colours, state.style, style, out);
+  if (style == state.style) return;
+  const StyleChange change = style_change(state.colours, state.style, style);
+  out.append(change.bytes, change.length);
   state.style = style;
 }
 
@@ -597,6 +610,38 @@ void draw_cell(RenderState& state, const RenderedCell* row_cells, RenderedCell* 
   after_write(state, 1);
 }
 
+// Where the cursor stands after the cell before, in the attributes of a
+// changed cell, draw_cell sends the cell's glyph and nothing else, when no
+// field starts there and the glyph is certainly wide or a single byte
+// already converted. A run of such cells (most of a first frame) is sent
+// in one append; the column after it is returned, `column` when there is
+// none.
+int write_run(RenderState& state, const RenderedCell* wanted, RenderedCell* shown, int row, int column,
+              const int field_of[SCREEN_COLUMNS], std::string& out) {
+  if (state.cursor_row != row || state.cursor_column != column) return column;
+  char bytes[SCREEN_COLUMNS * sizeof(CachedGlyph::bytes)];
+  std::size_t length = 0;
+  int c = column;
+  while (c <= SCREEN_COLUMNS) {
+    const RenderedCell& cell = wanted[c - 1];
+    if (cell.kind != GLYPH_SINGLE && cell.kind != GLYPH_DOUBLE) break;
+    if (cell.style != state.style || field_of[c - 1] == c || same_cell(cell, shown[c - 1])) break;
+    const CachedGlyph* glyph = cache_slot(state, cell);
+    if (glyph == nullptr || glyph->length == 0) break;
+    const int width = cell.kind == GLYPH_DOUBLE ? 2 : 1;
+    if (width == 2 && (glyph->clear_first || c == SCREEN_COLUMNS)) break;
+    std::memcpy(bytes + length, glyph->bytes, glyph->length);
+    length += glyph->length;
+    shown[c - 1] = cell;
+    if (width == 2) shown[c] = wanted[c];
+    c += width;
+  }
+  if (c == column) return column;
+  out.append(bytes, length);
+  after_write(state, c - column);
+  return c;
+}
+
 // Draws the cells of a row that differ from what the terminal shows, from
 // `first_column` to its end. From where the row is to be blank, it is
 // erased to its end (EL) when that is shorter than writing the blanks and
@@ -614,6 +659,11 @@ void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* show
   auto draw = [&](int column) { draw_cell(state, wanted, shown, row, column, field_of[column - 1] == column, out); };
   for (int column = first_column; column <= SCREEN_COLUMNS; ++column) {
     if (same_cell(wanted[column - 1], shown[column - 1])) continue;
+    const int after_run = write_run(state, wanted, shown, row, column, field_of, out);
+    if (after_run != column) {
+      column = after_run - 1;
+      continue;
+    }
     if (column >= blank_from && last_to_blank - column + 1 > 3 && erases_black(state)) {
       approach(state, wanted, row, column, NEED_UNREVERSED, Restore::KEEPING_NOTE, out);
       set_style(state, NEED_UNREVERSED, out);
@@ -806,7 +856,10 @@ void render_invalidate(RenderState& state) {
 
 void render_clear(RenderState& state, std::string& out) {
   out += state.colours ? CLEAR_SCREEN : CLEAR_SCREEN_NO_COLOUR;
-  state.drawn_valid = false;
+  // Where the erase leaves the cells as a blank grid shows them, the rows
+  // of the next frame that are still blank need not be looked at.
+  grid_reset(state.drawn);
+  state.drawn_valid = erases_black(state);
   for (auto& row : state.cells) {
     for (auto& cell : row) cell = erased_cell(state);
   }
