@@ -115,9 +115,8 @@ bool erases_black(const RenderState& state) { return state.back_colour_erase || 
 
 const RenderedCell& erased_cell(const RenderState& state) { return erases_black(state) ? BLANK_CELL : ERASED_CELL; }
 
-bool same_cell(const RenderedCell& a, const RenderedCell& b) {
-  return a.kind == b.kind && a.bytes[0] == b.bytes[0] && a.bytes[1] == b.bytes[1] && a.style == b.style;
-}
+// (All four bytes of a cell are set: one comparison of the four.)
+bool same_cell(const RenderedCell& a, const RenderedCell& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void reduce_row(const TextScreen& screen, int row, bool colours, RenderedCell out[SCREEN_COLUMNS]) {
   CellGlyph glyphs[SCREEN_COLUMNS];
@@ -197,16 +196,41 @@ const std::string& geta(RenderState& state) {
   return state.geta;
 }
 
-// The cache's slot for a glyph; nullptr for a double-byte character it has
-// no slot for.
-CachedGlyph* cache_slot(RenderState& state, const RenderedCell& cell) {
+// Whether the cache keeps a double-byte character: not the user-defined
+// ones, which show as the geta mark.
+bool cacheable_double(uint8_t s1, uint8_t s2) {
+  return s1 >= 0x81 && s1 < FIRST_UNCACHED_LEAD && (s1 <= 0x9F || s1 >= 0xE0) && s2 >= 0x40 && s2 <= 0xFC;
+}
+
+// Where the cache keeps a glyph; with `add`, a free slot taken for it when
+// it has none yet (length 0: not converted). nullptr for a double-byte
+// character the cache does not keep or, while the table is full, has not.
+CachedGlyph* cache_slot(RenderState& state, const RenderedCell& cell, bool add) {
   const uint8_t s1 = cell.bytes[0];
   const uint8_t s2 = cell.bytes[1];
   if (cell.kind == GLYPH_SINGLE) return &state.single_glyphs[s1];
-  if (s1 >= FIRST_UNCACHED_LEAD || s2 < 0x40 || s2 > 0xFC) return nullptr;
-  const int lead = s1 <= 0x9F ? s1 - 0x81 : 31 + (s1 - 0xE0);
-  if (lead < 0 || lead >= RENDER_CACHED_LEADS) return nullptr;
-  return &state.double_glyphs[lead][s2 - 0x40];
+  if (!cacheable_double(s1, s2)) return nullptr;
+  const auto code = static_cast<uint16_t>(s1 << 8 | s2);
+  constexpr unsigned MASK = RENDER_DOUBLE_SLOTS - 1;
+  // Fibonacci hashing: the trail bytes of a lead byte spread over the table.
+  unsigned index = (code * 40503u) >> 6 & MASK;
+  while (state.double_glyphs[index].code != 0) {
+    if (state.double_glyphs[index].code == code) return &state.double_glyphs[index].glyph;
+    index = (index + 1) & MASK;
+  }
+  if (!add || state.double_count >= RENDER_DOUBLE_MAX) return nullptr;
+  ++state.double_count;
+  state.double_glyphs[index].code = code;
+  state.double_glyphs[index].glyph = CachedGlyph{};
+  return &state.double_glyphs[index].glyph;
+}
+
+// Before a frame: a table half full is emptied, so that the frame's own
+// glyphs find room.
+void make_room_for_a_frame(RenderState& state) {
+  if (state.double_count <= RENDER_DOUBLE_SLOTS / 2) return;
+  for (CachedDoubleGlyph& slot : state.double_glyphs) slot.code = 0;
+  state.double_count = 0;
 }
 
 // A glyph from its text in UTF-8 and in the locale's code set, each empty
@@ -229,7 +253,7 @@ void store_converted(RenderState& state, CachedGlyph& slot, bool single, std::st
 // double-byte character; converted alone when the cache does not hold it.
 const CachedGlyph& convert_glyph(RenderState& state, const RenderedCell& cell) {
   const bool single = cell.kind == GLYPH_SINGLE;
-  CachedGlyph* slot = cache_slot(state, cell);
+  CachedGlyph* slot = cache_slot(state, cell, true);
   if (slot != nullptr && slot->length != 0) return *slot;
   if (slot == nullptr) slot = &state.uncached;
 
@@ -257,11 +281,13 @@ bool batch_convertible(const RenderedCell& cell) {
   return cell.kind == GLYPH_SINGLE && byte >= 0x20 && byte != 0x7F && !is_lead_byte(byte);
 }
 
-// The next line of a batch's text, moved past.
+// The next line of a batch's text, moved past (a glyph's line is a few
+// bytes: looked for by hand).
 std::string_view next_line(std::string_view& lines) {
-  const std::size_t end = lines.find('\n');
+  std::size_t end = 0;
+  while (end < lines.size() && lines[end] != '\n') ++end;
   const std::string_view line = lines.substr(0, end);
-  lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  lines.remove_prefix(end < lines.size() ? end + 1 : end);
   return line;
 }
 
@@ -271,13 +297,15 @@ std::string_view next_line(std::string_view& lines) {
 // own; what the batch leaves out is converted alone when drawn.
 void convert_frame_glyphs(RenderState& state, const RenderedCell (*rows)[SCREEN_COLUMNS],
                           const bool changed[SCREEN_ROWS]) {
+  make_room_for_a_frame(state);
   std::string lines;
   for (int r = 0; r < SCREEN_ROWS; ++r) {
     if (!changed[r]) continue;
     for (const RenderedCell& cell : rows[r]) {
       if (cell.kind != GLYPH_SINGLE && cell.kind != GLYPH_DOUBLE) continue;
-      CachedGlyph* slot = cache_slot(state, cell);
-      if (slot == nullptr || slot->length != 0 || !batch_convertible(cell)) continue;
+      if (!batch_convertible(cell)) continue;
+      CachedGlyph* slot = cache_slot(state, cell, true);
+      if (slot == nullptr || slot->length != 0) continue;
       slot->length = QUEUED;
       lines += static_cast<char>(cell.bytes[0]);
       if (cell.kind == GLYPH_DOUBLE) lines += static_cast<char>(cell.bytes[1]);
@@ -298,7 +326,7 @@ void convert_frame_glyphs(RenderState& state, const RenderedCell (*rows)[SCREEN_
     const RenderedCell cell{single ? GLYPH_SINGLE : GLYPH_DOUBLE,
                             {static_cast<uint8_t>(glyph[0]), static_cast<uint8_t>(single ? 0 : glyph[1])},
                             0};
-    CachedGlyph& slot = *cache_slot(state, cell);
+    CachedGlyph& slot = *cache_slot(state, cell, false);
     if (utf8_left.empty() || local_left.empty()) {
       slot.length = 0;  // the batch came back short (never expected): converted alone
       continue;
@@ -546,16 +574,17 @@ void after_write(RenderState& state, int columns) {
 // For each cell of a row, the first column of the reversed field it
 // belongs to, or 0: a field is a stretch of cells in one reversed style
 // narrower than half a row (a highlight; a bar is wider).
-void find_fields(const RenderedCell* cells, int first_of[SCREEN_COLUMNS]) {
+void find_fields(const RenderedCell* cells, uint8_t first_of[SCREEN_COLUMNS]) {
+  std::memset(first_of, 0, SCREEN_COLUMNS);
   for (int first = 1; first <= SCREEN_COLUMNS;) {
     const RenderedCell& cell = cells[first - 1];
-    int last = first;
-    const bool reversed = cell.kind != GLYPH_BLANK && (cell.style & RENDER_STYLE_REVERSE) != 0;
-    if (reversed) {
-      while (last < SCREEN_COLUMNS && cells[last].kind != GLYPH_BLANK && cells[last].style == cell.style) ++last;
+    if (cell.kind == GLYPH_BLANK || (cell.style & RENDER_STYLE_REVERSE) == 0) {
+      ++first;
+      continue;
     }
-    const int field = reversed && last - first + 1 < SCREEN_COLUMNS / 2 ? first : 0;
-    for (int c = first; c <= last; ++c) first_of[c - 1] = field;
+    int last = first;
+    while (last < SCREEN_COLUMNS && cells[last].kind != GLYPH_BLANK && cells[last].style == cell.style) ++last;
+    if (last - first + 1 < SCREEN_COLUMNS / 2) std::memset(first_of + first - 1, first, static_cast<std::size_t>(last - first + 1));
     first = last + 1;
   }
 }
@@ -617,7 +646,7 @@ void draw_cell(RenderState& state, const RenderedCell* row_cells, RenderedCell* 
 // in one append; the column after it is returned, `column` when there is
 // none.
 int write_run(RenderState& state, const RenderedCell* wanted, RenderedCell* shown, int row, int column,
-              const int field_of[SCREEN_COLUMNS], std::string& out) {
+              const uint8_t field_of[SCREEN_COLUMNS], std::string& out) {
   if (state.cursor_row != row || state.cursor_column != column) return column;
   char bytes[SCREEN_COLUMNS * sizeof(CachedGlyph::bytes)];
   std::size_t length = 0;
@@ -626,11 +655,11 @@ int write_run(RenderState& state, const RenderedCell* wanted, RenderedCell* show
     const RenderedCell& cell = wanted[c - 1];
     if (cell.kind != GLYPH_SINGLE && cell.kind != GLYPH_DOUBLE) break;
     if (cell.style != state.style || field_of[c - 1] == c || same_cell(cell, shown[c - 1])) break;
-    const CachedGlyph* glyph = cache_slot(state, cell);
+    const CachedGlyph* glyph = cache_slot(state, cell, false);
     if (glyph == nullptr || glyph->length == 0) break;
     const int width = cell.kind == GLYPH_DOUBLE ? 2 : 1;
     if (width == 2 && (glyph->clear_first || c == SCREEN_COLUMNS)) break;
-    std::memcpy(bytes + length, glyph->bytes, glyph->length);
+    std::memcpy(bytes + length, glyph->bytes, sizeof glyph->bytes);  // a fixed size copies fastest
     length += glyph->length;
     shown[c - 1] = cell;
     if (width == 2) shown[c] = wanted[c];
@@ -654,7 +683,7 @@ void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* show
   for (int c = blank_from; c <= SCREEN_COLUMNS; ++c) {
     if (!same_cell(wanted[c - 1], shown[c - 1])) last_to_blank = c;
   }
-  int field_of[SCREEN_COLUMNS];
+  uint8_t field_of[SCREEN_COLUMNS];
   find_fields(wanted, field_of);
   auto draw = [&](int column) { draw_cell(state, wanted, shown, row, column, field_of[column - 1] == column, out); };
   for (int column = first_column; column <= SCREEN_COLUMNS; ++column) {
@@ -860,8 +889,9 @@ void render_clear(RenderState& state, std::string& out) {
   // of the next frame that are still blank need not be looked at.
   grid_reset(state.drawn);
   state.drawn_valid = erases_black(state);
+  const RenderedCell erased = erased_cell(state);
   for (auto& row : state.cells) {
-    for (auto& cell : row) cell = erased_cell(state);
+    for (auto& cell : row) cell = erased;
   }
   state.shown = true;
   state.cursor_row = state.cursor_column = 1;
