@@ -303,6 +303,7 @@ void convert_frame_glyphs(RenderState& state, const RenderedCell (*rows)[SCREEN_
     if (!changed[r]) continue;
     for (const RenderedCell& cell : rows[r]) {
       if (cell.kind != GLYPH_SINGLE && cell.kind != GLYPH_DOUBLE) continue;
+      if (cell.kind == GLYPH_SINGLE && state.single_glyphs[cell.bytes[0]].length != 0) continue;  // most cells
       if (!batch_convertible(cell)) continue;
       CachedGlyph* slot = cache_slot(state, cell, true);
       if (slot == nullptr || slot->length != 0) continue;
@@ -889,10 +890,9 @@ void render_clear(RenderState& state, std::string& out) {
   // of the next frame that are still blank need not be looked at.
   grid_reset(state.drawn);
   state.drawn_valid = erases_black(state);
-  const RenderedCell erased = erased_cell(state);
-  for (auto& row : state.cells) {
-    for (auto& cell : row) cell = erased;
-  }
+  // One row filled, the others copied from it.
+  for (RenderedCell& cell : state.cells[0]) cell = erased_cell(state);
+  for (int row = 1; row < SCREEN_ROWS; ++row) std::memcpy(state.cells[row], state.cells[0], sizeof state.cells[0]);
   state.shown = true;
   state.cursor_row = state.cursor_column = 1;
   state.style = RENDER_STYLE_WHITE;
