@@ -219,6 +219,8 @@ bool locale_shows_japanese() {
 
 const char* locale_codeset_name() { return locale_codeset.c_str(); }
 
+bool locale_is_utf8() { return !codeset_is_cp932 && locale_codeset == UTF8; }
+
 bool cp932_to_locale(std::string_view cp932, std::string& out) {
   if (codeset_is_cp932) {
     out.assign(cp932);

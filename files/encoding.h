@@ -33,6 +33,9 @@ std::string cp932_converter_problem(const char* program);
 bool locale_shows_japanese();
 // The locale's code set as the C library names it ("UTF-8", "ANSI_X3.4-1968").
 const char* locale_codeset_name();
+// The locale's code set is UTF-8: cp932_to_locale gives what cp932_to_utf8
+// gives, and one conversion serves both.
+bool locale_is_utf8();
 
 // Whole-string conversions. On success `out` holds the converted text and the
 // result is true; when any byte does not convert the result is false and `out`

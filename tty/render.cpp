@@ -317,10 +317,10 @@ void convert_frame_glyphs(RenderState& state, const RenderedCell (*rows)[SCREEN_
   std::string utf8;
   std::string local;
   cp932_lines_to_utf8(lines, utf8);
-  cp932_lines_to_locale(lines, local);
+  if (!locale_is_utf8()) cp932_lines_to_locale(lines, local);
   std::string_view in = lines;
   std::string_view utf8_left = utf8;
-  std::string_view local_left = local;
+  std::string_view local_left = locale_is_utf8() ? std::string_view(utf8) : std::string_view(local);
   while (!in.empty()) {
     const std::string_view glyph = next_line(in);
     const bool single = glyph.size() == 1;

@@ -282,15 +282,17 @@ TEST_F(EncodingUnderLocales, LinesConvertEachAsItAloneConverts) {
   struct Step {
     const char* what;
     bool (*use)();
+    bool utf8;  // cp932_to_locale gives what cp932_to_utf8 gives
   } steps[] = {
-      {"UTF-8", use_utf8_locale},
-      {"Shift-JIS", use_shift_jis_locale},
-      {"EUC-JP", use_euc_jp_locale},
+      {"UTF-8", use_utf8_locale, true},
+      {"Shift-JIS", use_shift_jis_locale, false},
+      {"EUC-JP", use_euc_jp_locale, false},
       {"C",
        [] {
          use_c_locale();
          return true;
-       }},
+       },
+       false},
   };
   for (const Step& step : steps) {
     if (!step.use()) {
@@ -305,6 +307,10 @@ TEST_F(EncodingUnderLocales, LinesConvertEachAsItAloneConverts) {
       wanted_local += '\n';
       if (cp932_to_utf8(text, out)) wanted_utf8 += out;
       wanted_utf8 += '\n';
+    }
+    EXPECT_EQ(locale_is_utf8(), step.utf8) << step.what;
+    if (step.utf8) {
+      EXPECT_EQ(hex(wanted_local), hex(wanted_utf8));
     }
     std::string out = "left over";
     cp932_lines_to_locale(lines, out);
