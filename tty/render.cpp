@@ -577,6 +577,10 @@ void after_write(RenderState& state, int columns) {
 // narrower than half a row (a highlight; a bar is wider).
 void find_fields(const RenderedCell* cells, uint8_t first_of[SCREEN_COLUMNS]) {
   std::memset(first_of, 0, SCREEN_COLUMNS);
+  // Most rows have no reversed cell: looked for first, without a branch a cell.
+  bool any_reversed = false;
+  for (int c = 0; c < SCREEN_COLUMNS; ++c) any_reversed |= (cells[c].style & RENDER_STYLE_REVERSE) != 0;
+  if (!any_reversed) return;
   for (int first = 1; first <= SCREEN_COLUMNS;) {
     const RenderedCell& cell = cells[first - 1];
     if (cell.kind == GLYPH_BLANK || (cell.style & RENDER_STYLE_REVERSE) == 0) {
