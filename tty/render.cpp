@@ -17,7 +17,6 @@
 // change of attributes is still needed from the restored ones.
 #include "tty/render.h"
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -264,7 +263,10 @@ const CachedGlyph& convert_glyph(RenderState& state, const RenderedCell& cell) {
   // (The uncached double-byte characters are user-defined: never converted.)
   const bool converts = (single || cell.bytes[0] < FIRST_UNCACHED_LEAD) && cp932_to_utf8(cp932, utf8) &&
                         cp932_to_locale(cp932, local);
-  if (!converts) utf8.clear(), local.clear();
+  if (!converts) {
+    utf8.clear();
+    local.clear();
+  }
   store_converted(state, *slot, single, utf8, local);
   return *slot;
 }
