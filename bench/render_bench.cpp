@@ -99,8 +99,10 @@ void BM_FullSummaryFrame(benchmark::State& bench) {
 }
 BENCHMARK(BM_FullSummaryFrame);
 
-// The program's first frame: a state that has drawn nothing and converted
-// no glyph yet, so the frame's glyphs are all looked up.
+// The program's first frame, as the terminal host draws it: the terminal
+// cleared on entering full-screen mode (not timed), then the frame, by a
+// state that has converted no glyph yet, so the frame's glyphs are all
+// looked up.
 void BM_FirstSummaryFrame(benchmark::State& bench) {
   draw_realistic_summary();
   auto state = std::make_unique<RenderState>();
@@ -108,6 +110,8 @@ void BM_FirstSummaryFrame(benchmark::State& bench) {
   for (auto _ : bench) {
     bench.PauseTiming();
     *state = RenderState{};
+    out.clear();
+    render_clear(*state, out);
     out.clear();
     bench.ResumeTiming();
     render_frame(*state, text_screen(), out);

@@ -18,7 +18,6 @@
 #include "tty/render.h"
 
 #include <cstring>
-#include <functional>
 #include <string_view>
 
 #include "base/sjis.h"
@@ -784,17 +783,42 @@ int drawn_cells(const RenderedCell* row) {
 // shift, each run of rows whose new content the terminal shows `shift` rows
 // further down (or up) gains the rows that would otherwise be drawn, and
 // loses the rows that the move empties but that were right as they were.
+// A quick fingerprint of a row, so that most pairs of rows that differ are
+// told apart without comparing them cell by cell.
+uint64_t row_hash(const RenderedCell* row) {
+  uint64_t hash = 0;
+  for (int c = 0; c < SCREEN_COLUMNS; c += 2) {
+    uint64_t two_cells = 0;
+    std::memcpy(&two_cells, row + c, sizeof two_cells);
+    hash = (hash ^ two_cells) * 0x9E3779B97F4A7C15u;
+  }
+  return hash;
+}
+
 BlockMove best_block_move(const RenderState& state, const FrameRows& now, const bool changed[SCREEN_ROWS]) {
   uint64_t now_hash[SCREEN_ROWS];
   uint64_t shown_hash[SCREEN_ROWS];
+  int drawn[SCREEN_ROWS];  // drawn_cells of each row of the frame, asked for again and again below
   for (int r = 0; r < SCREEN_ROWS; ++r) {
-    now_hash[r] = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(now[r]), sizeof now[r]));
-    shown_hash[r] =
-        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(state.cells[r]), sizeof now[r]));
+    now_hash[r] = row_hash(now[r]);
+    shown_hash[r] = row_hash(state.cells[r]);
+    drawn[r] = drawn_cells(now[r]);
   }
-  auto moved_here = [&](int r, int shift) {  // 0-based rows
+  // Which row of the frame the terminal shows where (0-based rows). Only a
+  // row that changed gains by a move: when none is shown anywhere (a frame
+  // on a blank terminal), no move is worth making.
+  bool shown_at[SCREEN_ROWS][SCREEN_ROWS];
+  bool any_gain = false;
+  for (int r = 0; r < SCREEN_ROWS; ++r) {
+    for (int from = 0; from < SCREEN_ROWS; ++from) {
+      shown_at[r][from] = now_hash[r] == shown_hash[from] && same_row(now[r], state.cells[from]);
+      any_gain = any_gain || (shown_at[r][from] && changed[r] && from != r);
+    }
+  }
+  if (!any_gain) return BlockMove{};
+  auto moved_here = [&](int r, int shift) {
     const int from = r + shift;
-    return from >= 0 && from < SCREEN_ROWS && now_hash[r] == shown_hash[from] && same_row(now[r], state.cells[from]);
+    return from >= 0 && from < SCREEN_ROWS && shown_at[r][from];
   };
   BlockMove best;
   int best_gain = MIN_SCROLL_GAIN - 1;
@@ -808,7 +832,7 @@ BlockMove best_block_move(const RenderState& state, const FrameRows& now, const 
       const int first = r;
       int gain = 0;
       for (; r < SCREEN_ROWS && moved_here(r, shift); ++r) {
-        if (changed[r]) gain += drawn_cells(now[r]) + 1;
+        if (changed[r]) gain += drawn[r] + 1;
       }
       const int last = r - 1;
       const int top = shift > 0 ? first : first + shift;
@@ -818,8 +842,8 @@ BlockMove best_block_move(const RenderState& state, const FrameRows& now, const 
       // or every cell where the terminal fills them with its own
       // background. A row that changed costs its drawn cells anyway.
       for (int e = emptied_first; e < emptied_first + (shift > 0 ? shift : -shift); ++e) {
-        const int refill = erases_black(state) ? drawn_cells(now[e]) : SCREEN_COLUMNS;
-        gain -= changed[e] ? refill - drawn_cells(now[e]) : refill;
+        const int refill = erases_black(state) ? drawn[e] : SCREEN_COLUMNS;
+        gain -= changed[e] ? refill - drawn[e] : refill;
       }
       if (top < bottom && gain > best_gain) {
         best_gain = gain;
