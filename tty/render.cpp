@@ -114,6 +114,7 @@ bool erases_black(const RenderState& state) { return state.back_colour_erase || 
 const RenderedCell& erased_cell(const RenderState& state) { return erases_black(state) ? BLANK_CELL : ERASED_CELL; }
 
 // (All four bytes of a cell are set: one comparison of the four.)
+static_assert(sizeof(RenderedCell) == 4, "cells are compared and merged as words");
 bool same_cell(const RenderedCell& a, const RenderedCell& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void reduce_row(const TextScreen& screen, int row, bool colours, RenderedCell out[SCREEN_COLUMNS]) {
@@ -578,10 +579,17 @@ void after_write(RenderState& state, int columns) {
 // narrower than half a row (a highlight; a bar is wider).
 void find_fields(const RenderedCell* cells, uint8_t first_of[SCREEN_COLUMNS]) {
   std::memset(first_of, 0, SCREEN_COLUMNS);
-  // Most rows have no reversed cell: looked for first, without a branch a cell.
-  bool any_reversed = false;
-  for (int c = 0; c < SCREEN_COLUMNS; ++c) any_reversed |= (cells[c].style & RENDER_STYLE_REVERSE) != 0;
-  if (!any_reversed) return;
+  // Most rows have no reversed cell: looked for first, the cells of the row
+  // or-ed together as words (which the compiler does several at a time).
+  uint32_t all = 0;
+  for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+    uint32_t word = 0;
+    std::memcpy(&word, &cells[c], sizeof word);
+    all |= word;
+  }
+  RenderedCell merged{};
+  std::memcpy(&merged, &all, sizeof merged);
+  if ((merged.style & RENDER_STYLE_REVERSE) == 0) return;
   for (int first = 1; first <= SCREEN_COLUMNS;) {
     const RenderedCell& cell = cells[first - 1];
     if (cell.kind == GLYPH_BLANK || (cell.style & RENDER_STYLE_REVERSE) == 0) {
