@@ -138,15 +138,13 @@ void reduce_row(const TextScreen& screen, int row, bool colours, RenderedCell ou
         out[c] =
             RenderedCell{GLYPH_DOUBLE_RIGHT, {g.bytes[0], g.bytes[1]}, c > 0 ? out[c - 1].style : BLANK_CELL.style};
         break;
-      default: {
+      default:
         // A control byte or half a character shows as a space in its cell's
         // colours (a gap in a reverse bar would look like a fault);
         // invisible and black cells show as nothing.
-        const uint8_t style = style_of(g, colours);
-        if (!g.shows_nothing && g.reverse) out[c] = RenderedCell{GLYPH_SINGLE, {' ', 0}, style};
+        if (!g.shows_nothing && g.reverse) out[c] = RenderedCell{GLYPH_SINGLE, {' ', 0}, style_of(g, colours)};
         else out[c] = BLANK_CELL;
         break;
-      }
     }
   }
 }
