@@ -789,11 +789,12 @@ int drawn_cells(const RenderedCell* row) {
 // shift, each run of rows whose new content the terminal shows `shift` rows
 // further down (or up) gains the rows that would otherwise be drawn, and
 // loses the rows that the move empties but that were right as they were.
-// A quick fingerprint of a row, so that most pairs of rows that differ are
-// told apart without comparing them cell by cell.
+// A quick fingerprint of a row from a sample of its cells, so that most
+// pairs of rows that differ are told apart without comparing them cell by
+// cell (the rows that match are compared in full).
 uint64_t row_hash(const RenderedCell* row) {
   uint64_t hash = 0;
-  for (int c = 0; c < SCREEN_COLUMNS; c += 2) {
+  for (int c = 0; c < SCREEN_COLUMNS; c += 6) {
     uint64_t two_cells = 0;
     std::memcpy(&two_cells, row + c, sizeof two_cells);
     hash = (hash ^ two_cells) * 0x9E3779B97F4A7C15u;
@@ -804,11 +805,9 @@ uint64_t row_hash(const RenderedCell* row) {
 BlockMove best_block_move(const RenderState& state, const FrameRows& now, const bool changed[SCREEN_ROWS]) {
   uint64_t now_hash[SCREEN_ROWS];
   uint64_t shown_hash[SCREEN_ROWS];
-  int drawn[SCREEN_ROWS];  // drawn_cells of each row of the frame, asked for again and again below
   for (int r = 0; r < SCREEN_ROWS; ++r) {
     now_hash[r] = row_hash(now[r]);
     shown_hash[r] = row_hash(state.cells[r]);
-    drawn[r] = drawn_cells(now[r]);
   }
   // Which row of the frame the terminal shows where (0-based rows). Only a
   // row that changed gains by a move: when none is shown anywhere (a frame
@@ -822,6 +821,8 @@ BlockMove best_block_move(const RenderState& state, const FrameRows& now, const 
     }
   }
   if (!any_gain) return BlockMove{};
+  int drawn[SCREEN_ROWS];  // drawn_cells of each row of the frame, asked for again and again below
+  for (int r = 0; r < SCREEN_ROWS; ++r) drawn[r] = drawn_cells(now[r]);
   auto moved_here = [&](int r, int shift) {
     const int from = r + shift;
     return from >= 0 && from < SCREEN_ROWS && shown_at[r][from];
