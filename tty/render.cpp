@@ -958,10 +958,12 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
     changed_rows += changed[row - 1];
   }
   state.drawn_valid = true;
-  // A frame that draws many rows adds a few KB: one allocation rather than
-  // a doubling after another.
-  out.reserve(out.size() + static_cast<std::size_t>(changed_rows) * SCREEN_COLUMNS);
-  convert_frame_glyphs(state, now, changed);
+  if (changed_rows > 0) {
+    // A frame that draws many rows adds a few KB: one allocation rather
+    // than a doubling after another.
+    out.reserve(out.size() + static_cast<std::size_t>(changed_rows) * SCREEN_COLUMNS);
+    convert_frame_glyphs(state, now, changed);
+  }
 
   // A highlight changes one or two rows; a blank terminal has nothing to
   // move, and a terminal without scroll regions or line insertion and
