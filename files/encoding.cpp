@@ -120,7 +120,8 @@ void convert_lines(Converter& c, const std::string& to, const std::string& from,
   std::size_t in_left = lines.size();
   char* out_pointer = out.data();
   std::size_t out_left = out.size();
-  while (in_left != 0 && iconv(descriptor, &in_pointer, &in_left, &out_pointer, &out_left) == static_cast<std::size_t>(-1)) {
+  while (in_left != 0 &&
+         iconv(descriptor, &in_pointer, &in_left, &out_pointer, &out_left) == static_cast<std::size_t>(-1)) {
     if (errno == E2BIG) {
       convert_each_line(c, to, from, lines, out);
       return;

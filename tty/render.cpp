@@ -259,8 +259,8 @@ const CachedGlyph& convert_glyph(RenderState& state, const RenderedCell& cell) {
   std::string utf8;
   std::string local;
   // (The uncached double-byte characters are user-defined: never converted.)
-  const bool converts = (single || cell.bytes[0] < FIRST_UNCACHED_LEAD) && cp932_to_utf8(cp932, utf8) &&
-                        cp932_to_locale(cp932, local);
+  const bool converts =
+      (single || cell.bytes[0] < FIRST_UNCACHED_LEAD) && cp932_to_utf8(cp932, utf8) && cp932_to_locale(cp932, local);
   if (!converts) {
     utf8.clear();
     local.clear();
@@ -596,7 +596,8 @@ void find_fields(const RenderedCell* cells, uint8_t first_of[SCREEN_COLUMNS]) {
     }
     int last = first;
     while (last < SCREEN_COLUMNS && cells[last].kind != GLYPH_BLANK && cells[last].style == cell.style) ++last;
-    if (last - first + 1 < SCREEN_COLUMNS / 2) std::memset(first_of + first - 1, first, static_cast<std::size_t>(last - first + 1));
+    if (last - first + 1 < SCREEN_COLUMNS / 2)
+      std::memset(first_of + first - 1, first, static_cast<std::size_t>(last - first + 1));
     first = last + 1;
   }
 }

@@ -268,7 +268,7 @@ TEST_F(EncodingUnderLocales, ConvertersAreKeptAcrossFailuresAndFollowTheLocale) 
 // Shift-JIS) and the ones converted line by line (EUC-JP, C).
 TEST_F(EncodingUnderLocales, LinesConvertEachAsItAloneConverts) {
   std::string texts[] = {"\x85\x40", "A", sjis("家"), "\xfd", "\x80", "\xa0", sjis("計"), "\x86\x50", "\x85\x41",
-                         sjis("ｶ"),  sjis("○"), sjis("簿"), " ", "\x87\x40", "\xfc\xfc", "\xf0\x40",
+                         sjis("ｶ"), sjis("○"), sjis("簿"), " ", "\x87\x40", "\xfc\xfc", "\xf0\x40",
                          // A text that fails after what converted: none of it comes out.
                          sjis("家") + "\x85\x40" + "B"};
   // Many lines too, longer than any conversion buffer of a few hundred bytes.

@@ -357,9 +357,7 @@ TEST_F(Renderer, GlyphsThatDoNotConvertShowAsAloneAmongOthers) {
 
 // The Shift-JIS pair of the n-th of 1410 kanji of JIS level 1 (lead bytes
 // 0x89..0x97, trail bytes 0x9F..0xFC), all drawn two columns wide.
-std::string kanji(int n) {
-  return std::string{static_cast<char>(0x89 + n / 94), static_cast<char>(0x9F + n % 94)};
-}
+std::string kanji(int n) { return std::string{static_cast<char>(0x89 + n / 94), static_cast<char>(0x9F + n % 94)}; }
 
 // A full screen of kanji, `first` on: what it shows, and the bytes the
 // renderer must send for it from a blank terminal, each glyph converted alone.
