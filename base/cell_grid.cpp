@@ -7,6 +7,7 @@
 #include "base/cell_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -49,15 +50,36 @@ bool is_left_half(uint16_t code) {
   return low >= LEFT_LOW_FIRST && low <= LEFT_LOW_LAST && high >= 0x21 && high <= 0x7E;
 }
 
+// What a stored attribute byte says of its cell, worked out once for each of
+// the 256: a row is read for every frame, eighty cells at a time.
+struct AttributeLook {
+  uint8_t attr;
+  uint8_t colour;
+  bool reverse;
+  bool visible;
+  bool shows_nothing;
+};
+
+constexpr AttributeLook look_of(uint8_t stored) {
+  AttributeLook look{static_cast<uint8_t>(stored ^ 1), 0, false, false, false};
+  if (stored & STORED_RED_BIT) look.colour |= 1;
+  if (stored & STORED_GREEN_BIT) look.colour |= 2;
+  if (stored & STORED_BLUE_BIT) look.colour |= 4;
+  look.reverse = (stored & STORED_REVERSE_BIT) != 0;
+  look.visible = (stored & STORED_VISIBLE_BIT) != 0;
+  look.shows_nothing = !look.visible || (stored & STORED_COLOUR_BITS) == 0;
+  return look;
+}
+
+constexpr std::array<AttributeLook, 256> ATTRIBUTE_LOOKS = [] {
+  std::array<AttributeLook, 256> looks{};
+  for (unsigned stored = 0; stored < looks.size(); ++stored) looks[stored] = look_of(static_cast<uint8_t>(stored));
+  return looks;
+}();
+
 CellGlyph decoded(GlyphKind kind, uint8_t s1, uint8_t s2, uint8_t stored) {
-  CellGlyph cell{kind, {s1, s2}, static_cast<uint8_t>(stored ^ 1), 0, false, false, false};
-  if (stored & STORED_RED_BIT) cell.colour |= 1;
-  if (stored & STORED_GREEN_BIT) cell.colour |= 2;
-  if (stored & STORED_BLUE_BIT) cell.colour |= 4;
-  cell.reverse = (stored & STORED_REVERSE_BIT) != 0;
-  cell.visible = (stored & STORED_VISIBLE_BIT) != 0;
-  cell.shows_nothing = !cell.visible || (stored & STORED_COLOUR_BITS) == 0;
-  return cell;
+  const AttributeLook& look = ATTRIBUTE_LOOKS[stored];
+  return CellGlyph{kind, {s1, s2}, look.attr, look.colour, look.reverse, look.visible, look.shows_nothing};
 }
 
 // Eight bytes, in memory order, as the codes of eight single-byte
@@ -227,13 +249,14 @@ void view_screen_row(const TextScreen& grid, int row, CellGlyph out[SCREEN_COLUM
   int c = 0;
   while (c < SCREEN_COLUMNS) {
     const uint16_t code = codes[c];
-    out[c] = decoded(GLYPH_BLANK, 0, 0, attrs[c]);
     if ((code >> 8) == 0) {
       const auto byte = static_cast<uint8_t>(code);
-      if (!out[c].shows_nothing && !is_control_byte(byte)) out[c] = decoded(GLYPH_SINGLE, byte, 0, attrs[c]);
+      const bool shown = !ATTRIBUTE_LOOKS[attrs[c]].shows_nothing && !is_control_byte(byte);
+      out[c] = shown ? decoded(GLYPH_SINGLE, byte, 0, attrs[c]) : decoded(GLYPH_BLANK, 0, 0, attrs[c]);
       ++c;
       continue;
     }
+    out[c] = decoded(GLYPH_BLANK, 0, 0, attrs[c]);
     const bool pair = is_left_half(code) && c + 1 < SCREEN_COLUMNS && codes[c + 1] == (code | RIGHT_HALF_BIT);
     if (!pair) {  // half of a character, or a code no write produces
       ++c;

@@ -1,7 +1,8 @@
 // What the renderer sends to the terminal and how long it takes: a whole
-// summary screen drawn from scratch, an all-blank screen, a highlight move
-// and a one-cell change. The "bytes" counter is the size of the one write
-// that carries the frame.
+// summary screen drawn from scratch (with the glyphs converted already, and
+// as the program's first frame, converting them), an all-blank screen, a
+// highlight move, a scroll by one row and a one-cell change. The "bytes"
+// counter is the size of the one write that carries the frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,8 +22,9 @@
 namespace {
 
 // A summary like a family's: ten categories of three to five sub-categories
-// with amounts of four to seven digits, the highlight on the first row.
-void draw_realistic_summary() {
+// with amounts of four to seven digits, the highlight on the first row;
+// `top` is the first body row shown.
+void draw_realistic_summary(int top = 1) {
   test_host_reset();
   static const char* const categories[][6] = {
       {"収入", "給与", "賞与", "預金引出", "雑収入", nullptr},
@@ -65,7 +67,7 @@ void draw_realistic_summary() {
   }
   draw_summary_frame();
   draw_mode_label(0);
-  draw_summary_body(1, 1, labels, row_codes, matrix, totals, names);
+  draw_summary_body(1, top, labels, row_codes, matrix, totals, names);
   move_highlight(0, 0, 0, 0, 1);
 }
 
@@ -98,6 +100,28 @@ void BM_FullSummaryFrame(benchmark::State& bench) {
 }
 BENCHMARK(BM_FullSummaryFrame);
 
+// The program's first frame, as the terminal host draws it: the terminal
+// cleared on entering full-screen mode (not timed), then the frame, by a
+// state that has converted no glyph yet, so the frame's glyphs are all
+// looked up.
+void BM_FirstSummaryFrame(benchmark::State& bench) {
+  draw_realistic_summary();
+  auto state = std::make_unique<RenderState>();
+  std::string out;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    *state = RenderState{};
+    out.clear();
+    render_clear(*state, out);
+    out.clear();
+    bench.ResumeTiming();
+    render_frame(*state, text_screen(), out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  bench.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_FirstSummaryFrame);
+
 void BM_FullBlankFrame(benchmark::State& bench) {
   test_host_reset();
   measure_frames(bench, true, [] {});
@@ -116,6 +140,18 @@ void BM_HighlightMove(benchmark::State& bench) {
   });
 }
 BENCHMARK(BM_HighlightMove);
+
+// The body scrolled by one row and back: what a cursor key past the edge
+// of the window costs (the rows that moved are moved by the terminal).
+void BM_ScrollOneRow(benchmark::State& bench) {
+  draw_realistic_summary();
+  int top = 1;
+  measure_frames(bench, false, [&top] {
+    top = top == 1 ? 2 : 1;
+    draw_realistic_summary(top);
+  });
+}
+BENCHMARK(BM_ScrollOneRow);
 
 void BM_OneCellChange(benchmark::State& bench) {
   draw_realistic_summary();

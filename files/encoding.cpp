@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/sjis.h"
 
@@ -87,6 +88,60 @@ bool convert(Converter& c, const std::string& to, const std::string& from, std::
 
 const std::string CP932 = "CP932";
 const std::string UTF8 = "UTF-8";
+
+// Each line alone, for the converters a batch cannot go through.
+void convert_each_line(Converter& c, const std::string& to, const std::string& from, std::string_view lines,
+                       std::string& out) {
+  out.clear();
+  std::string piece;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    const std::string_view line = lines.substr(0, end);
+    if (convert(c, to, from, line, piece)) out += piece;
+    out += '\n';
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  }
+}
+
+// All lines in one iconv call into a stateless code set. Where iconv stops
+// at a text that does not convert, what that text gave is dropped, it comes
+// out empty, and the conversion goes on with the next line.
+void convert_lines(Converter& c, const std::string& to, const std::string& from, std::string_view lines,
+                   std::string& out) {
+  iconv_t descriptor = descriptor_of(c, to, from);
+  if (descriptor == NO_DESCRIPTOR) {
+    convert_each_line(c, to, from, lines, out);
+    return;
+  }
+  iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+  // UTF-8 takes at most three bytes for a Shift-JIS byte.
+  out.resize(lines.size() * 4 + 16);
+  char* in_pointer = const_cast<char*>(lines.data());
+  std::size_t in_left = lines.size();
+  char* out_pointer = out.data();
+  std::size_t out_left = out.size();
+  while (in_left != 0 &&
+         iconv(descriptor, &in_pointer, &in_left, &out_pointer, &out_left) == static_cast<std::size_t>(-1)) {
+    if (errno == E2BIG) {
+      convert_each_line(c, to, from, lines, out);
+      return;
+    }
+    // Back to the start of the line iconv stopped in, and on after its end.
+    const std::size_t done = static_cast<std::size_t>(out_pointer - out.data());
+    const std::size_t previous_end = done == 0 ? std::string::npos : out.rfind('\n', done - 1);
+    const std::size_t line_start = previous_end == std::string::npos ? 0 : previous_end + 1;
+    out_left += done - line_start;
+    out_pointer = out.data() + line_start;
+    const auto* line_end = static_cast<const char*>(std::memchr(in_pointer, '\n', in_left));
+    const std::size_t skipped = line_end == nullptr ? in_left : static_cast<std::size_t>(line_end - in_pointer) + 1;
+    in_pointer += skipped;
+    in_left -= skipped;
+    *out_pointer++ = '\n';
+    --out_left;
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+  }
+  out.resize(out.size() - out_left);
+}
 
 bool names_cp932(const char* codeset) {
   return strcasecmp(codeset, "CP932") == 0 || strcasecmp(codeset, "SHIFT_JIS") == 0 ||
@@ -165,6 +220,8 @@ bool locale_shows_japanese() {
 
 const char* locale_codeset_name() { return locale_codeset.c_str(); }
 
+bool locale_is_utf8() { return !codeset_is_cp932 && locale_codeset == UTF8; }
+
 bool cp932_to_locale(std::string_view cp932, std::string& out) {
   if (codeset_is_cp932) {
     out.assign(cp932);
@@ -198,3 +255,15 @@ std::string cp932_to_locale_marked(std::string_view cp932) {
 }
 
 bool cp932_to_utf8(std::string_view cp932, std::string& out) { return convert(to_utf8, UTF8, CP932, cp932, out); }
+
+void cp932_lines_to_locale(std::string_view lines, std::string& out) {
+  if (codeset_is_cp932) {
+    out.assign(lines);
+  } else if (locale_codeset == UTF8) {
+    convert_lines(to_locale, locale_codeset, CP932, lines, out);
+  } else {
+    convert_each_line(to_locale, locale_codeset, CP932, lines, out);
+  }
+}
+
+void cp932_lines_to_utf8(std::string_view lines, std::string& out) { convert_lines(to_utf8, UTF8, CP932, lines, out); }

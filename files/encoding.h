@@ -33,6 +33,9 @@ std::string cp932_converter_problem(const char* program);
 bool locale_shows_japanese();
 // The locale's code set as the C library names it ("UTF-8", "ANSI_X3.4-1968").
 const char* locale_codeset_name();
+// The locale's code set is UTF-8: cp932_to_locale gives what cp932_to_utf8
+// gives, and one conversion serves both.
+bool locale_is_utf8();
 
 // Whole-string conversions. On success `out` holds the converted text and the
 // result is true; when any byte does not convert the result is false and `out`
@@ -49,3 +52,14 @@ std::string cp932_to_locale_marked(std::string_view cp932);
 // The same, to UTF-8 whatever the locale (the renderer's glyph tables and the
 // export's files, which are UTF-8 on every machine).
 bool cp932_to_utf8(std::string_view cp932, std::string& out);
+
+// Many short texts at once (the glyphs of a frame): `lines` holds Shift-JIS
+// texts of whole characters, each ended by a line feed and holding none.
+// `out` receives each text as cp932_to_locale (or cp932_to_utf8) converts
+// it alone, each ended by a line feed: empty where the text does not
+// convert. A line feed ends every character, so one iconv call converts
+// them all, and one more for each text that does not convert; a locale code
+// set other than UTF-8 and Shift-JIS (a stateful one would carry its state
+// from text to text) converts them one by one.
+void cp932_lines_to_locale(std::string_view lines, std::string& out);
+void cp932_lines_to_utf8(std::string_view lines, std::string& out);

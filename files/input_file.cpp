@@ -20,12 +20,13 @@ bool descriptors_ran_out(int error) { return error == EMFILE || error == ENFILE;
 
 // Only a regular file opens. stat() first keeps devices from being opened at
 // all; O_NONBLOCK keeps a FIFO that appears in between from blocking the
-// open, and fstat() then judges the file actually opened. An open that
-// failed for want of descriptors is noted in `ran_out`.
-int open_regular_file(const std::string& path, bool& ran_out) {
+// open, and fstat() then judges the file actually opened and gives its size
+// (`size`). An open that failed for want of descriptors is noted in
+// `ran_out`.
+int open_regular_file(const char* path, bool& ran_out, std::size_t& size) {
   struct stat status;
-  if (path.empty() || stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (path[0] == '\0' || stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (descriptors_ran_out(errno)) ran_out = true;
     return -1;
@@ -34,6 +35,7 @@ int open_regular_file(const std::string& path, bool& ran_out) {
     ::close(fd);
     return -1;
   }
+  size = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
   // O_NONBLOCK stays: it changes nothing for a regular file, whose reads
   // never wait for data to come, and clearing it would cost a system call
   // for each month file.
@@ -45,16 +47,23 @@ int open_regular_file(const std::string& path, bool& ran_out) {
 bool InputFile::open(const char* cp932_name) {
   close();
   HostName name;
-  if (!split_host_name(cp932_name, name)) return false;
-  std::string as_written = host_path_as_written(name);
+  std::string mapped;  // the path as written, for a name that needs mapping
+  const bool needs_mapping = !host_name_is_path(cp932_name);
+  if (needs_mapping) {
+    if (!split_host_name(cp932_name, name)) return false;
+    mapped = host_path_as_written(name);
+  }
+  const char* as_written = needs_mapping ? mapped.c_str() : cp932_name;
   bool ran_out = false;
-  int fd = open_regular_file(as_written, ran_out);
+  std::size_t size = 0;
+  int fd = open_regular_file(as_written, ran_out, size);
   if (fd < 0) {
     // DOS names ignore case; copies of DOS disks keep whatever case they had.
+    if (!needs_mapping) split_host_name(cp932_name, name);
     std::string found;
     errno = 0;
     if (find_host_path(name, found)) {
-      if (found != as_written) fd = open_regular_file(found, ran_out);
+      if (found != as_written) fd = open_regular_file(found.c_str(), ran_out, size);
     } else if (descriptors_ran_out(errno)) {
       ran_out = true;  // the directory could not be opened to look
     }
@@ -69,6 +78,8 @@ bool InputFile::open(const char* cp932_name) {
   at_end_ = false;
   position_ = 0;
   filled_ = 0;
+  size_at_open_ = size;
+  bytes_read_ = 0;
   return true;
 }
 
@@ -97,9 +108,17 @@ bool InputFile::fill() {
   filled_ = kept;
   for (;;) {
     host_poll_interrupt();
-    ssize_t got = ::read(fd_, buffer_.get() + kept, INPUT_BUFFER_BYTES - kept);
+    const std::size_t wanted = INPUT_BUFFER_BYTES - kept;
+    ssize_t got = ::read(fd_, buffer_.get() + kept, wanted);
     if (got > 0) {
       filled_ = kept + static_cast<std::size_t>(got);
+      bytes_read_ += static_cast<std::size_t>(got);
+      // A short read of a regular file is its end once the size it had when
+      // opened has been read (before it, a signal cut the read short): the
+      // read that would only say so is spared, one for every month file.
+      // A file that says it is empty may still give bytes (Linux's /proc)
+      // and is read to the end.
+      if (static_cast<std::size_t>(got) < wanted && size_at_open_ > 0 && bytes_read_ >= size_at_open_) at_end_ = true;
       return true;
     }
     if (got < 0 && errno == EINTR) continue;

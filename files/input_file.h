@@ -85,6 +85,8 @@ class InputFile {
   bool at_end_ = false;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
+  std::size_t size_at_open_ = 0;  // by fstat() when it opened
+  std::size_t bytes_read_ = 0;    // from the file so far
   // On the heap: a reader may live on a stack of any size.
   std::unique_ptr<unsigned char[]> buffer_ = std::make_unique_for_overwrite<unsigned char[]>(INPUT_BUFFER_BYTES);
 };

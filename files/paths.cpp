@@ -302,6 +302,16 @@ std::string missing_drive_variable(std::string_view cp932_name) {
   return drive_variable(cp932_name[0]);
 }
 
+bool host_name_is_path(const char* cp932_name) {
+  if (is_drive_qualified(cp932_name)) return false;
+  char before = '\0';
+  for (const char* c = cp932_name; *c != '\0'; ++c) {
+    if (static_cast<unsigned char>(*c) >= 0x80 || *c == '\\' || (*c == '/' && before == '/')) return false;
+    before = *c;
+  }
+  return before != '\0' && before != '/';
+}
+
 std::string host_path_as_written(const HostName& name) {
   std::string path = name.root;
   for (std::size_t i = 0; i < name.components.size(); ++i) {

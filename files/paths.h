@@ -37,6 +37,12 @@ bool split_host_name(const char* cp932_name, HostName& out);
 // that would give it one ("LEDGRIX_DRIVE_X", X upper case); otherwise "".
 std::string missing_drive_variable(std::string_view cp932_name);
 
+// True when the name is its own path as written, so that it needs no
+// splitting: ASCII (the same in every code set), no drive, no backslash, no
+// empty component and no trailing separator. Month files are opened by the
+// thousand, and nearly all their names are of this kind.
+bool host_name_is_path(const char* cp932_name);
+
 // The path as written: the root and the components, each converted to the
 // locale's code set (a component that does not convert stays as it is).
 std::string host_path_as_written(const HostName& name);

@@ -9,6 +9,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/startup_fixtures.h"
+#include "tests/support/terminfo_entry.h"
 
 namespace {
 
@@ -113,6 +114,27 @@ std::vector<FuzzSeeds> fuzz_seeds() {
                            std::string(23, '9'),
                        "",
                    }});
+
+  // Compiled terminfo entries of both formats, and the shapes that mean
+  // something: a hardcopy, a generic type, cancelled capabilities.
+  {
+    using namespace terminfo_index;
+    TerminfoSource wide = xterm_like_terminfo();
+    wide.wide_numbers = true;
+    TerminfoSource hardcopy = xterm_like_terminfo();
+    hardcopy.booleans[HC] = 1;
+    TerminfoSource generic = xterm_like_terminfo();
+    generic.booleans[GN] = 1;
+    generic.strings[CLEAR] = TERMINFO_ABSENT;
+    TerminfoSource cancelled = xterm_like_terminfo();
+    cancelled.booleans[BCE] = 0xFE;
+    cancelled.strings[IL] = TERMINFO_CANCELLED;
+    cancelled.strings[IL1] = TERMINFO_CANCELLED;
+    seeds.push_back({"terminfo_entry_fuzz",
+                     {compiled_terminfo_entry(xterm_like_terminfo()), compiled_terminfo_entry(wide),
+                      compiled_terminfo_entry(hardcopy), compiled_terminfo_entry(generic),
+                      compiled_terminfo_entry(cancelled), ""}});
+  }
 
   // What terminals send for the keys the program knows (xterm, tmux, kitty,
   // rxvt, the Linux console), and what they send that is no key.

@@ -17,11 +17,10 @@
 // change of attributes is still needed from the restored ones.
 #include "tty/render.h"
 
-#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string_view>
 
+#include "base/sjis.h"
 #include "files/encoding.h"
 
 namespace {
@@ -114,9 +113,9 @@ bool erases_black(const RenderState& state) { return state.back_colour_erase || 
 
 const RenderedCell& erased_cell(const RenderState& state) { return erases_black(state) ? BLANK_CELL : ERASED_CELL; }
 
-bool same_cell(const RenderedCell& a, const RenderedCell& b) {
-  return a.kind == b.kind && a.bytes[0] == b.bytes[0] && a.bytes[1] == b.bytes[1] && a.style == b.style;
-}
+// (All four bytes of a cell are set: one comparison of the four.)
+static_assert(sizeof(RenderedCell) == 4, "cells are compared and merged as words");
+bool same_cell(const RenderedCell& a, const RenderedCell& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void reduce_row(const TextScreen& screen, int row, bool colours, RenderedCell out[SCREEN_COLUMNS]) {
   CellGlyph glyphs[SCREEN_COLUMNS];
@@ -139,15 +138,13 @@ void reduce_row(const TextScreen& screen, int row, bool colours, RenderedCell ou
         out[c] =
             RenderedCell{GLYPH_DOUBLE_RIGHT, {g.bytes[0], g.bytes[1]}, c > 0 ? out[c - 1].style : BLANK_CELL.style};
         break;
-      default: {
+      default:
         // A control byte or half a character shows as a space in its cell's
         // colours (a gap in a reverse bar would look like a fault);
         // invisible and black cells show as nothing.
-        const uint8_t style = style_of(g, colours);
-        if (!g.shows_nothing && g.reverse) out[c] = RenderedCell{GLYPH_SINGLE, {' ', 0}, style};
+        if (!g.shows_nothing && g.reverse) out[c] = RenderedCell{GLYPH_SINGLE, {' ', 0}, style_of(g, colours)};
         else out[c] = BLANK_CELL;
         break;
-      }
     }
   }
 }
@@ -155,7 +152,7 @@ void reduce_row(const TextScreen& screen, int row, bool colours, RenderedCell ou
 // --- conversion -------------------------------------------------------------
 
 // The first code point of a UTF-8 text; 0 when there is none.
-uint32_t first_code_point(const std::string& utf8) {
+uint32_t first_code_point(std::string_view utf8) {
   if (utf8.empty()) return 0;
   const auto* b = reinterpret_cast<const uint8_t*>(utf8.data());
   std::size_t n = utf8.size();
@@ -179,7 +176,7 @@ bool certainly_wide(uint32_t cp) {
          (cp >= 0xFF01 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6);
 }
 
-void store(CachedGlyph& slot, const std::string& text, bool clear_first) {
+void store(CachedGlyph& slot, std::string_view text, bool clear_first) {
   slot.length = static_cast<uint8_t>(text.size());
   slot.clear_first = clear_first;
   std::memcpy(slot.bytes, text.data(), text.size());
@@ -196,45 +193,164 @@ const std::string& geta(RenderState& state) {
   return state.geta;
 }
 
-// The locale's bytes of a glyph: one cell for a single byte, two for a
-// double-byte character. What does not convert, or converts to a control
-// character, becomes "?" or "〓".
-const CachedGlyph& convert_glyph(RenderState& state, const RenderedCell& cell) {
-  const bool single = cell.kind == GLYPH_SINGLE;
+// Whether the cache keeps a double-byte character: not the user-defined
+// ones, which show as the geta mark.
+bool cacheable_double(uint8_t s1, uint8_t s2) {
+  return s1 >= 0x81 && s1 < FIRST_UNCACHED_LEAD && (s1 <= 0x9F || s1 >= 0xE0) && s2 >= 0x40 && s2 <= 0xFC;
+}
+
+// Where the cache keeps a glyph; with `add`, a free slot taken for it when
+// it has none yet (length 0: not converted). nullptr for a double-byte
+// character the cache does not keep or, while the table is full, has not.
+CachedGlyph* cache_slot(RenderState& state, const RenderedCell& cell, bool add) {
   const uint8_t s1 = cell.bytes[0];
   const uint8_t s2 = cell.bytes[1];
-  CachedGlyph* slot = &state.uncached;
-  if (single) {
-    slot = &state.single_glyphs[s1];
-  } else if (s1 < FIRST_UNCACHED_LEAD && s2 >= 0x40 && s2 <= 0xFC) {
-    const int lead = s1 <= 0x9F ? s1 - 0x81 : 31 + (s1 - 0xE0);
-    if (lead >= 0 && lead < RENDER_CACHED_LEADS) slot = &state.double_glyphs[lead][s2 - 0x40];
+  if (cell.kind == GLYPH_SINGLE) return &state.single_glyphs[s1];
+  if (!cacheable_double(s1, s2)) return nullptr;
+  const auto code = static_cast<uint16_t>(s1 << 8 | s2);
+  constexpr unsigned MASK = RENDER_DOUBLE_SLOTS - 1;
+  // Fibonacci hashing: the trail bytes of a lead byte spread over the table.
+  unsigned index = (code * 40503u) >> 6 & MASK;
+  while (state.double_glyphs[index].code != 0) {
+    if (state.double_glyphs[index].code == code) return &state.double_glyphs[index].glyph;
+    index = (index + 1) & MASK;
   }
-  if (slot != &state.uncached && slot->length != 0) return *slot;
+  if (!add || state.double_count >= RENDER_DOUBLE_MAX) return nullptr;
+  ++state.double_count;
+  state.double_glyphs[index].code = code;
+  state.double_glyphs[index].glyph = CachedGlyph{};
+  return &state.double_glyphs[index].glyph;
+}
 
-  const char raw[2] = {static_cast<char>(s1), static_cast<char>(s2)};
+// Before a frame: a table half full is emptied, so that the frame's own
+// glyphs find room.
+void make_room_for_a_frame(RenderState& state) {
+  if (state.double_count <= RENDER_DOUBLE_SLOTS / 2) return;
+  for (CachedDoubleGlyph& slot : state.double_glyphs) slot.code = 0;
+  state.double_count = 0;
+}
+
+// A glyph from its text in UTF-8 and in the locale's code set, each empty
+// when it did not convert. What does not convert, or converts to a control
+// character, becomes "?" or "〓".
+void store_converted(RenderState& state, CachedGlyph& slot, bool single, std::string_view utf8,
+                     std::string_view local) {
+  const bool convertible =
+      !is_control(first_code_point(utf8)) && !local.empty() && local.size() <= sizeof(CachedGlyph::bytes);
+  if (single) {
+    store(slot, convertible ? local : std::string_view("?"), false);
+  } else if (convertible) {
+    store(slot, local, !certainly_wide(first_code_point(utf8)));
+  } else {
+    store(slot, geta(state), false);  // "〓" is wide everywhere, "??" two cells
+  }
+}
+
+// The locale's bytes of a glyph: one cell for a single byte, two for a
+// double-byte character; converted alone when the cache does not hold it.
+const CachedGlyph& convert_glyph(RenderState& state, const RenderedCell& cell) {
+  const bool single = cell.kind == GLYPH_SINGLE;
+  CachedGlyph* slot = cache_slot(state, cell, true);
+  if (slot != nullptr && slot->length != 0) return *slot;
+  if (slot == nullptr) slot = &state.uncached;
+
+  const char raw[2] = {static_cast<char>(cell.bytes[0]), static_cast<char>(cell.bytes[1])};
   const std::string_view cp932(raw, single ? 1 : 2);
   std::string utf8;
   std::string local;
-  const bool convertible = (single || s1 < FIRST_UNCACHED_LEAD) && cp932_to_utf8(cp932, utf8) &&
-                           !is_control(first_code_point(utf8)) && cp932_to_locale(cp932, local) && !local.empty() &&
-                           local.size() <= sizeof(CachedGlyph::bytes);
-  if (single) {
-    store(*slot, convertible ? local : std::string("?"), false);
-  } else if (convertible) {
-    store(*slot, local, !certainly_wide(first_code_point(utf8)));
-  } else {
-    store(*slot, geta(state), false);  // "〓" is wide everywhere, "??" two cells
+  // (The uncached double-byte characters are user-defined: never converted.)
+  const bool converts =
+      (single || cell.bytes[0] < FIRST_UNCACHED_LEAD) && cp932_to_utf8(cp932, utf8) && cp932_to_locale(cp932, local);
+  if (!converts) {
+    utf8.clear();
+    local.clear();
   }
+  store_converted(state, *slot, single, utf8, local);
   return *slot;
+}
+
+// A slot whose glyph is queued for the frame's batch conversion.
+constexpr uint8_t QUEUED = 0xFF;
+
+// Whether a glyph converts in a batch just as it does alone: a whole
+// character without a line feed (a single byte that is a lead byte is half
+// of one, and is left to convert_glyph).
+bool batch_convertible(const RenderedCell& cell) {
+  if (cell.kind == GLYPH_DOUBLE) return true;
+  const uint8_t byte = cell.bytes[0];
+  return cell.kind == GLYPH_SINGLE && byte >= 0x20 && byte != 0x7F && !is_lead_byte(byte);
+}
+
+// The next line of a batch's text, moved past (a glyph's line is a few
+// bytes: looked for by hand).
+std::string_view next_line(std::string_view& lines) {
+  std::size_t end = 0;
+  while (end < lines.size() && lines[end] != '\n') ++end;
+  const std::string_view line = lines.substr(0, end);
+  lines.remove_prefix(end < lines.size() ? end + 1 : end);
+  return line;
+}
+
+// Converts every glyph the changed rows need that the cache does not hold
+// yet, in one batch each way instead of two iconv calls a glyph: a first
+// frame needs a hundred or more. Each glyph goes in once, on a line of its
+// own; what the batch leaves out is converted alone when drawn.
+void convert_frame_glyphs(RenderState& state, const RenderedCell (*rows)[SCREEN_COLUMNS],
+                          const bool changed[SCREEN_ROWS]) {
+  make_room_for_a_frame(state);
+  std::string lines;
+  for (int r = 0; r < SCREEN_ROWS; ++r) {
+    if (!changed[r]) continue;
+    for (const RenderedCell& cell : rows[r]) {
+      if (cell.kind != GLYPH_SINGLE && cell.kind != GLYPH_DOUBLE) continue;
+      if (cell.kind == GLYPH_SINGLE && state.single_glyphs[cell.bytes[0]].length != 0) continue;  // most cells
+      if (!batch_convertible(cell)) continue;
+      CachedGlyph* slot = cache_slot(state, cell, true);
+      if (slot == nullptr || slot->length != 0) continue;
+      slot->length = QUEUED;
+      lines += static_cast<char>(cell.bytes[0]);
+      if (cell.kind == GLYPH_DOUBLE) lines += static_cast<char>(cell.bytes[1]);
+      lines += '\n';
+    }
+  }
+  if (lines.empty()) return;
+  std::string utf8;
+  std::string local;
+  cp932_lines_to_utf8(lines, utf8);
+  if (!locale_is_utf8()) cp932_lines_to_locale(lines, local);
+  std::string_view in = lines;
+  std::string_view utf8_left = utf8;
+  std::string_view local_left = locale_is_utf8() ? std::string_view(utf8) : std::string_view(local);
+  while (!in.empty()) {
+    const std::string_view glyph = next_line(in);
+    const bool single = glyph.size() == 1;
+    const RenderedCell cell{single ? GLYPH_SINGLE : GLYPH_DOUBLE,
+                            {static_cast<uint8_t>(glyph[0]), static_cast<uint8_t>(single ? 0 : glyph[1])},
+                            0};
+    CachedGlyph& slot = *cache_slot(state, cell, false);
+    if (utf8_left.empty() || local_left.empty()) {
+      slot.length = 0;  // the batch came back short (never expected): converted alone
+      continue;
+    }
+    store_converted(state, slot, single, next_line(utf8_left), next_line(local_left));
+  }
 }
 
 // --- output -------------------------------------------------------------------
 
+// The numbers of a frame's sequences are rows and columns (1..80), written
+// by hand: snprintf costs more than the rest of a cursor move.
 void append_number(std::string& out, int n) {
   char digits[12];
-  int length = std::snprintf(digits, sizeof digits, "%d", n);
-  out.append(digits, static_cast<std::size_t>(length));
+  char* end = digits + sizeof digits;
+  char* first = end;
+  unsigned value = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    *--first = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (n < 0) *--first = '-';
+  out.append(first, static_cast<std::size_t>(end - first));
 }
 
 // "CSI n <final>", without n when it is 1.
@@ -282,48 +398,61 @@ void append_position(std::string& out, int row, int column) {
   out += 'H';
 }
 
+// The bytes of a change of attributes: a dozen at most.
+struct StyleChange {
+  char bytes[24];
+  std::size_t length = 0;
+  void add(const char* text) {
+    while (*text != '\0') bytes[length++] = *text++;
+  }
+  void add(char c) { bytes[length++] = c; }
+};
+
 // Only what differs from the attributes in force: the foreground colour,
 // reverse on or off (SGR 27, never SGR 0, which would also drop the black
 // background), the mark on or off (SGR 1;4, 22;24). From an unknown state,
 // everything, black background included. Without colours, reverse and the
-// mark alone.
-void append_style_change(bool colours, int from, int to, std::string& out) {
-  if (from == to) return;
+// mark alone. Built in place, since a move weighs the change's length
+// before it sends one.
+StyleChange style_change(bool colours, int from, int to) {
+  StyleChange change;
+  if (from == to) return change;
   const bool reverse = (to & RENDER_STYLE_REVERSE) != 0;
   const bool marked = (to & RENDER_STYLE_MARKED) != 0;
   if (from == RENDER_NO_STYLE) {
-    out += "\x1b[0";
+    change.add("\x1b[0");
     if (colours) {
-      out += ";3";
-      out += static_cast<char>('0' + (to & 0x07));
-      out += ";40";
+      change.add(";3");
+      change.add(static_cast<char>('0' + (to & 0x07)));
+      change.add(";40");
     }
-    if (reverse) out += ";7";
-    if (marked) out += ";1;4";
-    out += 'm';
-    return;
+    if (reverse) change.add(";7");
+    if (marked) change.add(";1;4");
+    change.add('m');
+    return change;
   }
   const bool colour_changes = colours && (from & 0x07) != (to & 0x07);
   const bool reverse_changes = ((from & RENDER_STYLE_REVERSE) != 0) != reverse;
   const bool mark_changes = ((from & RENDER_STYLE_MARKED) != 0) != marked;
-  out += "\x1b[";
-  const std::size_t start = out.size();
+  change.add("\x1b[");
+  const std::size_t start = change.length;
   auto separate = [&] {
-    if (out.size() != start) out += ';';
+    if (change.length != start) change.add(';');
   };
   if (colour_changes) {
-    out += '3';
-    out += static_cast<char>('0' + (to & 0x07));
+    change.add('3');
+    change.add(static_cast<char>('0' + (to & 0x07)));
   }
   if (reverse_changes) {
     separate();
-    out += reverse ? "7" : "27";
+    change.add(reverse ? "7" : "27");
   }
   if (mark_changes) {
     separate();
-    out += marked ? "1;4" : "22;24";
+    change.add(marked ? "1;4" : "22;24");
   }
-  out += 'm';
+  change.add('m');
+  return change;
 }
 
 // The style that meets `need` from `from` with the least sent: a blank shows
@@ -334,14 +463,14 @@ int style_for(int from, int need) {
 }
 
 int style_change_cost(bool colours, int from, int need) {
-  std::string sequence;  // a dozen bytes at most: no allocation
-  append_style_change(colours, from, style_for(from, need), sequence);
-  return static_cast<int>(sequence.size());
+  return static_cast<int>(style_change(colours, from, style_for(from, need)).length);
 }
 
 void set_style(RenderState& state, int need, std::string& out) {
   const int style = style_for(state.style, need);
-  append_style_change(state.colours, state.style, style, out);
+  if (style == state.style) return;
+  const StyleChange change = style_change(state.colours, state.style, style);
+  out.append(change.bytes, change.length);
   state.style = style;
 }
 
@@ -446,16 +575,29 @@ void after_write(RenderState& state, int columns) {
 // For each cell of a row, the first column of the reversed field it
 // belongs to, or 0: a field is a stretch of cells in one reversed style
 // narrower than half a row (a highlight; a bar is wider).
-void find_fields(const RenderedCell* cells, int first_of[SCREEN_COLUMNS]) {
+void find_fields(const RenderedCell* cells, uint8_t first_of[SCREEN_COLUMNS]) {
+  std::memset(first_of, 0, SCREEN_COLUMNS);
+  // Most rows have no reversed cell: looked for first, the cells of the row
+  // or-ed together as words (which the compiler does several at a time).
+  uint32_t all = 0;
+  for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+    uint32_t word = 0;
+    std::memcpy(&word, &cells[c], sizeof word);
+    all |= word;
+  }
+  RenderedCell merged{};
+  std::memcpy(&merged, &all, sizeof merged);
+  if ((merged.style & RENDER_STYLE_REVERSE) == 0) return;
   for (int first = 1; first <= SCREEN_COLUMNS;) {
     const RenderedCell& cell = cells[first - 1];
-    int last = first;
-    const bool reversed = cell.kind != GLYPH_BLANK && (cell.style & RENDER_STYLE_REVERSE) != 0;
-    if (reversed) {
-      while (last < SCREEN_COLUMNS && cells[last].kind != GLYPH_BLANK && cells[last].style == cell.style) ++last;
+    if (cell.kind == GLYPH_BLANK || (cell.style & RENDER_STYLE_REVERSE) == 0) {
+      ++first;
+      continue;
     }
-    const int field = reversed && last - first + 1 < SCREEN_COLUMNS / 2 ? first : 0;
-    for (int c = first; c <= last; ++c) first_of[c - 1] = field;
+    int last = first;
+    while (last < SCREEN_COLUMNS && cells[last].kind != GLYPH_BLANK && cells[last].style == cell.style) ++last;
+    if (last - first + 1 < SCREEN_COLUMNS / 2)
+      std::memset(first_of + first - 1, first, static_cast<std::size_t>(last - first + 1));
     first = last + 1;
   }
 }
@@ -510,6 +652,38 @@ void draw_cell(RenderState& state, const RenderedCell* row_cells, RenderedCell* 
   after_write(state, 1);
 }
 
+// Where the cursor stands after the cell before, in the attributes of a
+// changed cell, draw_cell sends the cell's glyph and nothing else, when no
+// field starts there and the glyph is certainly wide or a single byte
+// already converted. A run of such cells (most of a first frame) is sent
+// in one append; the column after it is returned, `column` when there is
+// none.
+int write_run(RenderState& state, const RenderedCell* wanted, RenderedCell* shown, int row, int column,
+              const uint8_t field_of[SCREEN_COLUMNS], std::string& out) {
+  if (state.cursor_row != row || state.cursor_column != column) return column;
+  char bytes[SCREEN_COLUMNS * sizeof(CachedGlyph::bytes)];
+  std::size_t length = 0;
+  int c = column;
+  while (c <= SCREEN_COLUMNS) {
+    const RenderedCell& cell = wanted[c - 1];
+    if (cell.kind != GLYPH_SINGLE && cell.kind != GLYPH_DOUBLE) break;
+    if (cell.style != state.style || field_of[c - 1] == c || same_cell(cell, shown[c - 1])) break;
+    const CachedGlyph* glyph = cache_slot(state, cell, false);
+    if (glyph == nullptr || glyph->length == 0) break;
+    const int width = cell.kind == GLYPH_DOUBLE ? 2 : 1;
+    if (width == 2 && (glyph->clear_first || c == SCREEN_COLUMNS)) break;
+    std::memcpy(bytes + length, glyph->bytes, sizeof glyph->bytes);  // a fixed size copies fastest
+    length += glyph->length;
+    shown[c - 1] = cell;
+    if (width == 2) shown[c] = wanted[c];
+    c += width;
+  }
+  if (c == column) return column;
+  out.append(bytes, length);
+  after_write(state, c - column);
+  return c;
+}
+
 // Draws the cells of a row that differ from what the terminal shows, from
 // `first_column` to its end. From where the row is to be blank, it is
 // erased to its end (EL) when that is shorter than writing the blanks and
@@ -522,11 +696,16 @@ void draw_row(RenderState& state, const RenderedCell* wanted, RenderedCell* show
   for (int c = blank_from; c <= SCREEN_COLUMNS; ++c) {
     if (!same_cell(wanted[c - 1], shown[c - 1])) last_to_blank = c;
   }
-  int field_of[SCREEN_COLUMNS];
+  uint8_t field_of[SCREEN_COLUMNS];
   find_fields(wanted, field_of);
   auto draw = [&](int column) { draw_cell(state, wanted, shown, row, column, field_of[column - 1] == column, out); };
   for (int column = first_column; column <= SCREEN_COLUMNS; ++column) {
     if (same_cell(wanted[column - 1], shown[column - 1])) continue;
+    const int after_run = write_run(state, wanted, shown, row, column, field_of, out);
+    if (after_run != column) {
+      column = after_run - 1;
+      continue;
+    }
     if (column >= blank_from && last_to_blank - column + 1 > 3 && erases_black(state)) {
       approach(state, wanted, row, column, NEED_UNREVERSED, Restore::KEEPING_NOTE, out);
       set_style(state, NEED_UNREVERSED, out);
@@ -611,17 +790,43 @@ int drawn_cells(const RenderedCell* row) {
 // shift, each run of rows whose new content the terminal shows `shift` rows
 // further down (or up) gains the rows that would otherwise be drawn, and
 // loses the rows that the move empties but that were right as they were.
+// A quick fingerprint of a row from a sample of its cells, so that most
+// pairs of rows that differ are told apart without comparing them cell by
+// cell (the rows that match are compared in full).
+uint64_t row_hash(const RenderedCell* row) {
+  uint64_t hash = 0;
+  for (int c = 0; c < SCREEN_COLUMNS; c += 6) {
+    uint64_t two_cells = 0;
+    std::memcpy(&two_cells, row + c, sizeof two_cells);
+    hash = (hash ^ two_cells) * 0x9E3779B97F4A7C15u;
+  }
+  return hash;
+}
+
 BlockMove best_block_move(const RenderState& state, const FrameRows& now, const bool changed[SCREEN_ROWS]) {
   uint64_t now_hash[SCREEN_ROWS];
   uint64_t shown_hash[SCREEN_ROWS];
   for (int r = 0; r < SCREEN_ROWS; ++r) {
-    now_hash[r] = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(now[r]), sizeof now[r]));
-    shown_hash[r] =
-        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(state.cells[r]), sizeof now[r]));
+    now_hash[r] = row_hash(now[r]);
+    shown_hash[r] = row_hash(state.cells[r]);
   }
-  auto moved_here = [&](int r, int shift) {  // 0-based rows
+  // Which row of the frame the terminal shows where (0-based rows). Only a
+  // row that changed gains by a move: when none is shown anywhere (a frame
+  // on a blank terminal), no move is worth making.
+  bool shown_at[SCREEN_ROWS][SCREEN_ROWS];
+  bool any_gain = false;
+  for (int r = 0; r < SCREEN_ROWS; ++r) {
+    for (int from = 0; from < SCREEN_ROWS; ++from) {
+      shown_at[r][from] = now_hash[r] == shown_hash[from] && same_row(now[r], state.cells[from]);
+      any_gain = any_gain || (shown_at[r][from] && changed[r] && from != r);
+    }
+  }
+  if (!any_gain) return BlockMove{};
+  int drawn[SCREEN_ROWS];  // drawn_cells of each row of the frame, asked for again and again below
+  for (int r = 0; r < SCREEN_ROWS; ++r) drawn[r] = drawn_cells(now[r]);
+  auto moved_here = [&](int r, int shift) {
     const int from = r + shift;
-    return from >= 0 && from < SCREEN_ROWS && now_hash[r] == shown_hash[from] && same_row(now[r], state.cells[from]);
+    return from >= 0 && from < SCREEN_ROWS && shown_at[r][from];
   };
   BlockMove best;
   int best_gain = MIN_SCROLL_GAIN - 1;
@@ -635,7 +840,7 @@ BlockMove best_block_move(const RenderState& state, const FrameRows& now, const 
       const int first = r;
       int gain = 0;
       for (; r < SCREEN_ROWS && moved_here(r, shift); ++r) {
-        if (changed[r]) gain += drawn_cells(now[r]) + 1;
+        if (changed[r]) gain += drawn[r] + 1;
       }
       const int last = r - 1;
       const int top = shift > 0 ? first : first + shift;
@@ -645,8 +850,8 @@ BlockMove best_block_move(const RenderState& state, const FrameRows& now, const 
       // or every cell where the terminal fills them with its own
       // background. A row that changed costs its drawn cells anyway.
       for (int e = emptied_first; e < emptied_first + (shift > 0 ? shift : -shift); ++e) {
-        const int refill = erases_black(state) ? drawn_cells(now[e]) : SCREEN_COLUMNS;
-        gain -= changed[e] ? refill - drawn_cells(now[e]) : refill;
+        const int refill = erases_black(state) ? drawn[e] : SCREEN_COLUMNS;
+        gain -= changed[e] ? refill - drawn[e] : refill;
       }
       if (top < bottom && gain > best_gain) {
         best_gain = gain;
@@ -719,10 +924,13 @@ void render_invalidate(RenderState& state) {
 
 void render_clear(RenderState& state, std::string& out) {
   out += state.colours ? CLEAR_SCREEN : CLEAR_SCREEN_NO_COLOUR;
-  state.drawn_valid = false;
-  for (auto& row : state.cells) {
-    for (auto& cell : row) cell = erased_cell(state);
-  }
+  // Where the erase leaves the cells as a blank grid shows them, the rows
+  // of the next frame that are still blank need not be looked at.
+  grid_reset(state.drawn);
+  state.drawn_valid = erases_black(state);
+  // One row filled, the others copied from it.
+  for (RenderedCell& cell : state.cells[0]) cell = erased_cell(state);
+  for (int row = 1; row < SCREEN_ROWS; ++row) std::memcpy(state.cells[row], state.cells[0], sizeof state.cells[0]);
   state.shown = true;
   state.cursor_row = state.cursor_column = 1;
   state.style = RENDER_STYLE_WHITE;
@@ -751,6 +959,12 @@ void render_frame(RenderState& state, const TextScreen& screen, std::string& out
     changed_rows += changed[row - 1];
   }
   state.drawn_valid = true;
+  if (changed_rows > 0) {
+    // A frame that draws many rows adds a few KB: one allocation rather
+    // than a doubling after another.
+    out.reserve(out.size() + static_cast<std::size_t>(changed_rows) * SCREEN_COLUMNS);
+    convert_frame_glyphs(state, now, changed);
+  }
 
   // A highlight changes one or two rows; a blank terminal has nothing to
   // move, and a terminal without scroll regions or line insertion and

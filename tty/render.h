@@ -96,10 +96,20 @@ struct CachedGlyph {
   char bytes[6];
 };
 
-// Glyph conversion cache: every single byte, and the double-byte characters
-// of lead bytes 0x81..0x9F and 0xE0..0xEF (the others show as the geta mark).
-inline constexpr int RENDER_CACHED_LEADS = 31 + 16;
-inline constexpr int RENDER_CACHED_TRAILS = 0xFC - 0x40 + 1;
+// A double-byte character of lead bytes 0x81..0x9F and 0xE0..0xEF (the
+// others show as the geta mark) in the glyph cache, found by open
+// addressing on its two bytes.
+struct CachedDoubleGlyph {
+  uint16_t code;  // lead byte << 8 | trail byte; 0: a free slot
+  CachedGlyph glyph;
+};
+// A frame shows a few dozen of CP932's thousands of double-byte characters:
+// a small table keeps the pages of memory a first frame touches few (a
+// slot for each character would take one page for every few lead bytes
+// the frame shows). Filled to three quarters at most, so that lookups stay
+// short; emptied before a frame once it is half full.
+inline constexpr int RENDER_DOUBLE_SLOTS = 1024;  // a power of two
+inline constexpr int RENDER_DOUBLE_MAX = RENDER_DOUBLE_SLOTS / 4 * 3;
 
 struct RenderState {
   // `cells` is what the terminal shows; false until the first clear and
@@ -132,8 +142,11 @@ struct RenderState {
   int save_column = 0;
   int save_style = -1;
 
+  // Glyph conversion cache: every single byte, and the double-byte
+  // characters met.
   CachedGlyph single_glyphs[256] = {};
-  CachedGlyph double_glyphs[RENDER_CACHED_LEADS][RENDER_CACHED_TRAILS] = {};
+  CachedDoubleGlyph double_glyphs[RENDER_DOUBLE_SLOTS] = {};
+  int double_count = 0;
   CachedGlyph uncached = {};  // the glyph just converted, when it has no slot above
   std::string geta;           // "〓" in the locale's code set, or "??"
 };

@@ -271,6 +271,10 @@ void make_fault_stack() {
 }
 
 void make_wake_pipe() {
+#if defined(__linux__)
+  // Both flags in the one call, where the system has it.
+  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == -1) wake_pipe[0] = wake_pipe[1] = -1;
+#else
   if (pipe(wake_pipe) == -1) {
     wake_pipe[0] = wake_pipe[1] = -1;
     return;
@@ -279,6 +283,7 @@ void make_wake_pipe() {
     fcntl(fd, F_SETFD, FD_CLOEXEC);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
+#endif
 }
 
 }  // namespace

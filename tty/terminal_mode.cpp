@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -201,18 +202,24 @@ bool terminal_save_modes() {
   return true;
 }
 
-bool terminal_enter_fullscreen() {
+bool terminal_enter_fullscreen(std::string_view then) {
   if (!terminal_save_modes()) return false;
   raw_on = 1;
   // Keys typed before the program was ready (a second Enter at the shell
-  // prompt) must not act on the first screen.
-  if (!set_raw_modes(TCSAFLUSH)) {
+  // prompt) must not act on the first screen: discarded once the modes are
+  // raw. Not TCSAFLUSH, which first waits for the terminal to take every
+  // line written so far, a round trip to it at each start: the lines were
+  // processed as they were written, and no speed changes.
+  if (!set_raw_modes(TCSANOW)) {
     give_back_line_discipline(TCSANOW);
     return false;
   }
+  tcflush(INPUT_FD, TCIFLUSH);
   fullscreen_on = 1;
   open_own_output();
-  write_acting_on_signals(ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
+  std::string bytes(ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
+  bytes += then;
+  write_acting_on_signals(bytes.data(), bytes.size());
   return true;
 }
 

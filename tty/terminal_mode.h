@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // Reads the terminal's modes as the user had them; false when standard
 // input is no terminal or they cannot be read. Later calls do nothing.
@@ -17,8 +18,9 @@ bool terminal_save_modes();
 // standard output, among them the question whether the terminal speaks the
 // kitty keyboard protocol (its answer arrives among the keys). False when
 // the modes could not be read or set; the terminal is then left as it was
-// and nothing has been written.
-bool terminal_enter_fullscreen();
+// and nothing has been written. `then` follows the sequences in the same
+// write: a write to a terminal costs the start more than its bytes.
+bool terminal_enter_fullscreen(std::string_view then = {});
 
 // For every full repaint (a resize, the small-window notice, a resume): the
 // raw line discipline and the full-screen sequences once more, since a

@@ -346,16 +346,16 @@ bool host_has_terminal() { return isatty(INPUT_FD) == 1 && isatty(OUTPUT_FD) == 
 void host_enter_fullscreen() {
   if (terminal_in_fullscreen()) return;
   read_terminal_caps();
-  if (!terminal_enter_fullscreen()) end_for_modes_failed();
+  // The clear goes with the modes, in one write.
+  host.out.clear();
+  render_invalidate(host.render);
+  render_clear(host.render, host.out);
+  if (!terminal_enter_fullscreen(host.out)) end_for_modes_failed();
   key_decoder_reset(host.decoder);
   key_decoder_set_text_form(host.decoder, text_form_of_codeset(locale_codeset_name()));
   host.check_size = true;
   host.repaint = false;
   host.small_window = false;
-  host.out.clear();
-  render_invalidate(host.render);
-  render_clear(host.render, host.out);
-  terminal_write(host.out.data(), host.out.size());
 }
 
 void host_leave_fullscreen(const TextScreen& grid, int cursor_row, int) {

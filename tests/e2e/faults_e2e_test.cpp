@@ -475,9 +475,11 @@ TEST_F(Faults, TightStackAndMemoryLimitsNeverLeaveTheTerminalRaw) {
 
 // The program on a pseudo-terminal of the test's own, whose reader (the
 // test) can stop reading, as a stalled link or a frozen window does.
+// `typed_ahead` is typed on it before the program starts.
 class StalledTerminal {
  public:
-  explicit StalledTerminal(const std::string& data_dir, const std::string& start_month) {
+  explicit StalledTerminal(const std::string& data_dir, const std::string& start_month,
+                           const std::string& typed_ahead = "") {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
     const char* name = ptsname(master_);
@@ -486,6 +488,7 @@ class StalledTerminal {
     resize(80, 25);
     slave_ = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
     if (slave_ < 0 || tcgetattr(slave_, &before_) != 0) return;
+    if (!typed_ahead.empty() && !send(typed_ahead)) return;
     const std::string locale = utf8_locale_name();
     pid_ = fork();
     if (pid_ == 0) {
@@ -527,8 +530,15 @@ class StalledTerminal {
     ioctl(master_, TIOCSWINSZ, &size);
   }
 
-  // Reads what the program wrote until `text` has come.
-  bool read_until(const std::string& text, std::chrono::milliseconds timeout) {
+  // Reads what the program wrote until `text` has come `times` times.
+  bool read_until(const std::string& text, std::chrono::milliseconds timeout, int times = 1) {
+    const auto seen = [&] {
+      int count = 0;
+      for (std::size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + text.size())) {
+        ++count;
+      }
+      return count >= times;
+    };
     return wait_until(
         [&] {
           struct pollfd fd = {master_, POLLIN, 0};
@@ -538,9 +548,14 @@ class StalledTerminal {
             if (n <= 0) break;
             output_.append(buffer, static_cast<std::size_t>(n));
           }
-          return output_.find(text) != std::string::npos;
+          return seen();
         },
         timeout);
+  }
+
+  // Types `keys` on the terminal.
+  bool send(const std::string& keys) const {
+    return write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
   }
 
   // The terminal's output queue is full: whoever writes to it now waits.
@@ -613,6 +628,19 @@ TEST_F(Faults, AnEndingSignalEndsTheProgramWhileTheTerminalReadsNothing) {
     EXPECT_EQ(terminal.wait_exit(SANITIZER_BUILD ? 40s : 10s), signal_status(signal_number));
     EXPECT_EQ(terminal.termios_given_back(), "");
   }
+}
+
+// Keys typed at the shell before the program was ready (an Escape, say,
+// that would end it) are dropped, not taken for the first screen's: a key
+// typed once the first frame is there is the first the program sees.
+TEST_F(Faults, KeysTypedBeforeTheStartDoNotActOnTheFirstScreen) {
+  StalledTerminal terminal(data_.path(), ledger_.start_month, "\x1b[27u\x1b[27u");
+  ASSERT_TRUE(terminal.ok());
+  ASSERT_TRUE(terminal.read_until("\x1b[?2026l", 30s)) << "no first frame";
+  ASSERT_TRUE(terminal.send("\t"));
+  // The savings list's frame shows that Tab was the first key taken.
+  EXPECT_TRUE(terminal.read_until("\x1b[?2026l", 30s, 2)) << "the program took a key typed before it was ready";
+  EXPECT_EQ(terminal.wait_exit(0s), -1) << "the program ended";
 }
 
 TEST_F(Faults, ClosingTheTerminalEndsTheProgramInEveryView) {

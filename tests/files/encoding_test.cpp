@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tests/support/environment.h"
 #include "tests/support/sjis_literal.h"
@@ -258,6 +259,71 @@ TEST_F(EncodingUnderLocales, ConvertersAreKeptAcrossFailuresAndFollowTheLocale) 
     EXPECT_EQ(out, "plain ASCII") << step.what;
     EXPECT_TRUE(cp932_to_utf8(kakei, out)) << step.what;
     EXPECT_EQ(out, "家計") << step.what;
+  }
+}
+
+// The renderer converts a frame's glyphs in one batch: each line must come
+// out as that text alone converts, whatever fails around it (first, last,
+// several in a row), under the locale code sets that batch (UTF-8,
+// Shift-JIS) and the ones converted line by line (EUC-JP, C).
+TEST_F(EncodingUnderLocales, LinesConvertEachAsItAloneConverts) {
+  std::string texts[] = {"\x85\x40", "A", sjis("家"), "\xfd", "\x80", "\xa0", sjis("計"), "\x86\x50", "\x85\x41",
+                         sjis("ｶ"), sjis("○"), sjis("簿"), " ", "\x87\x40", "\xfc\xfc", "\xf0\x40",
+                         // A text that fails after what converted: none of it comes out.
+                         sjis("家") + "\x85\x40" + "B"};
+  // Many lines too, longer than any conversion buffer of a few hundred bytes.
+  std::string lines;
+  std::vector<std::string> all;
+  for (int round = 0; round < 60; ++round) {
+    for (const std::string& text : texts) all.push_back(text);
+  }
+  for (const std::string& text : all) lines += text + "\n";
+
+  struct Step {
+    const char* what;
+    bool (*use)();
+    bool utf8;  // cp932_to_locale gives what cp932_to_utf8 gives
+  } steps[] = {
+      {"UTF-8", use_utf8_locale, true},
+      {"Shift-JIS", use_shift_jis_locale, false},
+      {"EUC-JP", use_euc_jp_locale, false},
+      {"C",
+       [] {
+         use_c_locale();
+         return true;
+       },
+       false},
+  };
+  for (const Step& step : steps) {
+    if (!step.use()) {
+      ADD_FAILURE() << "no " << step.what << " locale, and localedef cannot make one";
+      continue;
+    }
+    std::string wanted_local;
+    std::string wanted_utf8;
+    for (const std::string& text : all) {
+      std::string out;
+      if (cp932_to_locale(text, out)) wanted_local += out;
+      wanted_local += '\n';
+      if (cp932_to_utf8(text, out)) wanted_utf8 += out;
+      wanted_utf8 += '\n';
+    }
+    EXPECT_EQ(locale_is_utf8(), step.utf8) << step.what;
+    if (step.utf8) {
+      EXPECT_EQ(hex(wanted_local), hex(wanted_utf8));
+    }
+    std::string out = "left over";
+    cp932_lines_to_locale(lines, out);
+    EXPECT_EQ(hex(out), hex(wanted_local)) << step.what;
+    cp932_lines_to_utf8(lines, out);
+    EXPECT_EQ(hex(out), hex(wanted_utf8)) << step.what;
+    for (const std::string& text : texts) {
+      cp932_lines_to_utf8(text + "\n", out);
+      std::string alone;
+      EXPECT_EQ(hex(out), hex((cp932_to_utf8(text, alone) ? alone : "") + "\n")) << step.what << ": " << hex(text);
+    }
+    cp932_lines_to_locale("", out);
+    EXPECT_EQ(out, "") << step.what;
   }
 }
 

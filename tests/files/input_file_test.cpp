@@ -257,6 +257,48 @@ TEST(InputFileRead, TheHostIsAskedBeforeEveryBuffer) {
   EXPECT_GE(test_poll_count() - before, static_cast<long>(size / 65536));
 }
 
+TEST(InputFileRead, TheEndIsTheSizeItHadWhenOpened) {
+  // A short read that reaches the size the file had when it opened is the
+  // end, with no read after it; one before it, or of a file that says it
+  // is empty, is not.
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::size_t size_at_open;
+    long size_when_read;  // by appending or truncating after the open
+    long reads;           // the looks at the host, one before each read
+  };
+  const Case cases[] = {
+      {"a small file", 1000, 1000, 1},
+      {"an empty file", 0, 0, 1},
+      {"a file that grew after it opened", 1000, 3000, 1},
+      {"a file cut short after it opened", 1000, 300, 2},
+      {"a file of one buffer exactly", INPUT_BUFFER_BYTES, INPUT_BUFFER_BYTES, 2},
+      {"a file of a buffer and a bit", INPUT_BUFFER_BYTES + 7, INPUT_BUFFER_BYTES + 7, 2},
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    for (std::size_t i = 0; i < c.size_at_open; ++i) bytes += static_cast<char>('a' + i % 26);
+    dir.write("month", bytes);
+    InputFile file;
+    ASSERT_TRUE(file.open(dir.file("month").c_str())) << c.what;
+    const auto when_read = static_cast<std::size_t>(c.size_when_read);
+    if (when_read > bytes.size()) {
+      for (std::size_t i = bytes.size(); i < when_read; ++i) bytes += static_cast<char>('A' + i % 26);
+      dir.write("month", bytes);
+    } else {
+      bytes.resize(when_read);
+      ASSERT_EQ(truncate(dir.file("month").c_str(), c.size_when_read), 0);
+    }
+    const long before = test_poll_count();
+    std::string back;
+    for (int byte; (byte = file.get_byte()) != INPUT_END;) back += static_cast<char>(byte);
+    EXPECT_EQ(back, bytes) << c.what;
+    EXPECT_FALSE(file.failed()) << c.what;
+    EXPECT_EQ(test_poll_count() - before, c.reads) << c.what;
+  }
+}
+
 TEST(InputFileRead, AReadErrorIsNotTheEnd) {
   // Linux's /proc/self/mem is a regular file whose first bytes (address 0)
   // cannot be read.

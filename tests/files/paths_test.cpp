@@ -95,4 +95,35 @@ TEST(HostPathAsWritten, ComponentsInTheLocaleCodeSet) {
   EXPECT_EQ(host_path_as_written(name), "/tmp/\x81\x20x/LEDGRIX.DAT");
 }
 
+TEST(HostNameIsPath, OnlyNamesTheMappingWouldLeaveAlone) {
+  // The month files skip the mapping only where it would give the name
+  // back as it is.
+  ScopedVariable drive_c("LEDGRIX_DRIVE_C", "/home/me/dos");
+  struct Case {
+    std::string name;
+    bool is_path;
+  };
+  const std::vector<Case> cases = {
+      {"/work/ledger/LEDGRIX.016", true},
+      {"LEDGRIX.016", true},
+      {"./kakei/LEDGRIX.DAT", true},
+      {"/", false},
+      {"", false},
+      {"/work/ledger/", false},              // the mapping drops the trailing separator
+      {"/work//ledger/LEDGRIX.016", false},  // and the empty component
+      {"\\work\\LEDGRIX.016", false},
+      {"C:\\KAKEI\\LEDGRIX.DAT", false},
+      {"C:LEDGRIX.DAT", false},
+      {"/tmp/" + sjis("家計簿") + "/LEDGRIX.016", false},
+      {"/tmp/\x81\x20x/LEDGRIX.016", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host_name_is_path(c.name.c_str()), c.is_path) << c.name;
+    if (!c.is_path) continue;
+    HostName name;
+    ASSERT_TRUE(split_host_name(c.name.c_str(), name)) << c.name;
+    EXPECT_EQ(host_path_as_written(name), c.name);
+  }
+}
+
 }  // namespace

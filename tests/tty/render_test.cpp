@@ -339,6 +339,56 @@ TEST_F(Renderer, InvalidatedStateRepaintsInFull) {
   EXPECT_EQ(render(), CLEAR + "a");
 }
 
+// A frame's glyphs are converted in one batch: what does not convert shows
+// as it does alone ("?" for a byte, "〓" for a pair) however the others
+// around it fare, and the glyphs converted stay known to the next frames.
+TEST_F(Renderer, GlyphsThatDoNotConvertShowAsAloneAmongOthers) {
+  // Unassigned pairs, bytes that start nothing, a byte that is half of a
+  // character, between characters that convert.
+  put(1, 1, "A" + sjis("漢") + "\x85\x40" + sjis("字") + "\xa0\xfd" + sjis("ｶ") + "\x86\x50" + "\x82", ATTR_WHITE);
+  put(2, 1, "\x85\x41" + sjis("家計") + "\x80", ATTR_WHITE);
+  const std::string frame = CLEAR + "A漢〓字??ｶ〓?\x1b[2H〓家計?";
+  EXPECT_EQ(render(), frame);
+  for (int repaint = 0; repaint < 2; ++repaint) {
+    render_invalidate(*state);
+    EXPECT_EQ(render(), frame);
+  }
+}
+
+// The Shift-JIS pair of the n-th of 1410 kanji of JIS level 1 (lead bytes
+// 0x89..0x97, trail bytes 0x9F..0xFC), all drawn two columns wide.
+std::string kanji(int n) { return std::string{static_cast<char>(0x89 + n / 94), static_cast<char>(0x9F + n % 94)}; }
+
+// A full screen of kanji, `first` on: what it shows, and the bytes the
+// renderer must send for it from a blank terminal, each glyph converted alone.
+std::string put_kanji_screen(int first) {
+  std::string bytes;
+  for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    std::string text;
+    if (row > 1) bytes += "\x1b[" + std::to_string(row) + "H";
+    for (int i = 0; i < SCREEN_COLUMNS / 2; ++i) {
+      const std::string pair = kanji((first + (row - 1) * SCREEN_COLUMNS / 2 + i) % 1410);
+      std::string utf8;
+      EXPECT_TRUE(cp932_to_utf8(pair, utf8));
+      text += pair;
+      bytes += utf8;
+    }
+    put(row, 1, text, ATTR_WHITE);
+  }
+  return SYNC_BEGIN + CLEAR + bytes + SYNC_END;
+}
+
+TEST_F(Renderer, FramesOfMoreDoubleByteCharactersThanTheCacheKeeps) {
+  // A thousand different characters a frame: more than the cache takes in
+  // one frame, so some are converted alone; the next frame brings others
+  // (the cache is emptied first), the third the first ones back.
+  for (int first : {0, 1000, 0, 400}) {
+    const std::string wanted = put_kanji_screen(first);
+    render_invalidate(*state);
+    EXPECT_EQ(render(), wanted) << "from kanji " << first;
+  }
+}
+
 // --- a model terminal -------------------------------------------------------------
 
 // Interprets exactly what the renderer may send, as a VT terminal with
