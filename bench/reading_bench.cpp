@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +187,38 @@ void BM_AccountingYear_Limit(benchmark::State& state) {
   read_plainly(state, paths);
 }
 BENCHMARK(BM_AccountingYear_Limit)->Unit(benchmark::kMillisecond);
+
+// The yearly reading's work per entry alone: the newest month's entries,
+// read into memory once, decoded and summed twelve times, as many entries
+// as the year above. Each month starts from empty sums, as the reading's
+// do. per_entry is the time of one entry.
+void BM_AccountingYearEntries(benchmark::State& state) {
+  const StressLedger* ledger = prepare(state);
+  if (ledger == nullptr) return;
+  std::ifstream file(ledger->month_path(ledger->today), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<LedgerRecord> records(bytes.size() / LEDGER_RECORD_BYTES);
+  if (records.empty()) {
+    state.SkipWithError("the newest month has no entries");
+    return;
+  }
+  std::memcpy(records.data(), bytes.data(), records.size() * LEDGER_RECORD_BYTES);
+  auto sums = std::make_unique<EntrySums>();
+  auto joined = std::make_unique<CodeSlotSums>();
+  for (auto _ : state) {
+    for (int month = 0; month < 12; ++month) {
+      *sums = EntrySums{};
+      add_entry_amounts(records.data(), records.size(), *sums);
+      *joined = join_entry_sums(*sums);
+      benchmark::DoNotOptimize(*joined);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.counters["per_entry"] =
+      benchmark::Counter(static_cast<double>(12 * records.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AccountingYearEntries)->Unit(benchmark::kMillisecond);
 
 // The savings list from opening to its first key wait: the scan back over
 // ten years of month files, then the list drawn.

@@ -1,6 +1,7 @@
 // Any bytes as a month file: the reader hands out whole 40-byte entries
 // only, decoding never leaves the ranges of its fields, and the fast
-// decoding gives exactly what the general parser gives.
+// decodings and the yearly reading's sums give exactly what the general
+// parser gives.
 #include <cstring>
 #include <vector>
 
@@ -63,6 +64,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < amounts.size(); ++i) {
       FUZZ_CHECK(amounts[i] == decode_ledger_record(records[start + i]).amount);
     }
+  }
+
+  // The yearly reading's sums, four entries at a time where the machine
+  // can and through decode_amounts, from the input's first four entries on
+  // so that each entry takes every place of a block, against the general
+  // parser entry by entry.
+  static EntrySums sums;
+  for (std::size_t start = 0; start < 4 && start < entries; ++start) {
+    CodeSlotSums expected{};
+    for (std::size_t i = start; i < entries; ++i) {
+      const DecodedEntry entry = decode_ledger_record(records[i]);
+      const auto slot = [](int value) {
+        return static_cast<std::size_t>(has_table_slot(value) ? value : NO_TABLE_SLOT);
+      };
+      expected[slot(entry.category)][slot(entry.subcategory)] += entry.amount;
+    }
+    sums = EntrySums{};
+    if (add_entry_amounts_by_fours(records.data() + start, entries - start, sums)) {
+      FUZZ_CHECK(join_entry_sums(sums) == expected);
+    }
+    sums = EntrySums{};
+    add_entry_amounts_by_decode_amounts(records.data() + start, entries - start, sums);
+    FUZZ_CHECK(join_entry_sums(sums) == expected);
   }
 
   // The same conversion over the whole input, which may hold any number of

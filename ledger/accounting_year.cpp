@@ -79,13 +79,13 @@ int64_t spending_threshold(const AmountRow& category_row, double sum_of_squares,
 // data) are summed and then left out. Each sum starts at zero, and fewer
 // than 2^32 amounts of less than 2^31 cannot take it past the 64-bit
 // range, so a run of that many entries needs no check per entry.
-using MonthSums = std::array<std::array<int64_t, CATEGORY_SLOTS + 1>, CATEGORY_SLOTS + 1>;
+using MonthSums = EntrySums;
 static_assert(NO_TABLE_SLOT == CATEGORY_SLOTS);
 constexpr uint64_t ENTRIES_PER_RUN = uint64_t{1} << 31;
 
 // A run's sums into slot `slot` of the tables, each addition held to the
 // 64-bit range.
-void add_month_sums(const MonthSums& sums, int slot, const CategoryInfo& info, SummaryMatrix& matrix,
+void add_month_sums(const CodeSlotSums& sums, int slot, const CategoryInfo& info, SummaryMatrix& matrix,
                     SelectedTotals& totals) {
   for (int j = 0; j < CATEGORY_SLOTS; ++j) {
     auto& category = matrix[j];
@@ -110,28 +110,17 @@ void read_month(MonthFileReader& reader, int slot, const CategoryInfo& info, Sum
   MonthSums sums{};
   uint64_t in_run = 0;
   const LedgerRecord* records = nullptr;
-  // A buffer's amounts are decoded first, many at a time, then summed.
-  std::array<int32_t, INPUT_BUFFER_BYTES / LEDGER_RECORD_BYTES> amounts;
   while (const std::size_t count = reader.next_entries(records)) {
-    for (std::size_t done = 0; done < count;) {
-      const std::size_t part = count - done < amounts.size() ? count - done : amounts.size();
-      const LedgerRecord* const part_records = records + done;
-      decode_amounts(part_records, part, amounts.data());
-      for (std::size_t i = 0; i < part; ++i) {
-        const LedgerRecord& record = part_records[i];
-        sums[code_field_slot(record.category_code)][code_field_slot(record.subcategory_code)] += amounts[i];
-      }
-      done += part;
-    }
+    add_entry_amounts(records, count, sums);
     // A buffer holds far fewer entries than a run.
     in_run += count;
     if (in_run >= ENTRIES_PER_RUN - INPUT_BUFFER_BYTES) {
-      add_month_sums(sums, slot, info, matrix, totals);
+      add_month_sums(join_entry_sums(sums), slot, info, matrix, totals);
       sums = MonthSums{};
       in_run = 0;
     }
   }
-  add_month_sums(sums, slot, info, matrix, totals);
+  add_month_sums(join_entry_sums(sums), slot, info, matrix, totals);
 }
 
 // Each selected category's month total leaves the expense row and enters

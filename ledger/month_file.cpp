@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -131,6 +133,218 @@ void decode_amounts(const LedgerRecord* records, std::size_t count, int32_t* amo
   }
 #endif
   for (; i < count; ++i) amounts[i] = decode_amount_fast(records[i]);
+}
+
+namespace {
+
+constexpr std::size_t SLOT_ROW = NO_TABLE_SLOT + 1;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LEDGRIX_AVX2_BLOCKS 1
+#define LEDGRIX_AVX2 __attribute__((target("avx2")))
+
+// One entry into one table of the sums, the general way.
+inline void add_entry(const LedgerRecord& record, CodeSlotSums& sums) {
+  sums[code_field_slot(record.category_code)][code_field_slot(record.subcategory_code)] += decode_amount_fast(record);
+}
+
+// Asked once: a plain test before each run of blocks.
+const bool MACHINE_HAS_AVX2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Bytes 1..16 of two entries, the first in the low half: the code fields at
+// 3..6, amount[0] at 7, amount[1..8] at 8..15, all inside the entry.
+LEDGRIX_AVX2 inline __m256i entry_bytes(const LedgerRecord& low, const LedgerRecord& high) {
+  const auto at = [](const LedgerRecord& record) {
+    return reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(&record) + 1);
+  };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(at(low))), _mm_loadu_si128(at(high)), 1);
+}
+
+// The blocks' constants, four 64-bit lanes each.
+struct alignas(32) Lanes {
+  uint64_t lane[4];
+};
+constexpr Lanes every_lane(uint64_t word) { return Lanes{{word, word, word, word}}; }
+constexpr Lanes every_byte(uint8_t byte) { return every_lane(record_swar::ONES * byte); }
+constexpr Lanes every_word(uint16_t word) { return every_lane(uint64_t{0x0001'0001'0001'0001u} * word); }
+
+constexpr Lanes DIGITS_LOWEST = every_byte(0x80 - '0');  // '0'..'9' become -128..-119
+constexpr Lanes BELOW_DIGITS = every_byte(0x80 + 10);    // -118
+constexpr Lanes SPACES = every_byte(' ');
+constexpr Lanes MINUS = every_byte('-');
+constexpr Lanes ZERO_DIGITS = every_byte('0');
+// Bytes 1..8 of two entries (one 128-bit half) to, in each lane, the
+// category field, amount[0], 0, the sub-category field, 0, 0.
+constexpr Lanes CODE_PLACES = {
+    {0x8080'0605'8007'0403u, 0x8080'0E0D'800F'0C0Bu, 0x8080'0605'8007'0403u, 0x8080'0E0D'800F'0C0Bu}};
+constexpr Lanes CODE_ZEROS = every_lane(0x0000'3030'0020'3030u);   // the digits' values, 0 for a space
+constexpr Lanes CODE_LIMITS = every_lane(0x0000'0909'0000'0909u);  // the largest values in the form
+constexpr Lanes TEN_ONE = every_word(1 << 8 | 10);
+constexpr Lanes HUNDRED_ONE = every_lane(0x0001'0064'0001'0064u);
+constexpr Lanes LAST_SLOT = every_word(NO_TABLE_SLOT);
+// Per 128 bits: the high and low quads of two amounts, then the category
+// and sub-category slots of both, each with its weight.
+constexpr Lanes AMOUNTS_AND_ROWS = {{0x0001'2710'0001'2710u, 0x0001'0000'0001'0000u | SLOT_ROW << 32 | SLOT_ROW,
+                                     0x0001'2710'0001'2710u, 0x0001'0000'0001'0000u | SLOT_ROW << 32 | SLOT_ROW}};
+
+// Each constant as a value the compiler does not know: knowing it, GCC
+// builds it anew from an immediate inside the loop (three instructions)
+// once it runs short of registers, where keeping it or reading it costs
+// one at most.
+LEDGRIX_AVX2 inline __m256i opaque(const Lanes& lanes) {
+  __m256i value = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.lane));
+  asm("" : "+x"(value));
+  return value;
+}
+
+struct BlockConstants {
+  __m256i digits_lowest, below_digits, spaces, minus, zero_digits;
+  __m256i code_places, code_zeros, code_limits, ten_one, hundred_one, last_slot, amounts_and_rows;
+};
+
+LEDGRIX_AVX2 inline BlockConstants block_constants() {
+  return BlockConstants{opaque(DIGITS_LOWEST), opaque(BELOW_DIGITS), opaque(SPACES),     opaque(MINUS),
+                        opaque(ZERO_DIGITS),   opaque(CODE_PLACES),  opaque(CODE_ZEROS), opaque(CODE_LIMITS),
+                        opaque(TEN_ONE),       opaque(HUNDRED_ONE),  opaque(LAST_SLOT),  opaque(AMOUNTS_AND_ROWS)};
+}
+
+// Four entries from `block` on, each in one 64-bit lane, as record_swar
+// reads one: false when any of them is not in the host ledger's form.
+// Otherwise `out` holds their amounts and their rows in the sums (category
+// slot * SLOT_ROW + sub-category slot): entries 0 and 1 at 0..1 and 2..3,
+// entries 2 and 3 at 4..5 and 6..7.
+LEDGRIX_AVX2 inline bool four_entries(const BlockConstants& k, const LedgerRecord* block, int32_t (&out)[8]) {
+  const __m256i even = entry_bytes(block[0], block[2]);
+  const __m256i odd = entry_bytes(block[1], block[3]);
+  // Bytes 1..8 and bytes 9..16 (amount[1..8], the first byte the lowest)
+  // of entries 0, 1, 2, 3.
+  const __m256i heads = _mm256_unpacklo_epi64(even, odd);
+  const __m256i amounts = _mm256_unpackhi_epi64(even, odd);
+
+  // In amount[1..8]: digits from the first one to the end of the field,
+  // below them only spaces and at most one minus right below the first
+  // digit; no digits at all, nine spaces, read as 0 all the same. Among
+  // the non-digits of a lane, 0 - digit is 0 only where the digits are the
+  // lane's high bytes, and a byte's xor with a space only for a space.
+  const __m256i digit = _mm256_cmpgt_epi8(k.below_digits, _mm256_add_epi8(amounts, k.digits_lowest));
+  const __m256i minus = _mm256_cmpeq_epi8(amounts, k.minus);
+  const __m256i sign = _mm256_and_si256(minus, _mm256_srli_epi64(digit, 8));
+  const __m256i misplaced = _mm256_or_si256(_mm256_sub_epi64(_mm256_setzero_si256(), digit),
+                                            _mm256_andnot_si256(sign, _mm256_xor_si256(amounts, k.spaces)));
+  // The code fields' bytes as digit values and amount[0] as 0 for a space,
+  // each at most its limit.
+  const __m256i codes = _mm256_xor_si256(_mm256_shuffle_epi8(heads, k.code_places), k.code_zeros);
+  const __m256i faults = _mm256_or_si256(_mm256_andnot_si256(digit, misplaced), _mm256_subs_epu8(codes, k.code_limits));
+  if (!_mm256_testz_si256(faults, faults)) return false;
+
+  // Spaces and the minus count as leading zeros; then two digits per 16
+  // bits, four per 32, the first byte the most significant digit, and the
+  // sign on both quads of the lane.
+  const __m256i digits = _mm256_subs_epu8(amounts, k.zero_digits);
+  const __m256i quads = _mm256_madd_epi16(_mm256_maddubs_epi16(digits, k.ten_one), k.hundred_one);
+  const __m256i positive = _mm256_cmpeq_epi64(minus, _mm256_setzero_si256());
+  const __m256i signed_quads = _mm256_sub_epi32(positive, _mm256_xor_si256(quads, positive));
+  // Each code field's value (two digits) in 32 bits, held to
+  // NO_TABLE_SLOT, the slot of every value beyond the tables.
+  const __m256i slots = _mm256_min_epi16(_mm256_maddubs_epi16(codes, k.ten_one), k.last_slot);
+  // Per 128 bits: the four quads of two entries, then their four slots, in
+  // 16 bits each; then the amounts and the rows in 32 bits.
+  const __m256i packed = _mm256_packs_epi32(signed_quads, slots);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(out), _mm256_madd_epi16(packed, k.amounts_and_rows));
+  return true;
+}
+
+// The amounts and the rows of the general parser, where four_entries
+// leaves them.
+void four_entries_one_by_one(const LedgerRecord* block, int32_t (&out)[8]) {
+  constexpr int AMOUNT_AT[4] = {0, 1, 4, 5};
+  for (int i = 0; i < 4; ++i) {
+    const LedgerRecord& record = block[i];
+    out[AMOUNT_AT[i]] = decode_amount_fast(record);
+    out[AMOUNT_AT[i] + 2] = code_field_slot(record.category_code) * static_cast<int32_t>(SLOT_ROW) +
+                            code_field_slot(record.subcategory_code);
+  }
+}
+
+// A block's four amounts into the sums, each entry into the table of its
+// place. Every row is below SLOT_ROW * SLOT_ROW: each slot was held to
+// NO_TABLE_SLOT.
+inline void add_block(const int32_t (&out)[8], EntrySums& sums) {
+  sums.parts[0][0].data()[out[2]] += out[0];
+  sums.parts[1][0].data()[out[3]] += out[1];
+  sums.parts[2][0].data()[out[6]] += out[4];
+  sums.parts[3][0].data()[out[7]] += out[5];
+}
+
+// A block's results are added BLOCKS_BEHIND blocks later, from a ring of
+// them. Read right after the vector store that wrote them they wait for
+// that store to finish (measured: a third slower), and the decoding and
+// the additions then take turns instead of running side by side.
+constexpr std::size_t RING_BLOCKS = 16;
+constexpr std::size_t BLOCKS_BEHIND = 12;
+
+LEDGRIX_AVX2 void add_by_fours(const LedgerRecord* records, std::size_t blocks, EntrySums& sums) {
+  const BlockConstants k = block_constants();
+  alignas(32) int32_t ring[RING_BLOCKS][8];
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const LedgerRecord* const block = records + 4 * b;
+    int32_t(&out)[8] = ring[b % RING_BLOCKS];
+    if (!four_entries(k, block, out)) four_entries_one_by_one(block, out);
+    if (b >= BLOCKS_BEHIND) add_block(ring[(b - BLOCKS_BEHIND) % RING_BLOCKS], sums);
+  }
+  for (std::size_t b = blocks > BLOCKS_BEHIND ? blocks - BLOCKS_BEHIND : 0; b < blocks; ++b) {
+    add_block(ring[b % RING_BLOCKS], sums);
+  }
+}
+#endif
+
+}  // namespace
+
+CodeSlotSums join_entry_sums(const EntrySums& sums) {
+  CodeSlotSums joined = sums.parts[0];
+  for (std::size_t part = 1; part < ENTRY_SUM_PARTS; ++part) {
+    for (std::size_t row = 0; row < SLOT_ROW; ++row) {
+      for (std::size_t column = 0; column < SLOT_ROW; ++column) joined[row][column] += sums.parts[part][row][column];
+    }
+  }
+  return joined;
+}
+
+bool add_entry_amounts_by_fours(const LedgerRecord* records, std::size_t count, EntrySums& sums) {
+#ifdef LEDGRIX_AVX2_BLOCKS
+  if (!MACHINE_HAS_AVX2) return false;
+  add_by_fours(records, count / 4, sums);
+  for (std::size_t i = count / 4 * 4; i < count; ++i) add_entry(records[i], sums.parts[i % 4]);
+  return true;
+#else
+  (void)records;
+  (void)count;
+  (void)sums;
+  return false;
+#endif
+}
+
+void add_entry_amounts_by_decode_amounts(const LedgerRecord* records, std::size_t count, EntrySums& sums) {
+  // The amounts are decoded many at a time, then summed.
+  std::array<int32_t, 1024> amounts;
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t part = count - done < amounts.size() ? count - done : amounts.size();
+    const LedgerRecord* const part_records = records + done;
+    decode_amounts(part_records, part, amounts.data());
+    for (std::size_t i = 0; i < part; ++i) {
+      const LedgerRecord& record = part_records[i];
+      sums.parts[i % ENTRY_SUM_PARTS][code_field_slot(record.category_code)]
+                [code_field_slot(record.subcategory_code)] += amounts[i];
+    }
+    done += part;
+  }
+}
+
+void add_entry_amounts(const LedgerRecord* records, std::size_t count, EntrySums& sums) {
+  if (!add_entry_amounts_by_fours(records, count, sums)) add_entry_amounts_by_decode_amounts(records, count, sums);
 }
 
 namespace {

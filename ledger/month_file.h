@@ -144,6 +144,40 @@ inline uint8_t code_field_slot(const char (&field)[2]) {
   return CODE_FIELD_SLOTS[static_cast<uint8_t>(field[0]) | static_cast<unsigned>(static_cast<uint8_t>(field[1])) << 8];
 }
 
+// --- the yearly reading's sums ------------------------------------------------
+
+// Amounts summed by the rows their entries' code fields name
+// (code_field_slot): category slot, then sub-category slot.
+using CodeSlotSums = std::array<std::array<int64_t, NO_TABLE_SLOT + 1>, NO_TABLE_SLOT + 1>;
+
+// The same sums kept in ENTRY_SUM_PARTS tables, an entry going into the
+// one of its place among four: entries of one code in a row (a day's
+// shopping) then add into different sums and none waits for the addition
+// before it. join_entry_sums makes one table of them.
+inline constexpr std::size_t ENTRY_SUM_PARTS = 4;
+struct EntrySums {
+  std::array<CodeSlotSums, ENTRY_SUM_PARTS> parts{};
+};
+CodeSlotSums join_entry_sums(const EntrySums& sums);
+
+// The amounts of `count` entries from `records` on, as decode_amount_fast
+// gives them, each added into `sums` at its code fields' rows: every entry
+// is added somewhere. The caller keeps the sums inside 64 bits: fewer than
+// 2^32 amounts of less than 2^31 since the sums were zero.
+//
+// Where the machine has AVX2 (asked once, when the program starts), four
+// entries at a time whose fields are in the host ledger's form (see
+// decode_ledger_record_fast) are decoded together and four entries in any
+// other form one by one; everywhere else the amounts go through
+// decode_amounts.
+void add_entry_amounts(const LedgerRecord* records, std::size_t count, EntrySums& sums);
+
+// The two ways of add_entry_amounts, each on its own, for the tests and the
+// fuzz target. The four-entry blocks return false, with nothing added, on
+// a machine without them.
+bool add_entry_amounts_by_fours(const LedgerRecord* records, std::size_t count, EntrySums& sums);
+void add_entry_amounts_by_decode_amounts(const LedgerRecord* records, std::size_t count, EntrySums& sums);
+
 // A month file is read up to this many entries (200 MB, a thousand times
 // the busiest month a family writes). The rest of a larger file, surely
 // damaged, is left out by every view alike, so that the summary, the detail

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,132 @@ TEST(DecodeLedgerRecordFast, SameAsTheGeneralParser) {
     expect_same_decoding(all.back());
   }
   expect_same_amounts(all);
+}
+
+// The yearly reading's sums as the general parser gives them, entry by
+// entry: the rows its code fields name, the amount it reads.
+CodeSlotSums sums_by_the_general_parser(const std::vector<LedgerRecord>& records) {
+  CodeSlotSums sums{};
+  const auto slot = [](const char(&field)[2]) {
+    const int32_t code = parse_decimal_field(field, 2);
+    return has_table_slot(code) ? static_cast<std::size_t>(code) : std::size_t{NO_TABLE_SLOT};
+  };
+  for (const LedgerRecord& record : records) {
+    sums[slot(record.category_code)][slot(record.subcategory_code)] +=
+        parse_decimal_field(record.amount, sizeof record.amount);
+  }
+  return sums;
+}
+
+// Every way of adding the entries against the general parser: the way the
+// machine takes, the four-entry blocks on their own (false where the
+// machine has none) and the way of every other machine.
+bool expect_sums_of_every_way(const std::vector<LedgerRecord>& records, const std::string& label) {
+  const CodeSlotSums expected = sums_by_the_general_parser(records);
+  auto sums = std::make_unique<EntrySums>();
+  add_entry_amounts(records.data(), records.size(), *sums);
+  EXPECT_EQ(join_entry_sums(*sums), expected) << label << ", as the machine adds them";
+  *sums = EntrySums{};
+  add_entry_amounts_by_decode_amounts(records.data(), records.size(), *sums);
+  EXPECT_EQ(join_entry_sums(*sums), expected) << label << ", through decode_amounts";
+  *sums = EntrySums{};
+  const bool by_fours = add_entry_amounts_by_fours(records.data(), records.size(), *sums);
+  if (by_fours) {
+    EXPECT_EQ(join_entry_sums(*sums), expected) << label << ", four entries at a time";
+  }
+  return by_fours;
+}
+
+// Fields at the edges of the host ledger's form, each at every place of a
+// four-entry block among entries in the form, in a month of a whole
+// number of blocks and in one with entries left over.
+TEST(EntrySums, FieldsAtTheEdgesOfTheFormInEveryPlaceOfABlock) {
+  struct Field {
+    const char* codes;
+    const char* amount;  // nine bytes
+  };
+  const Field fields[] = {
+      {"0720", "        7"},              // one digit
+      {"0720", " 12345678"},              // eight digits
+      {"0720", " 99999999"},              // the largest in the form
+      {"0720", "-12345678"},              // a minus before eight digits: nine bytes
+      {"0720", " -1234567"},              // the smallest in the form
+      {"0720", "  -  1234"},              // a minus not right before the digits
+      {"0720", "   -1-234"},              // a minus among the digits
+      {"0720", "  --12345"},              // two minus signs
+      {"0720", "   12 345"},              // a gap in the digits
+      {"0720", "  123456 "},              // a space after the digits
+      {"0720", "      12-"},              // a minus after the digits
+      {"0720", "\t    1234"},             // a tab in amount[0]
+      {"0720", "    \t1234"},             // a tab among the spaces
+      {"0720", "    +1234"},              // a plus sign
+      {"0720", "0     123"},              // amount[0] not a space
+      {"0720", "123456789"},              // nine digits
+      {"0720", "     \xb1\xb2\xb3\xb4"},  // bytes with a digit's low bits
+      {"0720",
+       "    -\xb9"
+       "999"},
+      {"0720", "    :9999"},  // the bytes beside the digits
+      {"0720", "    /9999"},
+      {"0720", "         "},           // all spaces
+      {"0720", "        -"},           // a lone minus
+      {"0720", "       -0"},           // minus zero
+      {"0720", "\0\0\0\0\0\0\0\0\0"},  // NUL bytes
+      {"0720", "    \x2d\xad\x32\x31"},
+      {"2020", "     -250"},  // the last row of the tables
+      {"2121", "     -250"},  // codes beyond the tables
+      {"9999", "     -250"},
+      {"0000", "     -250"},
+      {" 1 2", "     -250"},  // codes the host ledger does not write
+      {"-101", "     -250"},
+      {"0a01", "     -250"},
+      {"01\0\0", "     -250"},
+      {"\xb0\xb1\xb2\xb3", "     -250"},
+  };
+  bool by_fours = false;
+  for (const Field& field : fields) {
+    for (std::size_t size : {std::size_t{8}, std::size_t{11}}) {
+      for (std::size_t place = 0; place < size; ++place) {
+        std::vector<LedgerRecord> records(size, record_of("0304", "   -12345"));
+        for (std::size_t i = 0; i < size; i += 3) records[i] = record_of("1502", "     8000");
+        records[place] = record_of(std::string(field.codes, 4), std::string(field.amount, 9));
+        const std::string label = '"' + std::string(field.codes, 4) + std::string(field.amount, 9) + "\" at " +
+                                  std::to_string(place) + " of " + std::to_string(size);
+        by_fours = expect_sums_of_every_way(records, label);
+        expect_same_amounts(records);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+  if (!by_fours) GTEST_SKIP() << "this machine has no AVX2: the four-entry blocks were not run";
+}
+
+// A month of random entries, mostly in the host ledger's form, now and then
+// a field changed anyhow, summed every way against the general parser.
+TEST(EntrySums, ARandomMonthAsTheGeneralParserSumsIt) {
+  uint32_t seed = 20261231;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  const char bytes[] = {' ', ' ', '-', '+', '\t', '0', '7', '9', 'x', '\0', '\xb5', '/', ':'};
+  std::vector<LedgerRecord> records(5003);
+  for (LedgerRecord& record : records) {
+    char codes[5];
+    std::snprintf(codes, sizeof codes, "%02u%02u", next() % 23, next() % 23);
+    const uint32_t digits = next() % 9;
+    std::string amount(9, ' ');
+    for (uint32_t i = 0; i < digits; ++i) amount[8 - i] = static_cast<char>('0' + next() % 10);
+    if (digits < 8 && next() % 2 == 0) amount[8 - digits] = '-';
+    record = record_of(codes, amount);
+    if (next() % 16 == 0) {
+      char* raw = reinterpret_cast<char*>(&record);
+      raw[4 + next() % 13] = bytes[next() % sizeof bytes];
+    }
+  }
+  if (!expect_sums_of_every_way(records, "a random month")) {
+    GTEST_SKIP() << "this machine has no AVX2: the four-entry blocks were not run";
+  }
 }
 
 // The detail viewer's count of a month's entries stays exact for files of
