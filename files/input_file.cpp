@@ -102,16 +102,20 @@ void InputFile::close() {
 
 bool InputFile::fill() {
   if (fd_ < 0 || at_end_ || failed_) return false;
+  // The unread bytes go right before the aligned place the read fills; more
+  // of them than the gap holds (a long block) go to the front, and the read
+  // fills what is left after them.
   const std::size_t kept = filled_ - position_;
-  if (kept > 0 && position_ > 0) std::memmove(buffer_.get(), buffer_.get() + position_, kept);
-  position_ = 0;
-  filled_ = kept;
+  const std::size_t read_at = kept <= INPUT_READ_ALIGNMENT ? INPUT_READ_ALIGNMENT : kept;
+  if (kept > 0) std::memmove(buffer_ + read_at - kept, buffer_ + position_, kept);
+  position_ = read_at - kept;
+  filled_ = read_at;
   for (;;) {
     host_poll_interrupt();
-    const std::size_t wanted = INPUT_BUFFER_BYTES - kept;
-    ssize_t got = ::read(fd_, buffer_.get() + kept, wanted);
+    const std::size_t wanted = CAPACITY - read_at;
+    ssize_t got = ::read(fd_, buffer_ + read_at, wanted);
     if (got > 0) {
-      filled_ = kept + static_cast<std::size_t>(got);
+      filled_ = read_at + static_cast<std::size_t>(got);
       bytes_read_ += static_cast<std::size_t>(got);
       // A short read of a regular file is its end once the size it had when
       // opened has been read (before it, a signal cut the read short): the
@@ -140,7 +144,7 @@ std::size_t InputFile::read(void* destination, std::size_t length) {
     if (position_ >= filled_ && !fill()) break;
     std::size_t take = filled_ - position_;
     if (take > length - done) take = length - done;
-    std::memcpy(out + done, buffer_.get() + position_, take);
+    std::memcpy(out + done, buffer_ + position_, take);
     position_ += take;
     done += take;
   }

@@ -211,28 +211,32 @@ TEST(InputFileRead, BytesAndBlocksAcrossTheBuffer) {
 }
 
 TEST(InputFileRead, BlocksInPlaceAcrossRefills) {
-  // 37-byte blocks never end where a buffer ends; the fragment after the
-  // last whole block is never handed out.
-  constexpr std::size_t BLOCK = 37;
+  // Blocks that never end where a buffer ends, shorter than the gap before
+  // the place a read fills (a ledger entry) and longer (their start then
+  // moves to the front); the fragment after the last whole block is never
+  // handed out.
   TempDir dir;
   std::string bytes;
   for (std::size_t i = 0; i < INPUT_BUFFER_BYTES * 3 + 20; ++i) bytes += static_cast<char>((i * 13 + i / 999) & 0xFF);
   dir.write("blocks", bytes);
 
-  for (bool in_runs : {false, true}) {
-    InputFile file;
-    ASSERT_TRUE(file.open(dir.file("blocks").c_str()));
-    std::string back;
-    for (;;) {
-      std::size_t count = 1;
-      const unsigned char* block = in_runs ? file.next_blocks(BLOCK, count) : file.next_block(BLOCK);
-      if (block == nullptr) break;
-      ASSERT_GE(count, 1u);
-      back.append(reinterpret_cast<const char*>(block), count * BLOCK);
+  for (const std::size_t block_bytes : {std::size_t{37}, INPUT_READ_ALIGNMENT + 1, std::size_t{4001}}) {
+    for (bool in_runs : {false, true}) {
+      SCOPED_TRACE(std::to_string(block_bytes) + (in_runs ? "-byte blocks in runs" : "-byte blocks one by one"));
+      InputFile file;
+      ASSERT_TRUE(file.open(dir.file("blocks").c_str()));
+      std::string back;
+      for (;;) {
+        std::size_t count = 1;
+        const unsigned char* block = in_runs ? file.next_blocks(block_bytes, count) : file.next_block(block_bytes);
+        if (block == nullptr) break;
+        ASSERT_GE(count, 1u);
+        back.append(reinterpret_cast<const char*>(block), count * block_bytes);
+      }
+      EXPECT_EQ(back, bytes.substr(0, bytes.size() / block_bytes * block_bytes));
+      EXPECT_FALSE(file.failed());
+      EXPECT_EQ(file.next_block(block_bytes), nullptr);  // and stays at the end
     }
-    EXPECT_EQ(back, bytes.substr(0, bytes.size() / BLOCK * BLOCK)) << (in_runs ? "runs" : "one by one");
-    EXPECT_FALSE(file.failed());
-    EXPECT_EQ(file.next_block(BLOCK), nullptr);  // and stays at the end
   }
 
   // A block larger than the buffer is never handed out, not even in part.
