@@ -42,10 +42,13 @@ int open_regular_file(const char* path, bool& ran_out, std::size_t& size) {
   return fd;
 }
 
-}  // namespace
-
-bool InputFile::open(const char* cp932_name) {
-  close();
+// The file a host name stands for, found as open() finds it: the path as
+// written, else a match without regard to case (DOS names ignore case;
+// copies of DOS disks keep whatever case they had). `take` is given each
+// candidate path and says whether it took it; `ran_out` notes that the
+// directory could not be opened to look.
+template <class Take>
+bool take_host_file(const char* cp932_name, Take take, bool& ran_out) {
   HostName name;
   std::string mapped;  // the path as written, for a name that needs mapping
   const bool needs_mapping = !host_name_is_path(cp932_name);
@@ -54,20 +57,42 @@ bool InputFile::open(const char* cp932_name) {
     mapped = host_path_as_written(name);
   }
   const char* as_written = needs_mapping ? mapped.c_str() : cp932_name;
+  if (take(as_written)) return true;
+  if (!needs_mapping) split_host_name(cp932_name, name);
+  std::string found;
+  errno = 0;
+  if (find_host_path(name, found)) return found != as_written && take(found.c_str());
+  if (descriptors_ran_out(errno)) ran_out = true;
+  return false;
+}
+
+}  // namespace
+
+bool file_modification_month(const char* cp932_name, HostDate& month) {
+  struct stat status;
+  bool ran_out = false;
+  // Only a regular file counts, as for open(); whether it can be read does
+  // not change when it was written.
+  const auto regular_file = [&status](const char* path) {
+    return path[0] != '\0' && stat(path, &status) == 0 && S_ISREG(status.st_mode);
+  };
+  if (!take_host_file(cp932_name, regular_file, ran_out)) return false;
+  std::tm local{};
+  if (localtime_r(&status.st_mtime, &local) == nullptr) return false;
+  month = HostDate{local.tm_year, local.tm_mon + 1};
+  return true;
+}
+
+bool InputFile::open(const char* cp932_name) {
+  close();
   bool ran_out = false;
   std::size_t size = 0;
-  int fd = open_regular_file(as_written, ran_out, size);
-  if (fd < 0) {
-    // DOS names ignore case; copies of DOS disks keep whatever case they had.
-    if (!needs_mapping) split_host_name(cp932_name, name);
-    std::string found;
-    errno = 0;
-    if (find_host_path(name, found)) {
-      if (found != as_written) fd = open_regular_file(found.c_str(), ran_out, size);
-    } else if (descriptors_ran_out(errno)) {
-      ran_out = true;  // the directory could not be opened to look
-    }
-  }
+  int fd = -1;
+  const auto open_it = [&](const char* path) {
+    fd = open_regular_file(path, ran_out, size);
+    return fd >= 0;
+  };
+  take_host_file(cp932_name, open_it, ran_out);
   if (fd < 0) {
     out_of_descriptors_ = ran_out;
     return false;
@@ -80,15 +105,6 @@ bool InputFile::open(const char* cp932_name) {
   filled_ = 0;
   size_at_open_ = size;
   bytes_read_ = 0;
-  return true;
-}
-
-bool InputFile::modification_month(HostDate& month) const {
-  struct stat status;
-  if (fd_ < 0 || fstat(fd_, &status) != 0) return false;
-  std::tm local{};
-  if (localtime_r(&status.st_mtime, &local) == nullptr) return false;
-  month = HostDate{local.tm_year, local.tm_mon + 1};
   return true;
 }
 

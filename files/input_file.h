@@ -35,10 +35,6 @@ class InputFile {
   void close();
   bool is_open() const { return fd_ >= 0; }
 
-  // The local month of the open file's last modification. False when no
-  // file is open or the time cannot be had.
-  bool modification_month(HostDate& month) const;
-
   // The next byte (0..255), or INPUT_END at the end of the file or after a
   // read error.
   int get_byte();
@@ -103,3 +99,9 @@ class InputFile {
     return storage + ((INPUT_READ_ALIGNMENT - address % INPUT_READ_ALIGNMENT) % INPUT_READ_ALIGNMENT);
   }
 };
+
+// The local month of the last modification of the regular file the name
+// stands for, found as open() finds it but without opening it (one stat():
+// a look at a hundred names stays cheap). False when there is none or the
+// time cannot be had.
+bool file_modification_month(const char* cp932_name, HostDate& month);

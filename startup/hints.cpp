@@ -32,6 +32,12 @@ std::string another_decade_hint(const PathBuffer& data_dir, int16_t latest_month
   if (read_today_variable(variable) != TodayVariable::UNSET) return "";
   const HostDate read_as{latest_month / 100, latest_month % 100};
   HostDate changed{};
+  // The newest change is no older than that of the month read: when that
+  // one is recent, the other 119 names need no look.
+  if (month_file_change(data_dir, read_as, changed) &&
+      month_serial(read_as) - month_serial(changed) <= MONTHS_OF_ONE_YEAR) {
+    return "";
+  }
   if (!newest_month_file_change(data_dir, changed)) return "";
   if (month_serial(read_as) - month_serial(changed) <= MONTHS_OF_ONE_YEAR) return "";
   char extension[4];

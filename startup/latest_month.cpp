@@ -41,6 +41,14 @@ int16_t find_latest_month(const PathBuffer& data_dir) {
   return 0;
 }
 
+bool month_file_change(const PathBuffer& data_dir, HostDate month, HostDate& changed) {
+  PathBuffer prefix{};
+  PathBuffer name{};
+  return form_data_file_name(prefix, data_dir, MONTH_FILE_STEM) &&
+         form_month_file_name(name.data(), name.size(), prefix.data(), month.year_since_1900, month.month) &&
+         file_modification_month(name.data(), changed);
+}
+
 bool newest_month_file_change(const PathBuffer& data_dir, HostDate& newest) {
   PathBuffer prefix{};
   if (!form_data_file_name(prefix, data_dir, MONTH_FILE_STEM)) return false;
@@ -49,9 +57,8 @@ bool newest_month_file_change(const PathBuffer& data_dir, HostDate& newest) {
   for (int year_digit = 0; year_digit < 10; ++year_digit) {
     for (int month = 1; month <= 12; ++month) {
       if (!form_month_file_name(name.data(), name.size(), prefix.data(), year_digit, month)) return false;
-      InputFile file;
       HostDate changed{};
-      if (!file.open(name.data()) || !file.modification_month(changed)) continue;
+      if (!file_modification_month(name.data(), changed)) continue;
       if (!any || month_serial(changed) > month_serial(newest)) newest = changed;
       any = true;
     }

@@ -21,8 +21,12 @@ inline constexpr int FIRST_SEARCHED_YEAR = 90;
 int16_t find_latest_month(const PathBuffer& data_dir);
 
 // The newest local month in which one of the month files (the 120 names
-// in DataDir) was last changed. False when none of them opens.
+// in DataDir) was last changed. False when there is none of them.
 bool newest_month_file_change(const PathBuffer& data_dir, HostDate& month);
+
+// The local month in which the file of `month` (the one name of it) was last
+// changed. False when there is no such file.
+bool month_file_change(const PathBuffer& data_dir, HostDate month, HostDate& changed);
 
 // The accounting years the browser may show for the newest month with data
 // (a find_latest_month result) and the start month: each accounting year is

@@ -173,6 +173,46 @@ TEST(InputFileOpen, OnlyRegularFilesOpen) {
   EXPECT_EQ(content_of(dir.file("LEDGRIX.088")), "kept");
 }
 
+TEST(FileModificationMonth, TheMonthOfWhatOpenWouldOpen) {
+  // Found as open() finds a file, without regard to case where the name as
+  // written is missing; nothing but a regular file counts, and a FIFO is
+  // never opened (it would wait for a writer).
+  TempDir dir;
+  dir.write("LEDGRIX.016", "x");
+  dir.write("ledgrix.026", "x");
+  dir.make_directory("LEDGRIX.036");
+  ASSERT_EQ(mkfifo(dir.file("LEDGRIX.046").c_str(), 0600), 0);
+  // Mid-month times of March 2019 and November 2024, in local time.
+  const auto set_time = [&](const char* name, int year, int month) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = 15;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file(name).c_str(), times, 0), 0) << name;
+  };
+  set_time("LEDGRIX.016", 2019, 3);
+  set_time("ledgrix.026", 2024, 11);
+  struct Case {
+    const char* name;
+    bool found;
+    HostDate month;
+  };
+  const Case cases[] = {
+      {"LEDGRIX.016", true, {119, 3}}, {"LEDGRIX.026", true, {124, 11}}, {"LEDGRIX.036", false, {}},
+      {"LEDGRIX.046", false, {}},      {"LEDGRIX.056", false, {}},
+  };
+  for (const Case& c : cases) {
+    HostDate month{};
+    EXPECT_EQ(file_modification_month(dir.file(c.name).c_str(), month), c.found) << c.name;
+    if (!c.found) continue;
+    EXPECT_EQ(month.year_since_1900, c.month.year_since_1900) << c.name;
+    EXPECT_EQ(month.month, c.month.month) << c.name;
+  }
+}
+
 TEST(InputFileRead, BytesAndBlocksAcrossTheBuffer) {
   TempDir dir;
   std::string bytes;

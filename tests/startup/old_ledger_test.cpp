@@ -39,9 +39,10 @@ class OldLedger : public ::testing::Test {
     }
   }
 
-  // Every month file last changed at noon on the 15th of the month, local
-  // time (the day the host ledger was last used).
-  void last_changed_in(int year, int month) const {
+  // One file (or, without a name, every month file) last changed at noon on
+  // the 15th of the month, local time (the day the host ledger was last
+  // used).
+  void last_changed_in(int year, int month, const std::string& only = "") const {
     std::tm local{};
     local.tm_year = year - 1900;
     local.tm_mon = month - 1;
@@ -52,6 +53,7 @@ class OldLedger : public ::testing::Test {
     for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
       if (file.path().filename().string().rfind("LEDGRIX.", 0) != 0 || file.path().filename() == "LEDGRIX.DAT")
         continue;
+      if (!only.empty() && file.path().filename() != only) continue;
       ASSERT_EQ(utimes(file.path().c_str(), times), 0) << file.path();
     }
   }
@@ -103,6 +105,25 @@ TEST_F(OldLedger, ALedgerOfAnotherDecadeSaysSoAtStartAndAtTheEnd) {
   test_push_keys("ESC");
   EXPECT_EQ(run_viewer({"ledgrix-summary", "4"}), 0);
   EXPECT_EQ(test_stderr(), "");
+}
+
+// The newest change of any month file counts, whichever month's file it is.
+TEST_F(OldLedger, AnyRecentlyChangedMonthFileIsALedgerInUse) {
+  ScopedVariable unset("LEDGRIX_TODAY", nullptr);
+  struct Case {
+    const char* what;
+    const char* recent_file;  // changed in 2019-06, every other one in 1999-12
+  };
+  // LEDGRIX.129 is the month read (2019-12).
+  const Case cases[] = {{"the month read", "LEDGRIX.129"}, {"another month", "LEDGRIX.048"}};
+  for (const Case& c : cases) {
+    last_changed_in(1999, 12);
+    last_changed_in(2019, 6, c.recent_file);
+    test_host_reset();
+    test_push_keys("ESC");
+    EXPECT_EQ(run_viewer({"ledgrix-summary", "4"}), 0) << c.what;
+    EXPECT_EQ(test_stderr(), "") << c.what;
+  }
 }
 
 TEST_F(OldLedger, AMonthBefore1990FindsNoMonthAndSaysWhy) {
