@@ -34,6 +34,9 @@ class InputFile {
   bool out_of_descriptors() const { return out_of_descriptors_; }
   void close();
   bool is_open() const { return fd_ >= 0; }
+  // The size fstat() gave when the file opened (0 for a file that says it
+  // is empty, which may still give bytes: Linux's /proc).
+  std::size_t size_at_open() const { return size_at_open_; }
 
   // The next byte (0..255), or INPUT_END at the end of the file or after a
   // read error.

@@ -14,7 +14,8 @@ constexpr int LAST_CODED_YEAR = 326;
 bool month_has_data(const char* name) {
   InputFile file;
   if (!file.open(name)) return false;
-  return file.get_byte() != INPUT_END;
+  // A size says so without copying the first 64 KiB of the file.
+  return file.size_at_open() > 0 || file.get_byte() != INPUT_END;
 }
 
 }  // namespace
