@@ -61,12 +61,18 @@ bool all_ascii(std::string_view text) {
 }
 
 bool convert(Converter& c, const std::string& to, const std::string& from, std::string_view in, std::string& out) {
+  // ASCII is ASCII on both sides (every code set a locale can have holds
+  // it): the start's lines and a data directory's path need no converter,
+  // nor its opening.
+  if (all_ascii(in)) {
+    out.assign(in);
+    return true;
+  }
   iconv_t descriptor = descriptor_of(c, to, from);
   if (descriptor == NO_DESCRIPTOR) {
+    // Without a converter only ASCII converts.
     out.assign(in);
-    // Without a converter ASCII is still ASCII on both sides (every code set
-    // a locale can have holds it), so the figures and the ASCII texts show.
-    return all_ascii(in);
+    return false;
   }
   // A conversion that failed part-way may have left a shift state behind.
   iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
