@@ -182,19 +182,8 @@ TEST(FileModificationMonth, TheMonthOfWhatOpenWouldOpen) {
   dir.write("ledgrix.026", "x");
   dir.make_directory("LEDGRIX.036");
   ASSERT_EQ(mkfifo(dir.file("LEDGRIX.046").c_str(), 0600), 0);
-  // Mid-month times of March 2019 and November 2024, in local time.
-  const auto set_time = [&](const char* name, int year, int month) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = 15;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, dir.file(name).c_str(), times, 0), 0) << name;
-  };
-  set_time("LEDGRIX.016", 2019, 3);
-  set_time("ledgrix.026", 2024, 11);
+  ASSERT_TRUE(dir.last_changed_in("LEDGRIX.016", 2019, 3));
+  ASSERT_TRUE(dir.last_changed_in("ledgrix.026", 2024, 11));
   struct Case {
     const char* name;
     bool found;

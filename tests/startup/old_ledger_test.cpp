@@ -39,22 +39,14 @@ class OldLedger : public ::testing::Test {
     }
   }
 
-  // One file (or, without a name, every month file) last changed at noon on
-  // the 15th of the month, local time (the day the host ledger was last
-  // used).
+  // One file (or, without a name, every month file) last changed in the
+  // month.
   void last_changed_in(int year, int month, const std::string& only = "") const {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = 15;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    const timeval times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
     for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
-      if (file.path().filename().string().rfind("LEDGRIX.", 0) != 0 || file.path().filename() == "LEDGRIX.DAT")
-        continue;
-      if (!only.empty() && file.path().filename() != only) continue;
-      ASSERT_EQ(utimes(file.path().c_str(), times), 0) << file.path();
+      const std::string name = file.path().filename().string();
+      if (name.rfind("LEDGRIX.", 0) != 0 || name == "LEDGRIX.DAT") continue;
+      if (!only.empty() && name != only) continue;
+      ASSERT_TRUE(dir.last_changed_in(name, year, month)) << name;
     }
   }
 

@@ -1,5 +1,7 @@
 #include "tests/support/fixtures.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,6 +50,18 @@ void TempDir::write(std::string_view name, std::string_view bytes) const {
   std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write fixture " + file(name));
+}
+
+bool TempDir::last_changed_in(std::string_view name, int year, int month) const {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = 15;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  const std::time_t when = std::mktime(&local);
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  return utimensat(AT_FDCWD, file(name).c_str(), times, 0) == 0;
 }
 
 void TempDir::make_directory(std::string_view name) const { std::filesystem::create_directories(file(name)); }

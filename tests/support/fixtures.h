@@ -26,6 +26,10 @@ class TempDir {
   std::string data_dir() const;
 
   void write(std::string_view name, std::string_view bytes) const;
+  // The file last changed at noon on the 15th of the month (1..12) of the
+  // year, local time: the day the host ledger last wrote it. False when the
+  // time cannot be set.
+  bool last_changed_in(std::string_view name, int year, int month) const;
   void make_directory(std::string_view name) const;
   void remove(std::string_view name) const;
 
