@@ -4,7 +4,6 @@
 // program's real entry; a value that is not a month is refused before
 // anything is read.
 #include <gtest/gtest.h>
-#include <sys/time.h>
 
 #include <ctime>
 #include <filesystem>
