@@ -6,6 +6,10 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define LEDGRIX_GLIBC_CPU_FEATURES 1
+#endif
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -148,11 +152,18 @@ inline void add_entry(const LedgerRecord& record, CodeSlotSums& sums) {
   sums[code_field_slot(record.category_code)][code_field_slot(record.subcategory_code)] += decode_amount_fast(record);
 }
 
-// Asked once: a plain test before each run of blocks.
+// Asked once: a plain test before each run of blocks. glibc has asked the
+// processor at load and keeps the answer; libgcc's own probe would ask
+// again with a dozen cpuid instructions, each a trap to the hypervisor in a
+// virtual machine (about 50 us of the start).
+#if LEDGRIX_GLIBC_CPU_FEATURES
+const bool MACHINE_HAS_AVX2 = CPU_FEATURE_ACTIVE(AVX2);
+#else
 const bool MACHINE_HAS_AVX2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
+#endif
 
 // Bytes 1..16 of two entries, the first in the low half: the code fields at
 // 3..6, amount[0] at 7, amount[1..8] at 8..15, all inside the entry.
