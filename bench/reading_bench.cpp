@@ -271,8 +271,8 @@ void detail_viewer(benchmark::State& state, int16_t code) {
   const StressLedger* ledger = prepare(state);
   if (ledger == nullptr) return;
   const int32_t label = ledger->today.year * 100 + ledger->today.month;
-  auto rows = std::make_unique<DetailRowBlock>();
-  if (load_detail_rows(label, code, ledger->prefix.c_str(), ledger->names, *rows, ledger->info) == 0) {
+  auto entries = std::make_unique<DetailEntries>();
+  if (list_detail_entries(label, code, ledger->prefix.c_str(), ledger->info, *entries) == 0) {
     state.SkipWithError("the month has no entries of the code");
     return;
   }

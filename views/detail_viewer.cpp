@@ -1,7 +1,8 @@
-// The monthly detail viewer. The month's file is read once, and every
-// matching entry is rendered into a finished 80-byte screen row with its
-// running total; scrolling then only copies rows to the screen, with no
-// formatting and no file access.
+// The monthly detail viewer. The month's file is read once: the matching
+// entries are kept as stored, with their amounts and running totals, and
+// the rows of a page are rendered into the row block, as finished 80-byte
+// screen rows, when the page is shown. Opening a month of thousands of
+// entries formats only the rows on screen; scrolling reads no file.
 #include "views/detail_viewer.h"
 
 #include <climits>
@@ -96,11 +97,11 @@ bool selects(const EntryFilter& filter, const LedgerRecord& record) {
   return number == filter.code || (filter.selection == Selection::WHOLE_CATEGORY && number / 100 == filter.category);
 }
 
-// The first entry from `first` on that the filter selects, or `end`: the
-// month file's sift passes over the entries of other codes, eight at a
-// time, and each entry it lets through is judged here.
+// The first entry from `first` on that a filter of a category or a code
+// selects, or `end`: the month file's sift passes over the entries of
+// other codes, eight at a time, and each entry it lets through is judged
+// here.
 const LedgerRecord* next_selected(const EntryFilter& filter, const LedgerRecord* first, const LedgerRecord* end) {
-  if (filter.selection == Selection::ALL_ENTRIES) return first;
   const CodeSieve sieve{filter.mask, filter.digits, filter.digits};
   const auto count = static_cast<std::size_t>(end - first);
   for (std::size_t i = sift_entries(sieve, first, 0, count); i < count; i = sift_entries(sieve, first, i + 1, count)) {
@@ -210,8 +211,12 @@ void draw_row(int screen_row, const char (&row)[DETAIL_ROW_BYTES]) {
   put_text(screen_row, 1, line, ATTR_WHITE);
 }
 
-void draw_page(const DetailRowBlock& block, int top_row) {
-  for (int i = 0; i < PAGE_ROWS; ++i) draw_row(FIRST_PAGE_ROW + i, block.rows[top_row + i]);
+// The page whose top is entry top_row, as far as there are entries.
+void draw_page(const DetailEntries& entries, const CategoryNames& names, DetailRowBlock& block, int top_row) {
+  const int last = top_row + PAGE_ROWS - 1 < entries.listed ? top_row + PAGE_ROWS - 1 : entries.listed;
+  if (last < top_row) return;
+  render_detail_rows(entries, top_row, last, names, block);
+  for (int i = top_row; i <= last; ++i) draw_row(FIRST_PAGE_ROW + i - top_row, block.rows[i]);
 }
 
 void draw_header(int32_t month_label, int code, int64_t header_total, int count, const CategoryInfo& info) {
@@ -282,49 +287,73 @@ class RowBlockHolder {
 
 }  // namespace
 
-int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix, const CategoryNames& names,
-                     DetailRowBlock& rows, const CategoryInfo& info) {
+int list_detail_entries(int32_t month_label, int16_t code, const char* file_prefix, const CategoryInfo& info,
+                        DetailEntries& entries) {
   const EntryFilter filter = filter_for(code);
   const bool every_entry = filter.selection == Selection::ALL_ENTRIES;
+  entries.month_label = month_label;
+  entries.listed = 0;
 
   PathBuffer file_name;
   MonthFileReader reader;
   if (!open_month_file(reader, file_name, file_prefix, month_label / 100 - 1900, month_label % 100)) return 0;
-  RowMaker maker(names, month_label);
   int listed = 0;
   std::size_t beyond = 0;  // matching entries past the last row
   int64_t running_total = 0;
   const LedgerRecord* records = nullptr;
   while (const std::size_t count = reader.next_entries(records)) {
     const LedgerRecord* const end = records + count;
+    if (every_entry) {
+      // Every entry is listed as stored: the buffer's run up to the last row
+      // is kept at once, and the rest only counted.
+      const auto room = static_cast<std::size_t>(DETAIL_MAX_ROWS - listed);
+      const std::size_t kept = count < room ? count : room;
+      beyond += count - kept;
+      if (kept == 0) continue;
+      std::memcpy(&entries.record[listed + 1], records, kept * sizeof(LedgerRecord));
+      int32_t amounts[DETAIL_MAX_ROWS];
+      decode_amounts(records, kept, amounts);
+      for (std::size_t i = 0; i < kept; ++i) {
+        ++listed;
+        running_total += amounts[i];
+        entries.amount[listed] = amounts[i];
+        entries.running_total[listed] = running_total;
+      }
+      continue;
+    }
     for (const LedgerRecord* record = next_selected(filter, records, end); record != end;
          record = next_selected(filter, record + 1, end)) {
       if (listed == DETAIL_MAX_ROWS) {
-        // Past the last row entries are only counted; with every entry
-        // selected, the rest of the buffer at once.
-        if (every_entry) {
-          beyond += static_cast<std::size_t>(end - record);
-          break;
-        }
-        ++beyond;
+        ++beyond;  // past the last row entries are only counted
         continue;
       }
       ++listed;
-      const int32_t number = decode_combined_code_fast(*record);
-      char* row = rows.rows[listed];
-      maker.render(row, listed, *record, number);
-      int64_t amount = decode_ledger_record_fast(*record).amount;
-      if (!every_entry && is_expense(info, number / 100)) amount = -amount;
+      int64_t amount = decode_amount_fast(*record);
+      if (is_expense(info, decode_combined_code_fast(*record) / 100)) amount = -amount;
       running_total += amount;
-      put_amount_field(row + AMOUNT_AT, amount);
-      put_amount_field(row + RUNNING_TOTAL_AT, running_total);
+      entries.record[listed] = *record;
+      entries.amount[listed] = amount;
+      entries.running_total[listed] = running_total;
     }
   }
   reader.close();
+  entries.listed = listed;
   // One line for each entry that has no row. Nothing else is printed while
   // the file is read, so they may all come at its end.
   console_write_repeated(OVER_THE_MAX, sizeof OVER_THE_MAX - 1, beyond);
   return beyond > static_cast<std::size_t>(INT_MAX - listed) ? INT_MAX : listed + static_cast<int>(beyond);
+}
+
+void render_detail_rows(const DetailEntries& entries, int first, int last, const CategoryNames& names,
+                        DetailRowBlock& rows) {
+  RowMaker maker(names, entries.month_label);
+  for (int i = first < 1 ? 1 : first; i <= last && i <= entries.listed; ++i) {
+    const LedgerRecord& record = entries.record[i];
+    char* row = rows.rows[i];
+    maker.render(row, i, record, decode_combined_code_fast(record));
+    put_amount_field(row + AMOUNT_AT, entries.amount[i]);
+    put_amount_field(row + RUNNING_TOTAL_AT, entries.running_total[i]);
+  }
 }
 
 int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix, const CategoryNames& names,
@@ -337,10 +366,11 @@ int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix
   }
   console_escape(ESC_CLEAR_SCREEN);
 
-  const int count = load_detail_rows(month_label, code, file_prefix, names, *block, info);
+  DetailEntries entries;
+  const int count = list_detail_entries(month_label, code, file_prefix, info, entries);
   draw_header(month_label, code, header_total, count, info);
-  const int n = count < DETAIL_MAX_ROWS ? count : DETAIL_MAX_ROWS;
-  for (int i = 1; i <= n && i <= PAGE_ROWS; ++i) draw_row(FIRST_PAGE_ROW + i - 1, block->rows[i]);
+  const int n = entries.listed;
+  draw_page(entries, names, *block, 1);
   console_cursor_to(PROMPT_ROW, 1);
   console_printf("%s", PROMPT);
 
@@ -357,7 +387,7 @@ int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix
     const int new_top_row = scrolled_top_row(key, shift, top_row, n);
     if (new_top_row != 0) {
       top_row = new_top_row;
-      draw_page(*block, top_row);
+      draw_page(entries, names, *block, top_row);
     }
   }
 }

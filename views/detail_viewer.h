@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/ledger_types.h"
+#include "ledger/month_file.h"
 
 inline constexpr int DETAIL_MAX_ROWS = 800;
 inline constexpr int DETAIL_ROW_BYTES = 80;
@@ -18,13 +19,29 @@ struct DetailRowBlock {
 };
 static_assert(sizeof(DetailRowBlock) == 64080);
 
+// The entries a list shows, numbered from 1 as its rows are: each as the
+// file holds it, with its amount as listed (sign-adjusted) and the running
+// total after it. A row is rendered from them when it is shown.
+struct DetailEntries {
+  int32_t month_label = 0;  // the month listed, which gives every row its year
+  int listed = 0;           // entries kept, at most 800
+  LedgerRecord record[DETAIL_MAX_ROWS + 1];
+  int64_t amount[DETAIL_MAX_ROWS + 1];
+  int64_t running_total[DETAIL_MAX_ROWS + 1];
+};
+
 // code: 1 every entry, k*100 category k, k*100+j one sub-category. Returns 0.
 int run_detail_viewer(int32_t month_label, int16_t code, const char* file_prefix, const CategoryNames& names,
                       int64_t header_total, const CategoryInfo& info);
 
-// Renders the entries of month_label's file that match code into rows
-// 1..min(count, 800), each written whole, and returns count: every matching
-// entry, those beyond the 800th included (0 when the file does not open).
-// Prints "over the max.\n" for each entry beyond the 800th.
-int load_detail_rows(int32_t month_label, int16_t code, const char* file_prefix, const CategoryNames& names,
-                     DetailRowBlock& rows, const CategoryInfo& info);
+// Keeps the first 800 entries of month_label's file that match code and
+// returns count: every matching entry, those beyond the 800th included (0
+// when the file does not open). Prints "over the max.\n" for each entry
+// beyond the 800th.
+int list_detail_entries(int32_t month_label, int16_t code, const char* file_prefix, const CategoryInfo& info,
+                        DetailEntries& entries);
+
+// Renders the kept entries first..last (1-based, inside 1..listed) into
+// the same rows of the block, each written whole.
+void render_detail_rows(const DetailEntries& entries, int first, int last, const CategoryNames& names,
+                        DetailRowBlock& rows);

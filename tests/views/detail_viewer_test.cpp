@@ -98,11 +98,15 @@ class DetailRows : public DetailViewer {
     block_ = std::make_unique<DetailRowBlock>();
     std::memset(block_.get(), ' ', sizeof *block_);
   }
+  // Lists the month's entries and renders every row kept.
   int load(int32_t month_label, int16_t code) {
-    return load_detail_rows(month_label, code, prefix_.c_str(), names_, *block_, info_);
+    const int count = list_detail_entries(month_label, code, prefix_.c_str(), info_, *entries_);
+    render_detail_rows(*entries_, 1, entries_->listed, names_, *block_);
+    return count;
   }
   std::string row(int i) const { return std::string(block_->rows[i], DETAIL_ROW_BYTES); }
 
+  std::unique_ptr<DetailEntries> entries_ = std::make_unique<DetailEntries>();
   std::unique_ptr<DetailRowBlock> block_;
 };
 
@@ -389,6 +393,22 @@ TEST_F(DetailScroll, EntriesBeyondTheEightHundredthAreCountedOnly) {
   EXPECT_EQ(test_screen_text(), screen_of(rows));
   EXPECT_EQ(test_screen_row(23).substr(0, 3), "800");
   EXPECT_EQ(test_screen_row(23).substr(55, 24), "           1         800");
+}
+
+// Every entry of a month longer than one read: the first 800 are listed
+// with the stored signs and the total of those 800, the rest counted.
+TEST_F(DetailScroll, EveryEntryOfALongMonthListsTheFirstEightHundred) {
+  write_month(2000);
+  run(199804, 1, 0, "ROLLUP RETURN");
+  EXPECT_EQ(occurrences(test_stdout(), "over the max."), 1200);
+  EXPECT_TRUE(trimmed(test_screen_row(3)).ends_with("           0 :(2000 data(s).)")) << test_screen_row(3);
+  for (int row = 6; row <= 23; ++row) {
+    const int entry = 783 + row - 6;
+    char figures[32];
+    std::snprintf(figures, sizeof figures, "%12d%12d", -1, -entry);
+    EXPECT_EQ(test_screen_row(row).substr(0, 3), std::to_string(entry)) << row;
+    EXPECT_EQ(test_screen_row(row).substr(55, 24), figures) << row;
+  }
 }
 
 TEST_F(DetailViewer, AllEntriesOfTheMonthWithTheirStoredSigns) {
