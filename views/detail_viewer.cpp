@@ -291,6 +291,9 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
                         DetailEntries& entries) {
   const EntryFilter filter = filter_for(code);
   const bool every_entry = filter.selection == Selection::ALL_ENTRIES;
+  // Every entry a category or a code selects is of the selected category,
+  // so one sign serves the whole list.
+  const bool spending = !every_entry && is_expense(info, filter.category);
   entries.month_label = month_label;
   entries.listed = 0;
 
@@ -329,7 +332,7 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
       }
       ++listed;
       int64_t amount = decode_amount_fast(*record);
-      if (is_expense(info, decode_combined_code_fast(*record) / 100)) amount = -amount;
+      if (spending) amount = -amount;
       running_total += amount;
       entries.record[listed] = *record;
       entries.amount[listed] = amount;
