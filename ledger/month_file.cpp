@@ -6,7 +6,9 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
+// glibc's header is written for C and for GCC, which takes its _Bool in
+// C++ too; clang does not.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #define LEDGRIX_GLIBC_CPU_FEATURES 1
 #endif
