@@ -400,37 +400,29 @@ Words let_through(Words words, Words mask, Words first, Words second) {
   return non_digits | reinterpret_cast<Words>(masked == first) | reinterpret_cast<Words>(masked == second);
 }
 
-// False when the sieve lets none of the eight entries from `first` on
+// Bit k set where the sieve lets entry k of the eight from `first` on
 // through.
-bool eight_let_through(const LedgerRecord* first, Words mask, Words a, Words b) {
-  const Words lanes =
-      let_through(four_code_words(first), mask, a, b) | let_through(four_code_words(first + 4), mask, a, b);
-  uint64_t halves[2];
-  std::memcpy(halves, &lanes, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+uint64_t eight_let_through(const LedgerRecord* first, Words mask, Words a, Words b) {
+  const Words low = let_through(four_code_words(first), mask, a, b);
+  const Words high = let_through(four_code_words(first + 4), mask, a, b);
+  const Words bits = (reinterpret_cast<Words>(low != 0) & Words{1, 2, 4, 8}) |
+                     (reinterpret_cast<Words>(high != 0) & Words{16, 32, 64, 128});
+  return bits[0] | bits[1] | bits[2] | bits[3];
 }
 #endif
 
 }  // namespace
 
-std::size_t sift_entries(const CodeSieve& sieve, const LedgerRecord* records, std::size_t from, std::size_t count) {
-  std::size_t i = from;
+uint64_t sift_block(const CodeSieve& sieve, const LedgerRecord* records, std::size_t count) {
+  if (count > SIFT_BLOCK) count = SIFT_BLOCK;
+  uint64_t through = 0;
+  std::size_t i = 0;
 #ifdef LEDGRIX_VECTOR_SIFT
   const Words mask = {sieve.mask, sieve.mask, sieve.mask, sieve.mask};
   const Words first = {sieve.first, sieve.first, sieve.first, sieve.first};
   const Words second = {sieve.second, sieve.second, sieve.second, sieve.second};
-  while (i < count) {
-    while (count - i >= 8 && !eight_let_through(records + i, mask, first, second)) i += 8;
-    const std::size_t stop = count - i >= 8 ? i + 8 : count;
-    for (; i < stop; ++i) {
-      if (lets_through(sieve, records[i])) return i;
-    }
-  }
-  return count;
-#else
-  for (; i < count; ++i) {
-    if (lets_through(sieve, records[i])) return i;
-  }
-  return count;
+  for (; i + 8 <= count; i += 8) through |= eight_let_through(records + i, mask, first, second) << i;
 #endif
+  for (; i < count; ++i) through |= uint64_t{lets_through(sieve, records[i])} << i;
+  return through;
 }

@@ -128,11 +128,28 @@ struct CodeSieve {
   uint32_t second;
 };
 
-// The place of the first of `count` entries at `records`, from `from` on,
-// that the sieve lets through, or `count`. Eight entries at a time with
-// vector operations where the compiler has them: most entries of a month
-// are of other codes.
-std::size_t sift_entries(const CodeSieve& sieve, const LedgerRecord* records, std::size_t from, std::size_t count);
+// The entries a sift looks at in one go.
+inline constexpr std::size_t SIFT_BLOCK = 64;
+
+// Which of the `count` entries at `records` (at most SIFT_BLOCK; any more
+// are not looked at) the sieve lets through: bit k for entry k. Eight
+// entries at a time with vector operations where the compiler has them:
+// most entries of a month are of other codes.
+uint64_t sift_block(const CodeSieve& sieve, const LedgerRecord* records, std::size_t count);
+
+// visit(i) for each of the `count` entries at `records` that the sieve lets
+// through, in their order. A block's entries are sifted without a branch on
+// any of them, so that an entry let through costs no mispredicted exit
+// from the sift.
+template <class Visit>
+void for_each_let_through(const CodeSieve& sieve, const LedgerRecord* records, std::size_t count, Visit visit) {
+  for (std::size_t base = 0; base < count; base += SIFT_BLOCK) {
+    const std::size_t n = count - base < SIFT_BLOCK ? count - base : SIFT_BLOCK;
+    for (uint64_t through = sift_block(sieve, records + base, n); through != 0; through &= through - 1) {
+      visit(base + static_cast<std::size_t>(std::countr_zero(through)));
+    }
+  }
+}
 
 // The row of the tables a code field names, for the yearly reading: the
 // field's value by parse_decimal_field when that is 0..20, NO_TABLE_SLOT

@@ -43,17 +43,16 @@ bool read_savings_month(const char* file_prefix, int year, int month, int rows, 
   static const CodeSieve sieve = savings_sieve();
   const LedgerRecord* records = nullptr;
   while (const std::size_t count = reader.next_entries(records)) {
-    for (std::size_t i = sift_entries(sieve, records, 0, count); i < count;
-         i = sift_entries(sieve, records, i + 1, count)) {
+    for_each_let_through(sieve, records, count, [&](std::size_t i) {
       const LedgerRecord& record = records[i];
       const int32_t number = decode_combined_code_fast(record);
       const int category = number / 100;
-      if (category != SAVINGS_INCOME_CATEGORY && category != SAVINGS_DEPOSIT_CATEGORY) continue;
+      if (category != SAVINGS_INCOME_CATEGORY && category != SAVINGS_DEPOSIT_CATEGORY) return;
       // An entry without a row still shows that there is something to list.
       scan.found = true;
       const int subcategory = number % 100;
       if (subcategory >= 1 && subcategory <= rows) subtract_from(scan.balance[subcategory], decode_amount_fast(record));
-    }
+    });
   }
   reader.close();
   return true;

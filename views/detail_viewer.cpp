@@ -97,19 +97,6 @@ bool selects(const EntryFilter& filter, const LedgerRecord& record) {
   return number == filter.code || (filter.selection == Selection::WHOLE_CATEGORY && number / 100 == filter.category);
 }
 
-// The first entry from `first` on that a filter of a category or a code
-// selects, or `end`: the month file's sift passes over the entries of
-// other codes, eight at a time, and each entry it lets through is judged
-// here.
-const LedgerRecord* next_selected(const EntryFilter& filter, const LedgerRecord* first, const LedgerRecord* end) {
-  const CodeSieve sieve{filter.mask, filter.digits, filter.digits};
-  const auto count = static_cast<std::size_t>(end - first);
-  for (std::size_t i = sift_entries(sieve, first, 0, count); i < count; i = sift_entries(sieve, first, i + 1, count)) {
-    if (selects(filter, first[i])) return first + i;
-  }
-  return end;
-}
-
 // Category numbers from a file may lie outside the table; such a category
 // is taken for an income category, so its amounts keep their stored sign.
 bool is_expense(const CategoryInfo& info, int category) { return has_table_slot(category) && info[category].sign != 0; }
@@ -294,6 +281,7 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
   // Every entry a category or a code selects is of the selected category,
   // so one sign serves the whole list.
   const bool spending = !every_entry && is_expense(info, filter.category);
+  const CodeSieve sieve{filter.mask, filter.digits, filter.digits};
   entries.month_label = month_label;
   entries.listed = 0;
 
@@ -305,7 +293,6 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
   int64_t running_total = 0;
   const LedgerRecord* records = nullptr;
   while (const std::size_t count = reader.next_entries(records)) {
-    const LedgerRecord* const end = records + count;
     if (every_entry) {
       // Every entry is listed as stored: the buffer's run up to the last row
       // is kept at once, and the rest only counted.
@@ -324,20 +311,23 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
       }
       continue;
     }
-    for (const LedgerRecord* record = next_selected(filter, records, end); record != end;
-         record = next_selected(filter, record + 1, end)) {
+    // The month file's sift passes over the entries of other codes, and
+    // each entry it lets through is judged here.
+    for_each_let_through(sieve, records, count, [&](std::size_t i) {
+      const LedgerRecord& record = records[i];
+      if (!selects(filter, record)) return;
       if (listed == DETAIL_MAX_ROWS) {
         ++beyond;  // past the last row entries are only counted
-        continue;
+        return;
       }
       ++listed;
-      int64_t amount = decode_amount_fast(*record);
+      int64_t amount = decode_amount_fast(record);
       if (spending) amount = -amount;
       running_total += amount;
-      entries.record[listed] = *record;
+      entries.record[listed] = record;
       entries.amount[listed] = amount;
       entries.running_total[listed] = running_total;
-    }
+    });
   }
   reader.close();
   entries.listed = listed;

@@ -402,7 +402,7 @@ TEST(MonthFileReader, AHugeFileIsReadUpToTheLimit) {
 
 // The sift over a month by code bytes lets through exactly the entries
 // whose code bytes are not four digits or, masked, are one of its two
-// words, from any starting place, whatever their number.
+// words, in their order, from any starting place, whatever their number.
 TEST(SiftEntries, LetsThroughExactlyTheEntriesItLooksFor) {
   const char alphabet[] = {'0', '1', '4', '9', ' ', 'x', '\0', '\xb1'};
   uint32_t seed = 777;
@@ -422,7 +422,8 @@ TEST(SiftEntries, LetsThroughExactlyTheEntriesItLooksFor) {
 
   for (int round = 0; round < 300 && !::testing::Test::HasFailure(); ++round) {
     // Mostly four digits, now and then a byte of another kind.
-    std::vector<LedgerRecord> records(next() % 40);
+    // Up to a few blocks of the sift, any number of eights and some over.
+    std::vector<LedgerRecord> records(next() % 200);
     for (LedgerRecord& record : records) {
       std::string codes(4, '0');
       for (char& c : codes)
@@ -437,10 +438,8 @@ TEST(SiftEntries, LetsThroughExactlyTheEntriesItLooksFor) {
         if (!codes_are_digits(records[i]) || word == s.first || word == s.second) expected.push_back(i);
       }
       std::vector<std::size_t> got;
-      for (std::size_t i = sift_entries(s, records.data(), from, records.size()); i < records.size();
-           i = sift_entries(s, records.data(), i + 1, records.size())) {
-        got.push_back(i);
-      }
+      for_each_let_through(s, records.data() + from, records.size() - from,
+                           [&](std::size_t i) { got.push_back(from + i); });
       ASSERT_EQ(got, expected) << "round " << round << " from " << from;
     }
   }
