@@ -6,15 +6,11 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-// glibc's header is written for C and for GCC, which takes its _Bool in
-// C++ too; clang does not.
-#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
-#include <sys/platform/x86.h>
-#define LEDGRIX_GLIBC_CPU_FEATURES 1
-#endif
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "ledger/processor.h"
 
 void month_file_extension(int year_since_1900, int month, char (&out)[4]) {
   // Years before 1900 cannot be named; their digit is still taken mod 10 so
@@ -154,18 +150,8 @@ inline void add_entry(const LedgerRecord& record, CodeSlotSums& sums) {
   sums[code_field_slot(record.category_code)][code_field_slot(record.subcategory_code)] += decode_amount_fast(record);
 }
 
-// Asked once: a plain test before each run of blocks. glibc has asked the
-// processor at load and keeps the answer; libgcc's own probe would ask
-// again with a dozen cpuid instructions, each a trap to the hypervisor in a
-// virtual machine (about 50 us of the start).
-#if LEDGRIX_GLIBC_CPU_FEATURES
-const bool MACHINE_HAS_AVX2 = CPU_FEATURE_ACTIVE(AVX2);
-#else
-const bool MACHINE_HAS_AVX2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-#endif
+// Asked once: a plain test before each run of blocks.
+const bool MACHINE_HAS_AVX2 = machine_has_avx2();
 
 // Bytes 1..16 of two entries, the first in the low half: the code fields at
 // 3..6, amount[0] at 7, amount[1..8] at 8..15, all inside the entry.

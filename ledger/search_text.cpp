@@ -6,6 +6,11 @@
 #include <cstring>
 
 #include "base/sjis.h"
+#include "ledger/processor.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -176,9 +181,10 @@ SearchQuickTest quick_test_of(const SearchPattern& pattern) {
   return test;
 }
 
-uint32_t notes_may_match(const SearchQuickTest& test, const char* first_note, std::size_t stride, std::size_t count) {
-  if (count > 32) count = 32;
-  if (test.sets == 0) return count == 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+namespace {
+
+// One note at a time.
+uint32_t notes_one_by_one(const SearchQuickTest& test, const char* first_note, std::size_t stride, std::size_t count) {
   uint32_t bits = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const char* note = first_note + i * stride;
@@ -207,4 +213,58 @@ uint32_t notes_may_match(const SearchQuickTest& test, const char* first_note, st
     bits |= pass << i;
   }
   return bits;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LEDGRIX_AVX2_NOTES 1
+
+const bool MACHINE_HAS_AVX2 = machine_has_avx2();
+
+// Sixteen bytes at a in the low half, sixteen at b in the high half.
+__attribute__((target("avx2"))) inline __m256i both_halves(const char* a, const char* b) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+}
+
+// Two notes at a time, one in each half of the registers, with the same
+// compares as one by one.
+__attribute__((target("avx2"))) uint32_t notes_two_by_two(const SearchQuickTest& test, const char* first_note,
+                                                          std::size_t stride, std::size_t count) {
+  __m256i keys[SEARCH_KEY_SETS_MAX][SEARCH_KEY_BYTES_MAX];
+  for (int s = 0; s < test.sets; ++s) {
+    for (int k = 0; k < test.counts[s]; ++k) keys[s][k] = _mm256_broadcastsi128_si256(test.key_vectors[s][k]);
+  }
+  uint32_t bits = 0;
+  std::size_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const char* note = first_note + i * stride;
+    const char* next = note + stride;
+    const __m256i low = both_halves(note, next);
+    const __m256i high = both_halves(note + SEARCH_NOTE_BYTES - 16, next + SEARCH_NOTE_BYTES - 16);
+    uint32_t pass = 3;  // bit 0 the first note, bit 1 the second
+    for (int s = 0; s < test.sets; ++s) {
+      __m256i hits = _mm256_setzero_si256();
+      for (int k = 0; k < test.counts[s]; ++k) {
+        hits = _mm256_or_si256(
+            hits, _mm256_or_si256(_mm256_cmpeq_epi8(low, keys[s][k]), _mm256_cmpeq_epi8(high, keys[s][k])));
+      }
+      const auto found = static_cast<uint32_t>(_mm256_movemask_epi8(hits));
+      pass &= static_cast<uint32_t>((found & 0xFFFFu) != 0) | static_cast<uint32_t>((found >> 16) != 0) << 1;
+    }
+    bits |= pass << i;
+  }
+  if (i < count) bits |= notes_one_by_one(test, first_note + i * stride, stride, count - i) << i;
+  return bits;
+}
+#endif
+
+}  // namespace
+
+uint32_t notes_may_match(const SearchQuickTest& test, const char* first_note, std::size_t stride, std::size_t count) {
+  if (count > 32) count = 32;
+  if (test.sets == 0) return count == 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+#ifdef LEDGRIX_AVX2_NOTES
+  if (MACHINE_HAS_AVX2) return notes_two_by_two(test, first_note, stride, count);
+#endif
+  return notes_one_by_one(test, first_note, stride, count);
 }

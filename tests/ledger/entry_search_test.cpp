@@ -131,7 +131,14 @@ TEST(SearchText, TheQuickTestGivesOneBitPerEntryOfARun) {
   const SearchPattern pattern = pattern_of(sjis("スーパー"));
   const SearchQuickTest test = quick_test_of(pattern);
   EXPECT_EQ(notes_may_match(test, records.data() + 17, 40, 32), expected);
-  EXPECT_EQ(notes_may_match(test, records.data() + 17, 40, 4), expected & 0xF);
+  // Runs of every length, odd ones too (the notes are tested in pairs where
+  // the machine can), and from every entry.
+  for (std::size_t from = 0; from < 32; ++from) {
+    for (std::size_t count = 1; from + count <= 32; ++count) {
+      const uint32_t run = (expected >> from) & (count == 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1);
+      EXPECT_EQ(notes_may_match(test, records.data() + 17 + 40 * from, 40, count), run) << from << " " << count;
+    }
+  }
 }
 
 class EntrySearching : public ::testing::Test {
