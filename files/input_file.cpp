@@ -18,6 +18,11 @@ namespace {
 
 bool descriptors_ran_out(int error) { return error == EMFILE || error == ENFILE; }
 
+// Whether the path names a regular file, whose status is then in `status`.
+bool is_regular_file(const char* path, struct stat& status) {
+  return path[0] != '\0' && stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // Only a regular file opens. stat() first keeps devices from being opened at
 // all; O_NONBLOCK keeps a FIFO that appears in between from blocking the
 // open, and fstat() then judges the file actually opened and gives its size
@@ -25,7 +30,7 @@ bool descriptors_ran_out(int error) { return error == EMFILE || error == ENFILE;
 // `ran_out`.
 int open_regular_file(const char* path, bool& ran_out, std::size_t& size) {
   struct stat status;
-  if (path[0] == '\0' || stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  if (!is_regular_file(path, status)) return -1;
   int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (descriptors_ran_out(errno)) ran_out = true;
@@ -73,9 +78,7 @@ bool file_modification_month(const char* cp932_name, HostDate& month) {
   bool ran_out = false;
   // Only a regular file counts, as for open(); whether it can be read does
   // not change when it was written.
-  const auto regular_file = [&status](const char* path) {
-    return path[0] != '\0' && stat(path, &status) == 0 && S_ISREG(status.st_mode);
-  };
+  const auto regular_file = [&status](const char* path) { return is_regular_file(path, status); };
   if (!take_host_file(cp932_name, regular_file, ran_out)) return false;
   std::tm local{};
   if (localtime_r(&status.st_mtime, &local) == nullptr) return false;

@@ -214,7 +214,9 @@ bool terminal_enter_fullscreen(std::string_view then) {
     give_back_line_discipline(TCSANOW);
     return false;
   }
-  tcflush(INPUT_FD, TCIFLUSH);
+  // A flush that fails leaves those keys to be read, and nothing worse: the
+  // modes are set, so the start goes on.
+  static_cast<void>(tcflush(INPUT_FD, TCIFLUSH));
   fullscreen_on = 1;
   open_own_output();
   std::string bytes(ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
