@@ -7,10 +7,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -125,18 +129,55 @@ void give_back_line_discipline(int when) {
   raw_on = 0;
 }
 
+// The node under /dev/pts that a pseudo-terminal's device number names:
+// its index is in the minor number and in the majors from 136 on, 256 to
+// each. ttyname reads the name from /proc/self/fd instead, which costs a
+// fresh process about 50 µs, the first look at its /proc directory, on
+// every start. False for any other terminal.
+bool pseudo_terminal_path(const struct stat& terminal, char (&path)[64]) {
+#ifdef __linux__
+  constexpr unsigned FIRST_SLAVE_MAJOR = 136;
+  constexpr unsigned SLAVE_MAJORS = 8;
+  const unsigned major_number = major(terminal.st_rdev);
+  if (!S_ISCHR(terminal.st_mode) || major_number < FIRST_SLAVE_MAJOR ||
+      major_number >= FIRST_SLAVE_MAJOR + SLAVE_MAJORS) {
+    return false;
+  }
+  const unsigned index = (major_number - FIRST_SLAVE_MAJOR) * 256 + minor(terminal.st_rdev);
+  return std::snprintf(path, sizeof path, "/dev/pts/%u", index) < static_cast<int>(sizeof path);
+#else
+  static_cast<void>(terminal);
+  static_cast<void>(path);
+  return false;
+#endif
+}
+
+// `name` opened for writing without blocking, if it is the very terminal
+// standard output is on: a node of the same device, and for a name worked
+// out from the device number (`same_node`) the same node too, since
+// another mount of /dev/pts numbers its terminals from 0 as well.
+int open_as_standard_output(const char* name, const struct stat& standard, bool same_node) {
+  const int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat own {};
+  if (fstat(fd, &own) != 0 || !S_ISCHR(own.st_mode) || own.st_rdev != standard.st_rdev ||
+      (same_node && (own.st_dev != standard.st_dev || own.st_ino != standard.st_ino))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 void open_own_output() {
   if (own_output_fd >= 0) return;
-  char name[256];
-  if (ttyname_r(OUTPUT_FD, name, sizeof name) != 0) return;
-  const int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat own {};
   struct stat standard {};
-  if (fstat(fd, &own) != 0 || fstat(OUTPUT_FD, &standard) != 0 || !S_ISCHR(own.st_mode) ||
-      own.st_rdev != standard.st_rdev) {
-    close(fd);
-    return;
+  if (fstat(OUTPUT_FD, &standard) != 0 || !S_ISCHR(standard.st_mode)) return;
+  char pts_path[64];
+  int fd = pseudo_terminal_path(standard, pts_path) ? open_as_standard_output(pts_path, standard, true) : -1;
+  if (fd < 0) {
+    char name[256];
+    if (ttyname_r(OUTPUT_FD, name, sizeof name) != 0) return;
+    fd = open_as_standard_output(name, standard, false);
   }
   own_output_fd = fd;
 }
