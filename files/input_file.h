@@ -76,6 +76,19 @@ class InputFile {
   // A read failed (as opposed to reaching the end).
   bool failed() const { return failed_; }
 
+  // Where the size the file had when it opened says how many bytes are
+  // still to come (a regular file that did not say it was empty, read
+  // without error and not grown past that size), their number into
+  // `bytes`, without reading them; the file is then at its end. False,
+  // with nothing changed, when only reading can tell.
+  bool skip_rest(std::size_t& bytes) {
+    if (fd_ < 0 || failed_ || size_at_open_ == 0 || bytes_read_ > size_at_open_) return false;
+    bytes = (filled_ - position_) + (at_end_ ? 0 : size_at_open_ - bytes_read_);
+    position_ = filled_;
+    at_end_ = true;
+    return true;
+  }
+
  private:
   // The one place the file is read: unread bytes (the start of a block
   // that straddles the refill) move to the front of the buffer and the

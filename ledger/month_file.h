@@ -234,6 +234,22 @@ class MonthFileReader {
     records_left_ -= static_cast<uint32_t>(count);
     return count;
   }
+  // The number of entries next_entries would still hand out, up to the
+  // same limit: counted from the file's size where that says it, without
+  // reading them, else read and counted. The reader is at the end then.
+  std::size_t count_rest() {
+    std::size_t bytes = 0;
+    if (file_.skip_rest(bytes)) {
+      const std::size_t whole = bytes / LEDGER_RECORD_BYTES;
+      const std::size_t counted = whole < records_left_ ? whole : records_left_;
+      records_left_ -= static_cast<uint32_t>(counted);
+      return counted;
+    }
+    std::size_t counted = 0;
+    const LedgerRecord* records = nullptr;
+    while (const std::size_t count = next_entries(records)) counted += count;
+    return counted;
+  }
   void close() { file_.close(); }
 
  private:

@@ -299,7 +299,6 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
       const auto room = static_cast<std::size_t>(DETAIL_MAX_ROWS - listed);
       const std::size_t kept = count < room ? count : room;
       beyond += count - kept;
-      if (kept == 0) continue;
       std::memcpy(&entries.record[listed + 1], records, kept * sizeof(LedgerRecord));
       int32_t amounts[DETAIL_MAX_ROWS];
       decode_amounts(records, kept, amounts);
@@ -308,6 +307,12 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
         running_total += amounts[i];
         entries.amount[listed] = amounts[i];
         entries.running_total[listed] = running_total;
+      }
+      // Once every row is taken the rest of the month only counts, and its
+      // size tells how many there are without reading them.
+      if (listed == DETAIL_MAX_ROWS) {
+        beyond += reader.count_rest();
+        break;
       }
       continue;
     }

@@ -705,9 +705,9 @@ constexpr off_t SEVERAL_GIGABYTES = 8LL << 30;
 
 struct LongRead {
   std::string name;
-  // The key that starts the read, "" for the read of the first year at
-  // start-up; the month file that grows before it.
-  std::string key;
+  // The keys that start the read, none for the read of the first year at
+  // start-up; the month file that grows before they are sent.
+  std::vector<std::string> keys;
   bool previous_year;
 };
 
@@ -721,6 +721,8 @@ class LongReads : public ::testing::TestWithParam<LongRead> {
   TempDir data_;
 };
 
+using LongReadsOfOneView = LongReads;
+
 // Ctrl+C ends the program within a fraction of a second from any read, with
 // the terminal given back and the status of an interrupt.
 TEST_P(LongReads, CtrlCEndsTheProgramWhileAMonthOfSeveralGigabytesIsRead) {
@@ -728,7 +730,7 @@ TEST_P(LongReads, CtrlCEndsTheProgramWhileAMonthOfSeveralGigabytesIsRead) {
   const BrowseLedger ledger = browse_ledger();
   write_browse_ledger(data_, ledger);
   const std::string& huge = read.previous_year ? ledger.previous.file : ledger.target.file;
-  if (read.key.empty()) make_sparse_file(data_, huge, SEVERAL_GIGABYTES);
+  if (read.keys.empty()) make_sparse_file(data_, huge, SEVERAL_GIGABYTES);
 
   ViewerPaneOptions options;
   options.data_dir = data_.path();
@@ -736,13 +738,13 @@ TEST_P(LongReads, CtrlCEndsTheProgramWhileAMonthOfSeveralGigabytesIsRead) {
   ViewerPane pane(options);
   ASSERT_TRUE(pane.ok()) << pane.error();
   ASSERT_GT(pane.program_pid(), 0);
-  if (read.key.empty()) {
+  if (read.keys.empty()) {
     // Full-screen mode is on (the cursor hidden) before the year is read.
     ASSERT_TRUE(wait_until([&] { return pane.tmux().query("#{cursor_flag}") == "0"; }, 10s));
   } else {
     ASSERT_TRUE(pane.tmux().wait_for_text("こもれびやの家計簿.集計")) << describe(pane.tmux().last_screen());
     make_sparse_file(data_, huge, SEVERAL_GIGABYTES);
-    pane.tmux().send_keys({read.key});
+    pane.tmux().send_keys(read.keys);
     ASSERT_TRUE(pane.wait_input_read());
   }
   // Well into the file of several gigabytes.
@@ -760,11 +762,34 @@ TEST_P(LongReads, CtrlCEndsTheProgramWhileAMonthOfSeveralGigabytesIsRead) {
   EXPECT_EQ(first_foreign_byte(pane.terminal_output(), LineControls::ALLOWED), "");
 }
 
+// The list of every entry of a month reads no further than its last row:
+// the entries past it, only counted, are counted from the file's size, up
+// to the limit of a month file, without a read of several gigabytes.
+TEST_F(LongReadsOfOneView, EveryEntryOfAHugeMonthIsCountedWithoutReadingIt) {
+  const BrowseLedger ledger = browse_ledger();
+  write_browse_ledger(data_, ledger);
+  ViewerPaneOptions options;
+  options.data_dir = data_.path();
+  options.arguments = {ledger.start_month};
+  ViewerPane pane(options);
+  ASSERT_TRUE(pane.ok()) << pane.error();
+  ASSERT_TRUE(pane.tmux().wait_for_text("こもれびやの家計簿.集計")) << describe(pane.tmux().last_screen());
+  make_sparse_file(data_, ledger.target.file, SEVERAL_GIGABYTES);
+  const long long before = viewer_bytes_read(pane.program_pid());
+  if (before < 0) GTEST_SKIP() << "no /proc here to count the bytes read";
+  pane.tmux().send_keys({"C-Enter"});
+  const std::string count = ":(" + std::to_string(MONTH_FILE_MAX_RECORDS) + " data(s).";
+  ASSERT_TRUE(pane.tmux().wait_for_text(count, 30s)) << describe(pane.tmux().last_screen());
+  EXPECT_LT(viewer_bytes_read(pane.program_pid()) - before, 1ll << 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reads, LongReads,
-                         ::testing::Values(LongRead{"TheFirstYear", "", false},
-                                           LongRead{"TheDetailViewer", "C-Enter", false},
-                                           LongRead{"TheSavingsSearch", "Tab", false},
-                                           LongRead{"TheYearBefore", "PageUp", true}),
+                         // The detail viewer of a category sifts the whole month; the
+                         // list of every entry reads no further than its last row.
+                         ::testing::Values(LongRead{"TheFirstYear", {}, false},
+                                           LongRead{"TheDetailViewer", {"Down", "Enter"}, false},
+                                           LongRead{"TheSavingsSearch", {"Tab"}, false},
+                                           LongRead{"TheYearBefore", {"PageUp"}, true}),
                          [](const ::testing::TestParamInfo<LongRead>& test) { return test.param.name; });
 
 }  // namespace

@@ -374,6 +374,54 @@ TEST(EntrySums, ARandomMonthAsTheGeneralParserSumsIt) {
 // this many entries at least.
 static_assert(MONTH_FILE_MAX_RECORDS >= 5'000'000);
 
+TEST(MonthFileReader, TheRestIsCountedAsReadingWouldCountIt) {
+  // From every kind of place: before the first entry, inside the first
+  // buffer, at a refill, at the end; with and without a fragment.
+  TempDir dir;
+  const std::size_t per_buffer = INPUT_BUFFER_BYTES / LEDGER_RECORD_BYTES;
+  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, per_buffer, 2 * per_buffer + 5}) {
+    for (const std::string fragment : {"", "0401"}) {
+      std::string bytes;
+      for (std::size_t i = 0; i < count; ++i) bytes += ledger_record(4, 1, 3, 1, static_cast<int>(i));
+      dir.write("LEDGRIX.048", bytes + fragment);
+      for (const std::size_t taken : {std::size_t{0}, std::size_t{1}, per_buffer, count}) {
+        if (taken > count) continue;
+        SCOPED_TRACE(std::to_string(count) + " entries, fragment \"" + fragment + "\", " + std::to_string(taken) +
+                     " read first");
+        MonthFileReader reader;
+        ASSERT_TRUE(reader.open(dir.file("LEDGRIX.048").c_str()));
+        for (std::size_t i = 0; i < taken; ++i) ASSERT_NE(reader.next(), nullptr);
+        EXPECT_EQ(reader.count_rest(), count - taken);
+        EXPECT_EQ(reader.next(), nullptr);
+      }
+    }
+  }
+
+  // Up to the limit, as the reading stops there.
+  dir.write("LEDGRIX.058", "");
+  const off_t size = static_cast<off_t>((MONTH_FILE_MAX_RECORDS + 1) * LEDGER_RECORD_BYTES);
+  ASSERT_EQ(truncate(dir.file("LEDGRIX.058").c_str(), size), 0);
+  MonthFileReader huge;
+  ASSERT_TRUE(huge.open(dir.file("LEDGRIX.058").c_str()));
+  ASSERT_NE(huge.next(), nullptr);
+  EXPECT_EQ(huge.count_rest(), MONTH_FILE_MAX_RECORDS - 1);
+}
+
+TEST(MonthFileReader, TheRestOfAFileThatSaysItIsEmptyIsRead) {
+  // Linux's /proc files say they are empty and still give bytes: only
+  // reading can count them.
+  const char* path = "/proc/version";
+  if (access(path, R_OK) != 0) GTEST_SKIP() << "no " << path << " here";
+  MonthFileReader reader;
+  ASSERT_TRUE(reader.open(path));
+  const std::size_t counted = reader.count_rest();
+  EXPECT_GT(counted, 0u);
+  ASSERT_TRUE(reader.open(path));
+  std::size_t read = 0;
+  while (reader.next() != nullptr) ++read;
+  EXPECT_EQ(counted, read);
+}
+
 TEST(MonthFileReader, AHugeFileIsReadUpToTheLimit) {
   // A file of zero bytes (sparse: it costs no disk) one entry and a
   // fragment longer than the limit, read one by one and in runs.

@@ -160,16 +160,18 @@ bool wait_for_keys_handled(TmuxSession& tmux, pid_t pid, long long read_calls_be
   return wait_for_key_wait(pid, read_calls_before, timeout);
 }
 
+long long viewer_bytes_read(pid_t pid) {
+  const pid_t viewer = pid > 0 ? find_viewer(pid) : 0;
+  if (viewer == 0) return -1;
+  std::ifstream in("/proc/" + std::to_string(viewer) + "/io");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("rchar:", 0) == 0) return std::atoll(line.c_str() + 6);
+  }
+  return -1;
+}
+
 bool wait_for_reading(pid_t pid, long long bytes, std::chrono::milliseconds timeout) {
-  const auto bytes_read = [&]() -> long long {
-    const pid_t viewer = pid > 0 ? find_viewer(pid) : 0;
-    if (viewer == 0) return -1;
-    std::ifstream in("/proc/" + std::to_string(viewer) + "/io");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("rchar:", 0) == 0) return std::atoll(line.c_str() + 6);
-    }
-    return -1;
-  };
+  const auto bytes_read = [&] { return viewer_bytes_read(pid); };
   if (bytes_read() < 0) {
     std::this_thread::sleep_for(scaled_limit(std::chrono::milliseconds(100)));
     return true;

@@ -141,6 +141,11 @@ bool wait_for_keys_handled(TmuxSession& tmux, pid_t pid, long long read_calls_be
 // `bytes` bytes from its files in all, for a test that must act while a
 // long read runs. Where /proc cannot tell, a pause of 100 ms, five times as
 // long under the sanitizers. False when the deadline passed first.
+// The bytes the viewer started by `pid` (itself or the shell before it) has
+// read so far by read() and its kin, from /proc; -1 where that cannot be
+// had (no /proc, no viewer yet).
+long long viewer_bytes_read(pid_t pid);
+
 bool wait_for_reading(pid_t pid, long long bytes, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // A time limit for a step of the program, longer under the sanitizers,

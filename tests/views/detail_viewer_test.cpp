@@ -398,7 +398,9 @@ TEST_F(DetailScroll, EntriesBeyondTheEightHundredthAreCountedOnly) {
 // Every entry of a month longer than one read: the first 800 are listed
 // with the stored signs and the total of those 800, the rest counted.
 TEST_F(DetailScroll, EveryEntryOfALongMonthListsTheFirstEightHundred) {
-  write_month(2000);
+  // The rest is only counted, and a fragment shorter than an entry at the
+  // end of the file is no entry.
+  write_month(2000, "0401");
   run(199804, 1, 0, "ROLLUP RETURN");
   EXPECT_EQ(occurrences(test_stdout(), "over the max."), 1200);
   EXPECT_TRUE(trimmed(test_screen_row(3)).ends_with("           0 :(2000 data(s).)")) << test_screen_row(3);
