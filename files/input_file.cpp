@@ -129,12 +129,17 @@ bool InputFile::fill() {
   if (kept > 0) std::memmove(buffer_ + read_at - kept, buffer_ + position_, kept);
   position_ = read_at - kept;
   filled_ = read_at;
+  const std::size_t got = read_from_file(buffer_ + read_at, CAPACITY - read_at);
+  filled_ = read_at + got;
+  return got > 0;
+}
+
+std::size_t InputFile::read_from_file(unsigned char* into, std::size_t wanted) {
+  if (fd_ < 0 || at_end_ || failed_) return 0;
   for (;;) {
     host_poll_interrupt();
-    const std::size_t wanted = CAPACITY - read_at;
-    ssize_t got = ::read(fd_, buffer_ + read_at, wanted);
+    ssize_t got = ::read(fd_, into, wanted);
     if (got > 0) {
-      filled_ = read_at + static_cast<std::size_t>(got);
       bytes_read_ += static_cast<std::size_t>(got);
       // A short read of a regular file is its end once the size it had when
       // opened has been read (before it, a signal cut the read short): the
@@ -142,12 +147,12 @@ bool InputFile::fill() {
       // A file that says it is empty may still give bytes (Linux's /proc)
       // and is read to the end.
       if (static_cast<std::size_t>(got) < wanted && size_at_open_ > 0 && bytes_read_ >= size_at_open_) at_end_ = true;
-      return true;
+      return static_cast<std::size_t>(got);
     }
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) failed_ = true;
     else at_end_ = true;
-    return false;
+    return 0;
   }
 }
 
@@ -160,7 +165,16 @@ std::size_t InputFile::read(void* destination, std::size_t length) {
   auto* out = static_cast<unsigned char*>(destination);
   std::size_t done = 0;
   while (done < length) {
-    if (position_ >= filled_ && !fill()) break;
+    if (position_ >= filled_) {
+      const std::size_t left = length - done;
+      if (left >= INPUT_DIRECT_BYTES) {
+        const std::size_t got = read_from_file(out + done, left < INPUT_DIRECT_PART ? left : INPUT_DIRECT_PART);
+        if (got == 0) break;
+        done += got;
+        continue;
+      }
+      if (!fill()) break;
+    }
     std::size_t take = filled_ - position_;
     if (take > length - done) take = length - done;
     std::memcpy(out + done, buffer_ + position_, take);

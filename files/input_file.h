@@ -18,6 +18,12 @@ inline constexpr std::size_t INPUT_BLOCK_MAX = INPUT_BUFFER_BYTES;
 // the kernel copies into a misaligned place about a fifth slower. The start
 // of a block that straddles a refill waits in the gap before that boundary.
 inline constexpr std::size_t INPUT_READ_ALIGNMENT = 64;
+// A read() of at least this many bytes, once the buffer is spent, goes
+// straight to the caller's memory, without the copy through the buffer;
+// in parts of at most INPUT_DIRECT_PART, with a look at the host before
+// each (as before each refill), so that Ctrl+C still stops a long one.
+inline constexpr std::size_t INPUT_DIRECT_BYTES = 4096;
+inline constexpr std::size_t INPUT_DIRECT_PART = 1 << 20;
 
 class InputFile {
  public:
@@ -43,6 +49,7 @@ class InputFile {
   int get_byte();
 
   // Up to `length` bytes; fewer only at the end of the file or on an error.
+  // See INPUT_DIRECT_BYTES.
   std::size_t read(void* destination, std::size_t length);
 
   // The next `length` bytes (at most INPUT_BLOCK_MAX) where they lie in the
@@ -94,6 +101,10 @@ class InputFile {
   // that straddles the refill) move to the front of the buffer and the
   // file's next bytes are read after them. False when nothing more came.
   bool fill();
+  // One read() of at most `wanted` bytes into `into`, again when a signal
+  // cut it short before anything came: the bytes it gave, 0 at the end or
+  // on an error (at_end_, failed_).
+  std::size_t read_from_file(unsigned char* into, std::size_t wanted);
 
   int fd_ = -1;
   bool out_of_descriptors_ = false;

@@ -234,6 +234,16 @@ class MonthFileReader {
     records_left_ -= static_cast<uint32_t>(count);
     return count;
   }
+  // Up to `wanted` next entries copied to `out`, straight from the file
+  // where the read buffer holds none of them (see InputFile::read): their
+  // number, fewer only at the end. `out` has room for `wanted` entries; a
+  // trailing fragment may be left there after the last one.
+  std::size_t read_entries(LedgerRecord* out, std::size_t wanted) {
+    if (wanted > records_left_) wanted = records_left_;
+    const std::size_t whole = file_.read(out, wanted * LEDGER_RECORD_BYTES) / LEDGER_RECORD_BYTES;
+    records_left_ -= static_cast<uint32_t>(whole);
+    return whole;
+  }
   // The number of entries next_entries would still hand out, up to the
   // same limit: counted from the file's size where that says it, without
   // reading them, else read and counted. The reader is at the end then.

@@ -291,48 +291,41 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
   int listed = 0;
   std::size_t beyond = 0;  // matching entries past the last row
   int64_t running_total = 0;
-  const LedgerRecord* records = nullptr;
-  while (const std::size_t count = reader.next_entries(records)) {
-    if (every_entry) {
-      // Every entry is listed as stored: the buffer's run up to the last row
-      // is kept at once, and the rest only counted.
-      const auto room = static_cast<std::size_t>(DETAIL_MAX_ROWS - listed);
-      const std::size_t kept = count < room ? count : room;
-      beyond += count - kept;
-      std::memcpy(&entries.record[listed + 1], records, kept * sizeof(LedgerRecord));
-      int32_t amounts[DETAIL_MAX_ROWS];
-      decode_amounts(records, kept, amounts);
-      for (std::size_t i = 0; i < kept; ++i) {
-        ++listed;
-        running_total += amounts[i];
-        entries.amount[listed] = amounts[i];
-        entries.running_total[listed] = running_total;
-      }
-      // Once every row is taken the rest of the month only counts, and its
-      // size tells how many there are without reading them.
-      if (listed == DETAIL_MAX_ROWS) {
-        beyond += reader.count_rest();
-        break;
-      }
-      continue;
-    }
-    // The month file's sift passes over the entries of other codes, and
-    // each entry it lets through is judged here.
-    for_each_let_through(sieve, records, count, [&](std::size_t i) {
-      const LedgerRecord& record = records[i];
-      if (!selects(filter, record)) return;
-      if (listed == DETAIL_MAX_ROWS) {
-        ++beyond;  // past the last row entries are only counted
-        return;
-      }
+  if (every_entry) {
+    // Every entry is listed as stored, read straight into the list; the
+    // rest only counts, and the file's size tells how many there are
+    // without reading them.
+    const std::size_t kept = reader.read_entries(&entries.record[1], DETAIL_MAX_ROWS);
+    int32_t amounts[DETAIL_MAX_ROWS];
+    decode_amounts(&entries.record[1], kept, amounts);
+    for (std::size_t i = 0; i < kept; ++i) {
       ++listed;
-      int64_t amount = decode_amount_fast(record);
-      if (spending) amount = -amount;
-      running_total += amount;
-      entries.record[listed] = record;
-      entries.amount[listed] = amount;
+      running_total += amounts[i];
+      entries.amount[listed] = amounts[i];
       entries.running_total[listed] = running_total;
-    });
+    }
+    if (kept == DETAIL_MAX_ROWS) beyond = reader.count_rest();
+  } else {
+    const LedgerRecord* records = nullptr;
+    while (const std::size_t count = reader.next_entries(records)) {
+      // The month file's sift passes over the entries of other codes, and
+      // each entry it lets through is judged here.
+      for_each_let_through(sieve, records, count, [&](std::size_t i) {
+        const LedgerRecord& record = records[i];
+        if (!selects(filter, record)) return;
+        if (listed == DETAIL_MAX_ROWS) {
+          ++beyond;  // past the last row entries are only counted
+          return;
+        }
+        ++listed;
+        int64_t amount = decode_amount_fast(record);
+        if (spending) amount = -amount;
+        running_total += amount;
+        entries.record[listed] = record;
+        entries.amount[listed] = amount;
+        entries.running_total[listed] = running_total;
+      });
+    }
   }
   reader.close();
   entries.listed = listed;

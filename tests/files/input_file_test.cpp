@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "files/encoding.h"
 #include "host/test/test_host.h"
@@ -209,27 +210,34 @@ TEST(InputFileRead, BytesAndBlocksAcrossTheBuffer) {
   for (std::size_t i = 0; i < INPUT_BUFFER_BYTES * 5 / 2; ++i) bytes += static_cast<char>((i * 7 + i / 256) & 0xFF);
   dir.write("big", bytes);
 
-  InputFile file;
-  ASSERT_TRUE(file.open(dir.file("big").c_str()));
-  std::string back;
-  // Mixed single bytes and blocks, with blocks that straddle the buffer.
-  for (int round = 0; back.size() < bytes.size(); ++round) {
-    if (round % 3 == 0) {
-      int byte = file.get_byte();
-      ASSERT_NE(byte, INPUT_END);
-      back += static_cast<char>(byte);
-    } else {
-      char block[5000];
-      std::size_t got = file.read(block, sizeof block);
-      back.append(block, got);
-      if (got < sizeof block) break;
+  // Mixed single bytes and blocks, with blocks that straddle the buffer:
+  // blocks through the buffer, blocks read straight into place once the
+  // buffer is spent, and the whole file in one read.
+  for (const std::size_t block_bytes : {std::size_t{1000}, std::size_t{5000}, bytes.size() + 1}) {
+    SCOPED_TRACE(std::to_string(block_bytes) + "-byte blocks");
+    InputFile file;
+    ASSERT_TRUE(file.open(dir.file("big").c_str()));
+    std::string back;
+    std::vector<char> block(block_bytes);
+    for (int round = 0; back.size() < bytes.size(); ++round) {
+      if (round % 3 == 0) {
+        int byte = file.get_byte();
+        ASSERT_NE(byte, INPUT_END);
+        back += static_cast<char>(byte);
+      } else {
+        std::size_t got = file.read(block.data(), block.size());
+        back.append(block.data(), got);
+        if (got < block.size()) break;
+      }
     }
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(file.get_byte(), INPUT_END);
+    char rest[8];
+    EXPECT_EQ(file.read(rest, sizeof rest), 0u);
+    EXPECT_FALSE(file.failed());
   }
-  EXPECT_EQ(back, bytes);
-  EXPECT_EQ(file.get_byte(), INPUT_END);
-  char rest[8];
-  EXPECT_EQ(file.read(rest, sizeof rest), 0u);
-  EXPECT_FALSE(file.failed());
+
+  InputFile file;
 
   // Nothing buffered from a closed file is read afterwards.
   ASSERT_TRUE(file.open(dir.file("big").c_str()));
@@ -276,18 +284,26 @@ TEST(InputFileRead, BlocksInPlaceAcrossRefills) {
 
 TEST(InputFileRead, TheHostIsAskedBeforeEveryBuffer) {
   // So that Ctrl+C can stop a read of a huge file: at least one look per
-  // 64 KiB read.
+  // 64 KiB read through the buffer, and per part read straight into place.
   TempDir dir;
-  const std::size_t size = 1 << 20;
+  const std::size_t size = 3 * INPUT_DIRECT_PART;
   dir.write("big", std::string(size, 'x'));
+  {
+    InputFile file;
+    ASSERT_TRUE(file.open(dir.file("big").c_str()));
+    const long before = test_poll_count();
+    std::size_t total = 0;
+    char block[40];
+    while (file.read(block, sizeof block) == sizeof block) total += sizeof block;
+    EXPECT_EQ(total, size / sizeof block * sizeof block);
+    EXPECT_GE(test_poll_count() - before, static_cast<long>(size / 65536));
+  }
   InputFile file;
   ASSERT_TRUE(file.open(dir.file("big").c_str()));
   const long before = test_poll_count();
-  std::size_t total = 0;
-  char block[40];
-  while (file.read(block, sizeof block) == sizeof block) total += sizeof block;
-  EXPECT_EQ(total, size / sizeof block * sizeof block);
-  EXPECT_GE(test_poll_count() - before, static_cast<long>(size / 65536));
+  std::vector<char> whole(size);
+  EXPECT_EQ(file.read(whole.data(), whole.size()), size);
+  EXPECT_GE(test_poll_count() - before, static_cast<long>(size / INPUT_DIRECT_PART));
 }
 
 TEST(InputFileRead, TheEndIsTheSizeItHadWhenOpened) {
