@@ -199,7 +199,7 @@ void draw_row(int screen_row, const char (&row)[DETAIL_ROW_BYTES]) {
 }
 
 // The page whose top is entry top_row, as far as there are entries.
-void draw_page(const DetailEntries& entries, const CategoryNames& names, DetailRowBlock& block, int top_row) {
+void draw_page(DetailEntries& entries, const CategoryNames& names, DetailRowBlock& block, int top_row) {
   const int last = top_row + PAGE_ROWS - 1 < entries.listed ? top_row + PAGE_ROWS - 1 : entries.listed;
   if (last < top_row) return;
   render_detail_rows(entries, top_row, last, names, block);
@@ -274,6 +274,28 @@ class RowBlockHolder {
 
 }  // namespace
 
+namespace {
+
+// The amounts of the entries of a list of every entry up to `last`, each
+// with its stored sign, and the running totals after them, where they are
+// not worked out yet.
+void work_out_amounts(DetailEntries& entries, int last) {
+  if (last > entries.listed) last = entries.listed;
+  const int first = entries.with_amounts + 1;
+  if (last < first) return;
+  int64_t running_total = first > 1 ? entries.running_total[first - 1] : 0;
+  int32_t amounts[DETAIL_MAX_ROWS];
+  decode_amounts(&entries.record[first], static_cast<std::size_t>(last - first + 1), amounts);
+  for (int i = first; i <= last; ++i) {
+    running_total += amounts[i - first];
+    entries.amount[i] = amounts[i - first];
+    entries.running_total[i] = running_total;
+  }
+  entries.with_amounts = last;
+}
+
+}  // namespace
+
 int list_detail_entries(int32_t month_label, int16_t code, const char* file_prefix, const CategoryInfo& info,
                         DetailEntries& entries) {
   const EntryFilter filter = filter_for(code);
@@ -295,15 +317,9 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
     // Every entry is listed as stored, read straight into the list; the
     // rest only counts, and the file's size tells how many there are
     // without reading them.
+    // Their amounts and totals are worked out as their pages are shown.
     const std::size_t kept = reader.read_entries(&entries.record[1], DETAIL_MAX_ROWS);
-    int32_t amounts[DETAIL_MAX_ROWS];
-    decode_amounts(&entries.record[1], kept, amounts);
-    for (std::size_t i = 0; i < kept; ++i) {
-      ++listed;
-      running_total += amounts[i];
-      entries.amount[listed] = amounts[i];
-      entries.running_total[listed] = running_total;
-    }
+    listed = static_cast<int>(kept);
     if (kept == DETAIL_MAX_ROWS) beyond = reader.count_rest();
   } else {
     const LedgerRecord* records = nullptr;
@@ -329,14 +345,15 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
   }
   reader.close();
   entries.listed = listed;
+  entries.with_amounts = every_entry ? 0 : listed;
   // One line for each entry that has no row. Nothing else is printed while
   // the file is read, so they may all come at its end.
   console_write_repeated(OVER_THE_MAX, sizeof OVER_THE_MAX - 1, beyond);
   return beyond > static_cast<std::size_t>(INT_MAX - listed) ? INT_MAX : listed + static_cast<int>(beyond);
 }
 
-void render_detail_rows(const DetailEntries& entries, int first, int last, const CategoryNames& names,
-                        DetailRowBlock& rows) {
+void render_detail_rows(DetailEntries& entries, int first, int last, const CategoryNames& names, DetailRowBlock& rows) {
+  work_out_amounts(entries, last);
   RowMaker maker(names, entries.month_label);
   for (int i = first < 1 ? 1 : first; i <= last && i <= entries.listed; ++i) {
     const LedgerRecord& record = entries.record[i];

@@ -21,10 +21,13 @@ static_assert(sizeof(DetailRowBlock) == 64080);
 
 // The entries a list shows, numbered from 1 as its rows are: each as the
 // file holds it, with its amount as listed (sign-adjusted) and the running
-// total after it. A row is rendered from them when it is shown.
+// total after it. A row is rendered from them when it is shown; the list
+// of every entry works out the amounts and totals then too, as far as the
+// rows shown (`with_amounts`).
 struct DetailEntries {
   int32_t month_label = 0;  // the month listed, which gives every row its year
   int listed = 0;           // entries kept, at most 800
+  int with_amounts = 0;     // entries 1..with_amounts have their amount and running total
   LedgerRecord record[DETAIL_MAX_ROWS + 1];
   int64_t amount[DETAIL_MAX_ROWS + 1];
   int64_t running_total[DETAIL_MAX_ROWS + 1];
@@ -42,6 +45,6 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
                         DetailEntries& entries);
 
 // Renders the kept entries first..last (1-based, inside 1..listed) into
-// the same rows of the block, each written whole.
-void render_detail_rows(const DetailEntries& entries, int first, int last, const CategoryNames& names,
-                        DetailRowBlock& rows);
+// the same rows of the block, each written whole; the amounts and running
+// totals up to `last` are worked out first where they are not yet.
+void render_detail_rows(DetailEntries& entries, int first, int last, const CategoryNames& names, DetailRowBlock& rows);

@@ -184,6 +184,28 @@ TEST_F(DetailRows, SelectionModesAndTheirSigns) {
   }
 }
 
+// The list of every entry works out its figures as its pages are shown:
+// pages rendered in any order, forwards, backwards and by leaps, give the
+// rows a rendering of them all at once gives.
+TEST_F(DetailRows, PagesInAnyOrderShowTheFiguresOfTheWholeList) {
+  set_category(3, 1, "Food");
+  std::string month;
+  for (int i = 1; i <= 850; ++i) month += ledger_record(12, i % 28 + 1, 3, 1, (i * 7919) % 20001 - 10000);
+  dir_.write("LEDGRIX.128", month);
+  ASSERT_EQ(load(199812, 1), 850);
+  std::vector<std::string> whole;
+  for (int i = 1; i <= DETAIL_MAX_ROWS; ++i) whole.push_back(row(i));
+
+  const int pages[][2] = {{1, 18}, {400, 417}, {19, 36}, {783, 800}, {1, 800}};
+  auto entries = std::make_unique<DetailEntries>();
+  ASSERT_EQ(list_detail_entries(199812, 1, prefix_.c_str(), info_, *entries), 850);
+  for (const auto& page : pages) {
+    std::memset(block_.get(), ' ', sizeof *block_);
+    render_detail_rows(*entries, page[0], page[1], names_, *block_);
+    for (int i = page[0]; i <= page[1]; ++i) ASSERT_EQ(row(i), whole[i - 1]) << "row " << i << " of " << page[0];
+  }
+}
+
 // Code bytes in every form a damaged file may hold (spaces, signs, other
 // bytes among the digits) select an entry exactly when they read as the
 // code, or as a number of the category, by the parser of decimal fields.
