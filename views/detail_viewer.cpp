@@ -272,10 +272,6 @@ class RowBlockHolder {
   DetailRowBlock* block_ = nullptr;
 };
 
-}  // namespace
-
-namespace {
-
 // The amounts of the entries of a list of every entry up to `last`, each
 // with its stored sign, and the running totals after them, where they are
 // not worked out yet.
