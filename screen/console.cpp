@@ -81,8 +81,10 @@ struct HeldLines {
 };
 HeldLines held;
 
-// Line feeds held back since the program started, for console_write_repeated
-// to see when the screen holds nothing but the lines it repeats.
+// Line feeds since the program started, all of them and those held back,
+// for console_write_repeated to see when the screen holds nothing but the
+// lines it repeats.
+uint64_t line_feeds = 0;
 uint64_t held_line_feeds = 0;
 
 const TextScreen& blank_grid() {
@@ -171,6 +173,7 @@ void erase_to_end() {
 }
 
 void line_feed() {
+  ++line_feeds;
   state.column = 1;
   if (state.row == SCREEN_ROWS) hold_line_feed();
   else ++state.row;
@@ -293,7 +296,7 @@ void dispatch(uint8_t final) {
       if (parser.param_count == 0 || parser.params[0] == 0) {
         erase_to_end();
       } else if (parser.params[0] == 2) {
-        for (int r = 1; r <= SCREEN_ROWS; ++r) blank_row(r);
+        text_screen() = blank_grid();
         state.row = 1;
         state.column = 1;
       }
@@ -448,6 +451,14 @@ void console_write(const char* bytes, std::size_t length) {
 
 namespace {
 
+// Every row from `row` down as a clear leaves it: spaces, ATTR_BLANK.
+bool rows_blank_from(int row) {
+  for (int r = row; r <= SCREEN_ROWS; ++r) {
+    if (!grid_same_row(text_screen(), blank_grid(), r)) return false;
+  }
+  return true;
+}
+
 // Printable ASCII and line feeds, ending with a line feed: text that only
 // ever writes at the cursor and moves it on, so that each copy, started at
 // the beginning of a line, writes the same lines.
@@ -478,9 +489,15 @@ void console_write_repeated(const char* bytes, std::size_t length, std::size_t t
   // lines over and over, ending where a copy ends. Another copy would move
   // them up by its own lines and write those again below, leaving the very
   // same screen, so the copies left are done.
+  //
+  // Where the rows from the cursor's down are blank, as a cleared screen's
+  // are, the copies write their lines over nothing on the way down as well:
+  // SCREEN_ROWS line feeds of any kind then leave the same screen.
   console_write(bytes, length);
-  const uint64_t start = held_line_feeds;
-  for (std::size_t left = times - 1; left > 0 && held_line_feeds - start < SCREEN_ROWS; --left) {
+  const bool blank_below = held.count == 0 && rows_blank_from(state.row);
+  const uint64_t& counted = blank_below ? line_feeds : held_line_feeds;
+  const uint64_t start = counted;
+  for (std::size_t left = times - 1; left > 0 && counted - start < SCREEN_ROWS; --left) {
     console_write(bytes, length);
   }
 }

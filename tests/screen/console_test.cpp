@@ -283,6 +283,16 @@ TEST_F(Console, RepeatedWritesLeaveWhatSeparateWritesLeave) {
          label_rows();
          write("\x1b[>5h\x1b[12;37H");
        }},
+      {"blank below the cursor",
+       [] {
+         label_rows();
+         write("\x1b[>5h\x1b[9;1H\x1b[J\x1b[7;5H");
+       }},
+      {"blank below the cursor, but for a space's colour",
+       [] {
+         label_rows();
+         write("\x1b[>5h\x1b[9;1H\x1b[J\x1b[21m\x1b[20;30H \x1b[0m\x1b[7;5H");
+       }},
       {"lines held on the bottom row",
        [] {
          label_rows();
