@@ -181,11 +181,12 @@ void grid_put_text(TextScreen& grid, int row, int column, const char* text, int 
     known = nul != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - bytes) : i + most;
   }
   for (; cell < SCREEN_COLUMNS && bytes[i] != 0;) {
-    // Single-byte characters, the bulk of most rows, eight at a time: all
-    // eight are written as such, and those from the first byte with its
+    // Single-byte characters, the bulk of most rows, eight at a time from a
+    // byte without its high bit (not between two double-byte characters):
+    // all eight are written as such, and those from the first byte with its
     // high bit set on (which may start a double-byte character) are then
     // written again by the walk, which visits every cell before the NUL.
-    if (cell + 8 <= SCREEN_COLUMNS && i + 8 <= known) {
+    if (bytes[i] < 0x80 && cell + 8 <= SCREEN_COLUMNS && i + 8 <= known) {
       uint64_t eight;
       std::memcpy(&eight, bytes + i, sizeof eight);
       put_eight_single_bytes(codes + cell, eight);
