@@ -451,12 +451,15 @@ void console_write(const char* bytes, std::size_t length) {
 
 namespace {
 
-// Every row from `row` down as a clear leaves it: spaces, ATTR_BLANK.
+// Every row from `row` down as a clear leaves it: spaces, ATTR_BLANK. The
+// rows of each array lie one after another, so each is compared at once.
 bool rows_blank_from(int row) {
-  for (int r = row; r <= SCREEN_ROWS; ++r) {
-    if (!grid_same_row(text_screen(), blank_grid(), r)) return false;
-  }
-  return true;
+  if (row < 1 || row > SCREEN_ROWS) return false;
+  const TextScreen& grid = text_screen();
+  const TextScreen& blank = blank_grid();
+  const auto rows = static_cast<std::size_t>(SCREEN_ROWS - row + 1);
+  return std::memcmp(grid.code[row - 1], blank.code[row - 1], rows * sizeof grid.code[0]) == 0 &&
+         std::memcmp(grid.attr[row - 1], blank.attr[row - 1], rows * sizeof grid.attr[0]) == 0;
 }
 
 // Printable ASCII and line feeds, ending with a line feed: text that only
