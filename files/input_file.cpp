@@ -128,7 +128,6 @@ bool InputFile::fill() {
   const std::size_t read_at = kept <= INPUT_READ_ALIGNMENT ? INPUT_READ_ALIGNMENT : kept;
   if (kept > 0) std::memmove(buffer_ + read_at - kept, buffer_ + position_, kept);
   position_ = read_at - kept;
-  filled_ = read_at;
   const std::size_t got = read_from_file(buffer_ + read_at, CAPACITY - read_at);
   filled_ = read_at + got;
   return got > 0;

@@ -131,9 +131,9 @@ void give_back_line_discipline(int when) {
 
 // The node under /dev/pts that a pseudo-terminal's device number names:
 // its index is in the minor number and in the majors from 136 on, 256 to
-// each. ttyname reads the name from /proc/self/fd instead, which costs a
-// fresh process about 50 µs, the first look at its /proc directory, on
-// every start. False for any other terminal.
+// each. ttyname reads the name from /proc/self/fd instead, the process's
+// first look at its /proc directory, about 30 µs of every start. False for
+// any other terminal.
 bool pseudo_terminal_path(const struct stat& terminal, char (&path)[64]) {
 #ifdef __linux__
   constexpr unsigned FIRST_SLAVE_MAJOR = 136;

@@ -310,10 +310,10 @@ int list_detail_entries(int32_t month_label, int16_t code, const char* file_pref
   std::size_t beyond = 0;  // matching entries past the last row
   int64_t running_total = 0;
   if (every_entry) {
-    // Every entry is listed as stored, read straight into the list; the
-    // rest only counts, and the file's size tells how many there are
-    // without reading them.
-    // Their amounts and totals are worked out as their pages are shown.
+    // Every entry is listed as stored, read straight into the list, its
+    // amount and running total worked out when its page is shown; the rest
+    // only counts, and the file's size tells how many there are without
+    // reading them.
     const std::size_t kept = reader.read_entries(&entries.record[1], DETAIL_MAX_ROWS);
     listed = static_cast<int>(kept);
     if (kept == DETAIL_MAX_ROWS) beyond = reader.count_rest();

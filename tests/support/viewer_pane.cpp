@@ -127,15 +127,24 @@ KeyWait viewer_key_wait(pid_t pid) {
 
 std::chrono::milliseconds scaled_limit(std::chrono::milliseconds limit) { return SANITIZER_BUILD ? limit * 5 : limit; }
 
-long long viewer_read_calls(pid_t pid) {
+namespace {
+
+// One counter of /proc/PID/io ("rchar", "syscr") for the viewer started by
+// `pid`; -1 where it cannot be had.
+long long viewer_io_counter(pid_t pid, const std::string& name) {
   const pid_t viewer = pid > 0 ? find_viewer(pid) : 0;
   if (viewer == 0) return -1;
   std::ifstream in("/proc/" + std::to_string(viewer) + "/io");
+  const std::string key = name + ":";
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("syscr:", 0) == 0) return std::atoll(line.c_str() + 6);
+    if (line.rfind(key, 0) == 0) return std::atoll(line.c_str() + key.size());
   }
   return -1;
 }
+
+}  // namespace
+
+long long viewer_read_calls(pid_t pid) { return viewer_io_counter(pid, "syscr"); }
 
 bool wait_for_key_wait(pid_t pid, long long read_calls_before, std::chrono::milliseconds timeout) {
   // The terminal hands the bytes on to the program's side a moment after
@@ -160,23 +169,14 @@ bool wait_for_keys_handled(TmuxSession& tmux, pid_t pid, long long read_calls_be
   return wait_for_key_wait(pid, read_calls_before, timeout);
 }
 
-long long viewer_bytes_read(pid_t pid) {
-  const pid_t viewer = pid > 0 ? find_viewer(pid) : 0;
-  if (viewer == 0) return -1;
-  std::ifstream in("/proc/" + std::to_string(viewer) + "/io");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("rchar:", 0) == 0) return std::atoll(line.c_str() + 6);
-  }
-  return -1;
-}
+long long viewer_bytes_read(pid_t pid) { return viewer_io_counter(pid, "rchar"); }
 
 bool wait_for_reading(pid_t pid, long long bytes, std::chrono::milliseconds timeout) {
-  const auto bytes_read = [&] { return viewer_bytes_read(pid); };
-  if (bytes_read() < 0) {
+  if (viewer_bytes_read(pid) < 0) {
     std::this_thread::sleep_for(scaled_limit(std::chrono::milliseconds(100)));
     return true;
   }
-  return wait_until([&] { return bytes_read() > bytes; }, timeout);
+  return wait_until([&] { return viewer_bytes_read(pid) > bytes; }, timeout);
 }
 
 ViewerPane::ViewerPane(ViewerPaneOptions options) : options_(std::move(options)) {

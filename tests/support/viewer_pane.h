@@ -137,15 +137,15 @@ bool wait_for_key_wait(pid_t pid, long long read_calls_before,
 bool wait_for_keys_handled(TmuxSession& tmux, pid_t pid, long long read_calls_before,
                            std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-// Waits until the viewer running as `pid` (or below it) has read more than
-// `bytes` bytes from its files in all, for a test that must act while a
-// long read runs. Where /proc cannot tell, a pause of 100 ms, five times as
-// long under the sanitizers. False when the deadline passed first.
 // The bytes the viewer started by `pid` (itself or the shell before it) has
 // read so far by read() and its kin, from /proc; -1 where that cannot be
 // had (no /proc, no viewer yet).
 long long viewer_bytes_read(pid_t pid);
 
+// Waits until the viewer running as `pid` (or below it) has read more than
+// `bytes` bytes from its files in all, for a test that must act while a
+// long read runs. Where /proc cannot tell, a pause of 100 ms, five times as
+// long under the sanitizers. False when the deadline passed first.
 bool wait_for_reading(pid_t pid, long long bytes, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // A time limit for a step of the program, longer under the sanitizers,
